@@ -1,0 +1,104 @@
+// tarnwick: the game's one executable. Without a subcommand it plays the game
+// (headless with --headless); subcommands are tools around it.
+#include <CLI/CLI.hpp>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/game_app.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/core/settings.h"
+
+namespace {
+
+struct Options {
+    std::string dataDir;
+    std::string configFile;
+    std::vector<std::string> overrides;
+    bool headless = false;
+    int frames = -1;
+    double seconds = -1.0;
+    float frameTime = 1.0f / 60.0f;
+    long long seed = -1;
+    bool quiet = false;
+};
+
+void ApplySettings(const Options& o) {
+    eng::Settings& s = eng::Settings::Global();
+    s.LoadFile(o.configFile.empty() ? eng::Settings::DefaultConfigFile() : o.configFile);
+    for (const std::string& kv : o.overrides) {
+        size_t eq = kv.find('=');
+        if (eq == std::string::npos || eq == 0) throw eng::SettingsError("--set expects KEY=VALUE, got '" + kv + "'");
+        s.Set(kv.substr(0, eq), kv.substr(eq + 1));
+    }
+    if (!o.dataDir.empty()) s.Set("data_dir", o.dataDir);
+}
+
+int RunGame(const Options& o) {
+    if (o.quiet) eng::Log::SetConsoleEnabled(false);
+    std::string dataDir = eng::Settings::Global().DataDir();
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir, ec);
+    if (ec) eng::Log::Warningf("Cannot create the data folder '{}': {}", dataDir, ec.message());
+
+    uint64_t seed = o.seed >= 0 ? static_cast<uint64_t>(o.seed)
+                                : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    eng::Random::InitState(seed);
+
+    eng::Engine engine;
+    engine.time().targetFrameRate = eng::Settings::Global().GetInt("target_frame_rate", 60);
+    app::RegisterScenes(engine);
+
+    int frames = o.frames;
+    double seconds = o.seconds;
+    if (!o.headless) {
+        eng::Log::Warning("The desktop window is not part of this build yet; running headless for 300 frames.");
+        frames = 300;
+    }
+    engine.LoadSceneNow(app::kStartupScene);
+    if (frames >= 0) engine.RunFrames(frames, o.frameTime);
+    if (seconds >= 0.0) engine.RunSeconds(seconds, o.frameTime);
+    if (frames < 0 && seconds < 0.0) {
+        // Headless without a bound runs until something quits.
+        while (!engine.quitRequested()) engine.Tick(o.frameTime);
+    }
+    engine.Quit();
+    eng::Log::Infof("Ran {} frames ({:.2f} s of game time)", engine.time().frameCount, engine.time().time);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App cli{"Tarnwick: a single-player 3D action game", "tarnwick"};
+    cli.set_version_flag("--version", std::string("tarnwick ") + TARNWICK_VERSION);
+    Options o;
+    cli.add_option("--data-dir", o.dataDir, "Folder for saved progress and logs");
+    cli.add_option("--config", o.configFile, "Settings file (JSON)");
+    cli.add_option("--set", o.overrides, "Override a setting: KEY=VALUE (repeatable)");
+    cli.add_flag("--headless", o.headless, "Run without a window");
+    cli.add_option("--frames", o.frames, "Headless: number of frames to run")->check(CLI::NonNegativeNumber);
+    cli.add_option("--seconds", o.seconds, "Headless: seconds of frame time to run")->check(CLI::NonNegativeNumber);
+    cli.add_option("--frame-time", o.frameTime, "Headless: fixed frame time in seconds")->check(CLI::PositiveNumber);
+    cli.add_option("--seed", o.seed, "Seed of the random source")->check(CLI::NonNegativeNumber);
+    cli.add_flag("--quiet", o.quiet, "No log on the terminal");
+    cli.require_subcommand(0, 1);
+
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return cli.exit(e);
+    }
+    try {
+        ApplySettings(o);
+        return RunGame(o);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tarnwick: %s\n", e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The one settings facility: a JSON settings file, then environment overrides
+// (TARNWICK_ + the key in upper case with '.' as '_'), then command-line overrides;
+// the later wins. Keys are dotted paths ("net.time_host"), looked up in nested
+// objects or as flat keys. Typed reads take a default; a malformed value throws
+// SettingsError naming the setting. Values of secret settings are never logged.
+#include <nlohmann/json.hpp>
+
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+class SettingsError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class Settings {
+public:
+    // The process-wide settings.
+    static Settings& Global();
+
+    // Loads a JSON file; a missing file is not an error (returns false). Malformed JSON throws.
+    bool LoadFile(const std::string& path);
+    void LoadJson(const nlohmann::json& root);
+    // Command-line override ("key=value" form parsed by the caller).
+    void Set(const std::string& key, const std::string& value);
+    void Clear();
+
+    bool Has(const std::string& key) const;
+    std::string GetString(const std::string& key, const std::string& def) const;
+    int GetInt(const std::string& key, int def) const;
+    float GetFloat(const std::string& key, float def) const;
+    bool GetBool(const std::string& key, bool def) const;
+    // JSON array, or a comma-separated text from the environment or the command line.
+    std::vector<std::string> GetStringList(const std::string& key, const std::vector<std::string>& def) const;
+
+    // A secret's value is masked in Describe and must never be logged.
+    static bool IsSecret(const std::string& key);
+    // "key = value" lines of every known setting, secrets masked.
+    std::string Describe() const;
+
+    static std::string EnvName(const std::string& key);
+    static std::string DefaultConfigFile();
+    static std::string DefaultDataDir();
+    // The data folder: setting "data_dir", else the XDG data folder.
+    std::string DataDir() const;
+
+private:
+    // Raw text of an override, or the JSON node of the file; nullptr/empty when absent.
+    const nlohmann::json* FileValue(const std::string& key) const;
+    bool OverrideText(const std::string& key, std::string& out) const;
+
+    nlohmann::json file_ = nlohmann::json::object();
+    std::map<std::string, std::string> overrides_;
+};
+
+}  // namespace eng

@@ -1,0 +1,96 @@
+#pragma once
+// The pose of a scene object and its place in the hierarchy. Every object has
+// exactly one; it lives inside the Object (obj.transform()). Children are kept in
+// order (the UI draws in that order). World values are computed from the parent
+// chain on demand.
+#include <string_view>
+#include <vector>
+
+#include "platform/core/quaternion.h"
+#include "platform/core/vector3.h"
+
+namespace eng {
+
+class Object;
+
+class Transform {
+public:
+    explicit Transform(Object& owner) : owner_(&owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    Object& gameObject() const { return *owner_; }
+
+    // [SECTION] Local pose
+    Vector3 localPosition() const { return localPosition_; }
+    Quaternion localRotation() const { return localRotation_; }
+    Vector3 localScale() const { return localScale_; }
+    Vector3 localEulerAngles() const { return localRotation_.EulerAngles(); }
+    void SetLocalPosition(Vector3 p);
+    void SetLocalRotation(Quaternion q);
+    void SetLocalScale(Vector3 s);
+    void SetLocalEulerAngles(Vector3 e) { SetLocalRotation(Quaternion::Euler(e)); }
+
+    // [SECTION] World pose
+    Vector3 position() const;
+    Quaternion rotation() const;
+    Vector3 lossyScale() const;
+    Vector3 eulerAngles() const { return rotation().EulerAngles(); }
+    void SetPosition(Vector3 p);
+    void SetRotation(Quaternion q);
+    void SetEulerAngles(Vector3 e) { SetRotation(Quaternion::Euler(e)); }
+    void SetPositionAndRotation(Vector3 p, Quaternion q);
+
+    Vector3 right() const { return rotation() * Vector3::right(); }
+    Vector3 up() const { return rotation() * Vector3::up(); }
+    Vector3 forward() const { return rotation() * Vector3::forward(); }
+    // Turns the object so that its forward is `f` (zero leaves it unchanged).
+    void SetForward(Vector3 f);
+
+    void LookAt(Vector3 worldPoint, Vector3 worldUp = Vector3::up());
+    void LookAt(const Transform& target, Vector3 worldUp = Vector3::up()) { LookAt(target.position(), worldUp); }
+    void Translate(Vector3 delta, bool relativeToSelf = true);
+    void Rotate(Vector3 eulerDeg, bool relativeToSelf = true);
+    void RotateAround(Vector3 point, Vector3 axis, float angleDeg);
+
+    Vector3 TransformPoint(Vector3 p) const;
+    Vector3 InverseTransformPoint(Vector3 p) const;
+    Vector3 TransformDirection(Vector3 d) const { return rotation() * d; }
+    Vector3 InverseTransformDirection(Vector3 d) const { return Quaternion::Inverse(rotation()) * d; }
+    Vector3 TransformVector(Vector3 v) const { return rotation() * Vector3::Scale(lossyScale(), v); }
+
+    // [SECTION] Hierarchy
+    Transform* parent() const;
+    Transform& root();
+    // Re-parents. With worldPositionStays the world pose is kept, else the local pose.
+    // Activity follows the new parent at once (callbacks included).
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    int childCount() const { return static_cast<int>(children_.size()); }
+    Transform& GetChild(int index) const;
+    // A direct child by name, or a path "a/b/c"; nullptr when absent.
+    Transform* Find(std::string_view nameOrPath) const;
+    bool IsChildOf(const Transform& other) const;
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    void SetAsLastSibling();
+    const std::vector<Transform*>& children() const { return children_; }
+
+    // Bumped on every change of this transform's own pose (not its parents').
+    unsigned version() const { return version_; }
+
+private:
+    friend class Object;
+    friend class Engine;
+    void Detach();
+
+    Object* owner_;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+    Vector3 localPosition_{};
+    Quaternion localRotation_{};
+    Vector3 localScale_{1, 1, 1};
+    unsigned version_ = 0;
+};
+
+}  // namespace eng
