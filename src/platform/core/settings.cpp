@@ -193,5 +193,6 @@ std::string Settings::DefaultDataDir() {
 }
 
 std::string Settings::DataDir() const { return GetString("data_dir", DefaultDataDir()); }
+std::string Settings::AssetsDir() const { return GetString("assets_dir", std::string(TARNWICK_SOURCE_DIR) + "/data"); }
 
 }  // namespace eng

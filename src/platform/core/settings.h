@@ -48,6 +48,8 @@ public:
     static std::string DefaultDataDir();
     // The data folder: setting "data_dir", else the XDG data folder.
     std::string DataDir() const;
+    // The design data folder (data/ of the source tree unless "assets_dir" is set).
+    std::string AssetsDir() const;
 
 private:
     // Raw text of an override, or the JSON node of the file; nullptr/empty when absent.
