@@ -453,38 +453,27 @@ bool Engine::HasInvocation(const Behaviour* owner, const std::string* name) cons
 }
 
 void Engine::RunInvocations() {
-    // Due entries fire in order of due time, then of scheduling; a repeating entry
-    // catches up if a long frame covered several of its periods.
-    for (int round = 0; round < 10000; ++round) {
-        struct Due {
-            double due;
-            unsigned long long seq;
-        };
-        std::vector<Due> due;
+    // Due entries fire one at a time in order of due time, then of scheduling; a
+    // repeating entry catches up, in order, when a long frame covers several periods.
+    for (int guard = 0; guard < 100000; ++guard) {
+        Invocation* next = nullptr;
         for (auto& inv : invocations_) {
+            if (inv.cancelled) continue;
             double now = inv.realtime ? time_.unscaledTime : time_.time;
-            if (!inv.cancelled && inv.due <= now + 1e-9) due.push_back({inv.due, inv.seq});
+            if (inv.due > now + 1e-9) continue;
+            if (!next || inv.due < next->due || (inv.due == next->due && inv.seq < next->seq)) next = &inv;
         }
-        if (due.empty()) break;
-        std::sort(due.begin(), due.end(), [](const Due& a, const Due& b) {
-            return a.due != b.due ? a.due < b.due : a.seq < b.seq;
-        });
-        for (const Due& d : due) {
-            // Look up again: earlier calls may have added entries (moving the vector) or cancelled this one.
-            auto it = std::find_if(invocations_.begin(), invocations_.end(),
-                                   [&](const Invocation& i) { return i.seq == d.seq; });
-            if (it == invocations_.end() || it->cancelled) continue;
-            std::function<void()> fn = it->fn;
-            const Behaviour* owner = it->owner;
-            if (it->repeat >= 0.0f) {
-                it->due += std::max(it->repeat, 1e-6f);
-                if (it->repeat == 0.0f) it->due = (it->realtime ? time_.unscaledTime : time_.time) + 1e-6;
-            } else {
-                it->cancelled = true;
-            }
-            Guarded(owner, "invocation", fn);
-        }
-        std::erase_if(invocations_, [](const Invocation& i) { return i.cancelled; });
+        if (!next) break;
+        // Copy out: the call may add entries (moving the vector) or cancel this one.
+        std::function<void()> fn = next->fn;
+        const Behaviour* owner = next->owner;
+        if (next->repeat > 0.0f)
+            next->due += next->repeat;
+        else if (next->repeat == 0.0f)
+            next->due = (next->realtime ? time_.unscaledTime : time_.time) + 1e-6;  // once per frame
+        else
+            next->cancelled = true;
+        Guarded(owner, "invocation", fn);
     }
     std::erase_if(invocations_, [](const Invocation& i) { return i.cancelled; });
 }
