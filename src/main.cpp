@@ -2,7 +2,9 @@
 // (headless with --headless); subcommands are tools around it.
 #include <CLI/CLI.hpp>
 
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -27,6 +29,9 @@ struct Options {
     long long seed = -1;
     bool quiet = false;
 };
+
+std::atomic<bool> g_stop{false};
+void OnSignal(int) { g_stop = true; }
 
 void ApplySettings(const Options& o) {
     eng::Settings& s = eng::Settings::Global();
@@ -64,8 +69,10 @@ int RunGame(const Options& o) {
     if (frames >= 0) engine.RunFrames(frames, o.frameTime);
     if (seconds >= 0.0) engine.RunSeconds(seconds, o.frameTime);
     if (frames < 0 && seconds < 0.0) {
-        // Headless without a bound runs until something quits.
-        while (!engine.quitRequested()) engine.Tick(o.frameTime);
+        // Headless without a bound runs until something quits or a signal arrives.
+        std::signal(SIGINT, OnSignal);
+        std::signal(SIGTERM, OnSignal);
+        while (!engine.quitRequested() && !g_stop) engine.Tick(o.frameTime);
     }
     engine.Quit();
     eng::Log::Infof("Ran {} frames ({:.2f} s of game time)", engine.time().frameCount, engine.time().time);
