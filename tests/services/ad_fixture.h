@@ -1,0 +1,76 @@
+#pragma once
+// The advertising layer on a scripted provider: an engine with the ad facility, an
+// AppLovinManager with the entries a test registers, and recorders for the
+// rewarded entry's events and the toasts the layer pushes.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ads/advertising.h"
+#include "platform/ads/desktop_ad_provider.h"
+#include "platform/core/settings.h"
+#include "services/app_lovin_manager.h"
+#include "support/engine_fixture.h"
+
+namespace testing_support {
+
+class AdLayerTest : public EngineTest {
+protected:
+    static constexpr float kLoadDelay = 0.5f;
+    static constexpr float kDuration = 3.0f;
+
+    AdLayerTest() {
+        eng::DesktopAdProvider::Options o;
+        o.mode = eng::DesktopAdProvider::Mode::Scripted;
+        o.loadDelay = kLoadDelay;
+        o.duration = kDuration;
+        auto p = std::make_shared<eng::DesktopAdProvider>(o);
+        provider = p.get();
+        E().AddSystem<eng::Advertising>(E(), p);
+    }
+
+    // The manager with `entries` (default: the game's three); starts the SDK.
+    AppLovinManager& StartManager(std::vector<std::shared_ptr<AppLovinAdData>> entries = {}) {
+        eng::Object& o = E().CreateObject("AppLovinManager");
+        AppLovinManager& m = o.AddComponent<AppLovinManager>();
+        if (entries.empty()) {
+            eng::Settings none;
+            m.AddGameEntries(none);
+        } else {
+            m.AppLovinRegisteredAds = std::move(entries);
+        }
+        Frames(2);  // Start, then the SDK-initialized callback and the first loads
+        return m;
+    }
+    static std::shared_ptr<AppLovinAdData> Rewarded(bool debug = false) {
+        return std::make_shared<AppLovinAdData>("Rewarded", AdType::Rewarded, AdOccasion::Rewarded, "unit-r", debug);
+    }
+    AppLovinAdData& RewardedEntry() { return AppLovinManager::Instance()->GetAd(AdType::Rewarded, AdOccasion::Rewarded); }
+
+    // Records "reward <purpose>" and "dismissed <purpose>".
+    void RecordEvents(AppLovinAdData& ad) {
+        ad.OnGetAdReward.AddListener(this, [this](RewardAdType t) { events.push_back("reward " + ToString(t)); });
+        ad.OnRewardAdDismissed.AddListener(this, [this](RewardAdType t) { events.push_back("dismissed " + ToString(t)); });
+    }
+
+    // The toasts pushed so far, oldest first.
+    std::vector<std::string> Toasts() const {
+        std::vector<std::string> out;
+        for (const eng::LogEntry& e : log.entries())
+            if (e.text.rfind("Toast: ", 0) == 0) out.push_back(e.text.substr(7));
+        return out;
+    }
+
+    // Runs frames until `n` toasts have been pushed (at most `limit` seconds); the
+    // unscaled time at which the n-th appeared.
+    double RunUntilToasts(size_t n, double limit = 300.0) {
+        double end = E().time().unscaledTime + limit;
+        while (Toasts().size() < n && E().time().unscaledTime < end) Frame();
+        return E().time().unscaledTime;
+    }
+
+    eng::DesktopAdProvider* provider = nullptr;
+    std::vector<std::string> events;
+};
+
+}  // namespace testing_support
