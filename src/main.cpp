@@ -58,6 +58,8 @@ int RunGame(const Options& o) {
     eng::Engine engine;
     engine.time().targetFrameRate = eng::Settings::Global().GetInt("target_frame_rate", 60);
     app::RegisterScenes(engine);
+    // No window in this build yet: every run is headless as far as ads are concerned.
+    app::RegisterAdvertising(engine, /*headless=*/true);
 
     int frames = o.frames;
     double seconds = o.seconds;

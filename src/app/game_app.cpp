@@ -1,6 +1,10 @@
 #include "app/game_app.h"
 
+#include "platform/ads/advertising.h"
 #include "platform/core/log.h"
+#include "platform/core/settings.h"
+#include "services/ad_events.h"
+#include "services/app_lovin_manager.h"
 
 namespace app {
 
@@ -10,10 +14,19 @@ void Boot::Start() {
 }
 
 void RegisterScenes(eng::Engine& engine) {
-    engine.RegisterScene(kStartupScene, "Startup", [](eng::Engine& e) { e.CreateObject("Boot").AddComponent<Boot>(); });
+    engine.RegisterScene(kStartupScene, "Startup", [](eng::Engine& e) {
+        // Long-lived services first: they survive every scene change.
+        AppLovinManager::Create(e);
+        e.CreateObject("Boot").AddComponent<Boot>();
+    });
     // The menu and level scenes are filled by their subsystems as they are built.
-    engine.RegisterScene(kMenuScene, "Menu", [](eng::Engine&) {});
-    engine.RegisterScene(kLevelScene, "Level", [](eng::Engine&) {});
+    engine.RegisterScene(kMenuScene, "Menu", [](eng::Engine& e) { e.CreateObject("AdEvents").AddComponent<AdEvents>(); });
+    engine.RegisterScene(kLevelScene, "Level",
+                         [](eng::Engine& e) { e.CreateObject("AdEvents").AddComponent<AdEvents>(); });
+}
+
+void RegisterAdvertising(eng::Engine& engine, bool headless) {
+    engine.AddSystem<eng::Advertising>(engine, eng::Advertising::CreateProvider(eng::Settings::Global(), headless));
 }
 
 }  // namespace app

@@ -11,6 +11,10 @@ inline constexpr int kLevelScene = 2;
 // Registers the three scenes by build index (0 start-up, 1 menu, 2 level).
 void RegisterScenes(eng::Engine& engine);
 
+// Adds the advertising facility with the provider the settings ask for. Without a
+// window (`headless`) a shown ad closes itself after its countdown.
+void RegisterAdvertising(eng::Engine& engine, bool headless);
+
 // The start-up scene's one job: open the menu.
 class Boot : public eng::Behaviour {
 public:
