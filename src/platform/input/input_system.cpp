@@ -1,0 +1,61 @@
+#include "platform/input/input_system.h"
+
+namespace eng {
+
+void InputSystem::PointerPress(Vector2 p) { pending_.push_back({Kind::Press, p, {}}); }
+void InputSystem::PointerMove(Vector2 p) { pending_.push_back({Kind::Move, p, {}}); }
+void InputSystem::PointerRelease(Vector2 p) { pending_.push_back({Kind::Release, p, {}}); }
+void InputSystem::KeyPress(const std::string& key) { pending_.push_back({Kind::KeyPress, {}, key}); }
+void InputSystem::KeyRelease(const std::string& key) { pending_.push_back({Kind::KeyRelease, {}, key}); }
+void InputSystem::TypeText(const std::string& utf8) { pending_.push_back({Kind::Text, {}, utf8}); }
+
+void InputSystem::SetScreenSize(int width, int height) {
+    screen_.width = width > 0 ? width : 1;
+    screen_.height = height > 0 ? height : 1;
+}
+
+void InputSystem::PreUpdate() {
+    down_ = up_ = false;
+    keysDown_.clear();
+    keysUp_.clear();
+    typed_.clear();
+    Vector2 before = position_;
+    // A press and a release within one frame both show: down and up this frame.
+    for (const RawEvent& e : pending_) {
+        switch (e.kind) {
+            case Kind::Press:
+                position_ = e.position;
+                if (!held_) down_ = true;
+                held_ = true;
+                break;
+            case Kind::Move: position_ = e.position; break;
+            case Kind::Release:
+                position_ = e.position;
+                if (held_) up_ = true;
+                held_ = false;
+                break;
+            case Kind::KeyPress:
+                if (!keysHeld_.count(e.key)) keysDown_.insert(e.key);
+                keysHeld_.insert(e.key);
+                break;
+            case Kind::KeyRelease:
+                if (keysHeld_.erase(e.key)) keysUp_.insert(e.key);
+                break;
+            case Kind::Text: typed_ += e.key; break;
+        }
+    }
+    pending_.clear();
+    delta_ = position_ - before;
+}
+
+InputSystem* CurrentInput() {
+    Engine* e = Engine::CurrentOrNull();
+    return e ? e->GetSystem<InputSystem>() : nullptr;
+}
+
+ScreenSize CurrentScreen() {
+    InputSystem* in = CurrentInput();
+    return in ? in->screen() : ScreenSize{};
+}
+
+}  // namespace eng

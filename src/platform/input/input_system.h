@@ -1,0 +1,71 @@
+#pragma once
+// Pointer and keyboard state, latched once per frame. A front end (the window, or a
+// test) feeds raw events at any time between frames; the system turns them into
+// per-frame state at the start of the frame's PreUpdate, so every reader in one
+// frame sees the same answers. Add it before the UI system (eng::InstallUI does).
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/core/engine.h"
+#include "platform/core/vector2.h"
+
+namespace eng {
+
+// Screen size in pixels, origin at the bottom left, y up.
+struct ScreenSize {
+    int width = 1080;
+    int height = 1920;
+};
+
+class InputSystem : public EngineSystem {
+public:
+    // [SECTION] Feeding (front end or tests). Positions are screen pixels.
+    void PointerPress(Vector2 position);
+    void PointerMove(Vector2 position);
+    void PointerRelease(Vector2 position);
+    void KeyPress(const std::string& key);
+    void KeyRelease(const std::string& key);
+    // Text typed since the last frame (UTF-8), for focused text fields.
+    void TypeText(const std::string& utf8);
+    void SetScreenSize(int width, int height);
+
+    // [SECTION] Per-frame state of the primary pointer (first touch or the mouse).
+    bool pointerDown() const { return down_; }      // pressed this frame
+    bool pointerHeld() const { return held_; }      // pressed now
+    bool pointerUp() const { return up_; }          // released this frame
+    Vector2 pointerPosition() const { return position_; }
+    Vector2 pointerDelta() const { return delta_; }  // movement this frame
+
+    // [SECTION] Per-frame keyboard state; keys by name ("Return", "Escape", "a").
+    bool GetKeyDown(const std::string& key) const { return keysDown_.count(key) != 0; }
+    bool GetKey(const std::string& key) const { return keysHeld_.count(key) != 0; }
+    bool GetKeyUp(const std::string& key) const { return keysUp_.count(key) != 0; }
+    const std::string& typedText() const { return typed_; }
+
+    ScreenSize screen() const { return screen_; }
+
+    // Latches the events fed since the last frame.
+    void PreUpdate() override;
+
+private:
+    enum class Kind { Press, Move, Release, KeyPress, KeyRelease, Text };
+    struct RawEvent {
+        Kind kind;
+        Vector2 position;
+        std::string key;
+    };
+    std::vector<RawEvent> pending_;
+    bool down_ = false, held_ = false, up_ = false;
+    Vector2 position_{}, delta_{};
+    std::set<std::string> keysDown_, keysHeld_, keysUp_;
+    std::string typed_;
+    ScreenSize screen_;
+};
+
+// The current engine's input (nullptr when none was added).
+InputSystem* CurrentInput();
+// The screen size of the current engine's input, or the default portrait phone size.
+ScreenSize CurrentScreen();
+
+}  // namespace eng

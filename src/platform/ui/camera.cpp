@@ -1,0 +1,45 @@
+#include "platform/ui/camera.h"
+
+#include <cmath>
+
+#include "platform/core/engine.h"
+#include "platform/core/mathf.h"
+#include "platform/input/input_system.h"
+
+namespace eng {
+
+float Camera::pixelWidth() const { return static_cast<float>(CurrentScreen().width); }
+float Camera::pixelHeight() const { return static_cast<float>(CurrentScreen().height); }
+
+Vector3 Camera::WorldToViewportPoint(Vector3 world) const {
+    Vector3 v = transform().InverseTransformDirection(world - transform().position());
+    float tanHalf = std::tan(fieldOfView * 0.5f * Mathf::Deg2Rad);
+    float depth = v.z;
+    float d = std::fabs(depth) > 1e-6f ? depth : 1e-6f;
+    float ndcX = v.x / (d * tanHalf * aspect());
+    float ndcY = v.y / (d * tanHalf);
+    return {ndcX * 0.5f + 0.5f, ndcY * 0.5f + 0.5f, depth};
+}
+
+Vector3 Camera::WorldToScreenPoint(Vector3 world) const {
+    Vector3 vp = WorldToViewportPoint(world);
+    return {vp.x * pixelWidth(), vp.y * pixelHeight(), vp.z};
+}
+
+Vector3 Camera::ScreenToWorldPoint(Vector3 screen) const {
+    float tanHalf = std::tan(fieldOfView * 0.5f * Mathf::Deg2Rad);
+    float ndcX = screen.x / pixelWidth() * 2.0f - 1.0f;
+    float ndcY = screen.y / pixelHeight() * 2.0f - 1.0f;
+    Vector3 local{ndcX * screen.z * tanHalf * aspect(), ndcY * screen.z * tanHalf, screen.z};
+    return transform().position() + transform().TransformDirection(local);
+}
+
+Camera* Camera::main() {
+    Engine* e = Engine::CurrentOrNull();
+    if (!e) return nullptr;
+    for (Object* o : e->FindGameObjectsWithTag("MainCamera"))
+        if (Camera* c = o->GetComponent<Camera>(); c && c->enabled()) return c;
+    return nullptr;
+}
+
+}  // namespace eng

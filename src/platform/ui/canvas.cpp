@@ -1,0 +1,38 @@
+#include "platform/ui/canvas.h"
+
+#include <cmath>
+
+#include "platform/core/object.h"
+
+namespace eng {
+
+void Canvas::Awake() {
+    EnsureRect(gameObject());
+    if (renderMode == RenderMode::ScreenSpace) FitToScreen(CurrentScreen());
+}
+
+bool Canvas::isRootCanvas() const {
+    Transform* p = transform().parent();
+    return !p || !p->gameObject().GetComponentInParent<Canvas>(true);
+}
+
+void Canvas::FitToScreen(ScreenSize screen) {
+    if (renderMode != RenderMode::ScreenSpace || !isRootCanvas()) return;
+    float w = static_cast<float>(screen.width), h = static_cast<float>(screen.height);
+    float logW = referenceResolution.x > 0 ? std::log2(w / referenceResolution.x) : 0.0f;
+    float logH = referenceResolution.y > 0 ? std::log2(h / referenceResolution.y) : 0.0f;
+    scaleFactor_ = std::exp2(logW + (logH - logW) * matchWidthOrHeight);
+    RectTransform& r = rectTransform();
+    if (r.anchorMin() != Vector2{0.5f, 0.5f} || r.anchorMax() != Vector2{0.5f, 0.5f}) r.SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+    if (r.pivot() != Vector2{0.5f, 0.5f}) r.SetPivot({0.5f, 0.5f});
+    Vector2 size{w / scaleFactor_, h / scaleFactor_};
+    if (r.sizeDelta() != size) r.SetSizeDelta(size);
+    Transform& t = transform();
+    Vector3 pos{w * 0.5f, h * 0.5f, 0.0f};
+    Vector3 scale{scaleFactor_, scaleFactor_, scaleFactor_};
+    if (t.localPosition() != pos) t.SetLocalPosition(pos);
+    if (t.localScale() != scale) t.SetLocalScale(scale);
+    if (!(t.localRotation() == Quaternion::identity())) t.SetLocalRotation(Quaternion::identity());
+}
+
+}  // namespace eng

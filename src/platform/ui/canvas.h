@@ -1,0 +1,39 @@
+#pragma once
+// The root of a UI tree. A screen-space canvas covers the screen: its rectangle is
+// the screen divided by the scale factor (a reference resolution scaled to the
+// screen, matching width or height or between), and its world units are screen
+// pixels, origin bottom left. A world-space canvas is placed in the 3D scene like
+// any object and keeps the size it is given (the enemies' health bars).
+// Elements draw in hierarchy order (depth first); the last drawn is on top.
+#include "platform/core/behaviour.h"
+#include "platform/core/vector2.h"
+#include "platform/input/input_system.h"
+#include "platform/ui/rect_transform.h"
+
+namespace eng {
+
+class Canvas : public Behaviour {
+public:
+    enum class RenderMode { ScreenSpace, WorldSpace };
+
+    RenderMode renderMode = RenderMode::ScreenSpace;
+    Vector2 referenceResolution{1080.0f, 1920.0f};
+    // 0 matches the width, 1 the height, between blends (on a log scale).
+    float matchWidthOrHeight = 0.5f;
+    // Canvases with a higher order draw on top and get the pointer first.
+    int sortingOrder = 0;
+
+    RectTransform& rectTransform() const { return EnsureRect(gameObject()); }
+    float scaleFactor() const { return scaleFactor_; }
+    // Fits a screen-space canvas to the screen (the UI system does this every frame).
+    void FitToScreen(ScreenSize screen);
+    bool isRootCanvas() const;
+
+protected:
+    void Awake() override;
+
+private:
+    float scaleFactor_ = 1.0f;
+};
+
+}  // namespace eng

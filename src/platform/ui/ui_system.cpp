@@ -1,0 +1,173 @@
+#include "platform/ui/ui_system.h"
+
+#include <algorithm>
+
+#include "platform/core/object.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
+
+namespace eng {
+
+namespace {
+
+void SyncTree(Transform& t) {
+    if (!t.gameObject().activeInHierarchy()) return;
+    if (auto* r = t.gameObject().GetComponent<RectTransform>()) r->Sync();
+    for (Transform* c : t.children()) SyncTree(*c);
+}
+
+// Depth-first in draw order; the last hit is on top.
+void RaycastTree(Transform& t, Vector2 p, Graphic*& top) {
+    Object& o = t.gameObject();
+    if (!o.activeInHierarchy()) return;
+    for (Graphic* g : o.GetComponents<Graphic>())
+        if (g->raycastTarget && g->enabled() && g->rectTransform().worldRect().Contains(p)) top = g;
+    for (Transform* c : t.children()) RaycastTree(*c, p, top);
+}
+
+// The first component on the chain (hit first, then parents) that takes event H.
+template <class H>
+H* Find(const std::vector<WeakRef<Object>>& chain, Object** where = nullptr) {
+    for (auto& ref : chain) {
+        Object* o = ref.get();
+        if (!o || !o->activeInHierarchy()) continue;
+        for (auto& c : o->components()) {
+            if (c->isPendingRemoval() || !c->isActiveAndEnabled()) continue;
+            if (auto* h = dynamic_cast<H*>(c.get())) {
+                if (where) *where = o;
+                return h;
+            }
+        }
+    }
+    return nullptr;
+}
+
+template <class H, class F>
+void SendTo(Object* o, F&& f) {
+    if (!o || !o->activeInHierarchy()) return;
+    for (auto& c : o->components()) {
+        if (c->isPendingRemoval() || !c->isActiveAndEnabled()) continue;
+        if (auto* h = dynamic_cast<H*>(c.get())) Engine::SafeCall(c.get(), "pointer event", [&] { f(*h); });
+    }
+}
+
+bool Contains(const std::vector<WeakRef<Object>>& chain, const Object* o) {
+    return o && std::any_of(chain.begin(), chain.end(), [o](const WeakRef<Object>& r) { return r.get() == o; });
+}
+
+}  // namespace
+
+std::vector<Canvas*> UISystem::RootCanvases() const {
+    std::vector<Canvas*> out;
+    for (Canvas* c : engine_.FindObjectsOfType<Canvas>())
+        if (c->enabled() && c->isRootCanvas()) out.push_back(c);
+    std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    return out;
+}
+
+void UISystem::LayoutNow() {
+    ScreenSize screen = CurrentScreen();
+    if (auto* in = engine_.GetSystem<InputSystem>()) screen = in->screen();
+    for (Canvas* c : RootCanvases()) {
+        c->FitToScreen(screen);
+        SyncTree(c->transform());
+    }
+}
+
+Graphic* UISystem::Raycast(Vector2 p) const {
+    auto canvases = RootCanvases();
+    for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
+        // World-space canvases are not under the screen pointer's plane.
+        if ((*it)->renderMode != Canvas::RenderMode::ScreenSpace) continue;
+        Graphic* top = nullptr;
+        RaycastTree((*it)->transform(), p, top);
+        if (top) return top;
+    }
+    return nullptr;
+}
+
+UISystem::Chain UISystem::ChainAt(Vector2 p) const {
+    Chain chain;
+    Graphic* g = Raycast(p);
+    for (Transform* t = g ? &g->transform() : nullptr; t; t = t->parent()) chain.emplace_back(&t->gameObject());
+    return chain;
+}
+
+void UISystem::Hover(const Chain& now, PointerEventData& e) {
+    // Exit what the pointer left, then enter what it reached, deepest first.
+    for (auto& ref : hovered_)
+        if (Object* o = ref.get(); o && !Contains(now, o))
+            SendTo<IPointerExitHandler>(o, [&](IPointerExitHandler& h) { h.OnPointerExit(e); });
+    for (auto& ref : now)
+        if (Object* o = ref.get(); o && !Contains(hovered_, o))
+            SendTo<IPointerEnterHandler>(o, [&](IPointerEnterHandler& h) { h.OnPointerEnter(e); });
+    hovered_ = now;
+}
+
+void UISystem::PreUpdate() {
+    LayoutNow();
+    InputSystem* in = engine_.GetSystem<InputSystem>();
+    if (!in) return;
+    Vector2 pos = in->pointerPosition();
+    Chain now = ChainAt(pos);
+    PointerEventData e;
+    e.position = pos;
+    e.delta = in->pointerDelta();
+    e.pressPosition = pressPosition_;
+    e.hovered = now.empty() ? nullptr : now.front().get();
+
+    Hover(now, e);
+
+    if (in->pointerDown()) {
+        pressPosition_ = e.pressPosition = pos;
+        pressed_ = now;
+        dragging_ = false;
+        Object* target = nullptr;
+        if (Find<IPointerDownHandler>(pressed_, &target))
+            SendTo<IPointerDownHandler>(target, [&](IPointerDownHandler& x) { x.OnPointerDown(e); });
+        dragTarget_ = nullptr;
+        Object* dt = nullptr;
+        if (Find<IDragHandler>(pressed_, &dt) || Find<IBeginDragHandler>(pressed_, &dt)) dragTarget_ = dt;
+    }
+
+    if ((in->pointerHeld() || in->pointerUp()) && dragTarget_) {
+        Object* dt = dragTarget_.get();
+        if (!dragging_ && Vector2::Distance(pos, pressPosition_) >= dragThreshold) {
+            dragging_ = true;
+            SendTo<IBeginDragHandler>(dt, [&](IBeginDragHandler& h) { h.OnBeginDrag(e); });
+        }
+        if (dragging_ && e.delta != Vector2{})
+            SendTo<IDragHandler>(dt, [&](IDragHandler& h) { h.OnDrag(e); });
+    }
+
+    if (in->pointerUp()) {
+        Object* target = nullptr;
+        if (Find<IPointerUpHandler>(pressed_, &target))
+            SendTo<IPointerUpHandler>(target, [&](IPointerUpHandler& h) { h.OnPointerUp(e); });
+        Object* clickTarget = nullptr;
+        if (Find<IPointerClickHandler>(pressed_, &clickTarget) && Contains(now, clickTarget))
+            SendTo<IPointerClickHandler>(clickTarget, [&](IPointerClickHandler& h) { h.OnPointerClick(e); });
+        if (dragging_)
+            SendTo<IEndDragHandler>(dragTarget_.get(), [&](IEndDragHandler& h) { h.OnEndDrag(e); });
+        pressed_.clear();
+        dragTarget_ = nullptr;
+        dragging_ = false;
+    }
+}
+
+void UISystem::LateUpdate() { LayoutNow(); }
+
+void UISystem::OnSceneUnloading() {
+    hovered_.clear();
+    pressed_.clear();
+    dragTarget_ = nullptr;
+    dragging_ = false;
+}
+
+UISystem& InstallUI(Engine& engine) {
+    if (!engine.GetSystem<InputSystem>()) engine.AddSystem<InputSystem>();
+    if (auto* ui = engine.GetSystem<UISystem>()) return *ui;
+    return engine.AddSystem<UISystem>(engine);
+}
+
+}  // namespace eng
