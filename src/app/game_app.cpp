@@ -3,8 +3,10 @@
 #include "platform/ads/advertising.h"
 #include "platform/core/log.h"
 #include "platform/core/settings.h"
+#include "platform/ui/ui_system.h"
 #include "services/ad_events.h"
 #include "services/app_lovin_manager.h"
+#include "ui/scene_ui.h"
 
 namespace app {
 
@@ -19,10 +21,16 @@ void RegisterScenes(eng::Engine& engine) {
         AppLovinManager::Create(e);
         e.CreateObject("Boot").AddComponent<Boot>();
     });
+    eng::InstallUI(engine);
     // The menu and level scenes are filled by their subsystems as they are built.
-    engine.RegisterScene(kMenuScene, "Menu", [](eng::Engine& e) { e.CreateObject("AdEvents").AddComponent<AdEvents>(); });
-    engine.RegisterScene(kLevelScene, "Level",
-                         [](eng::Engine& e) { e.CreateObject("AdEvents").AddComponent<AdEvents>(); });
+    engine.RegisterScene(kMenuScene, "Menu", [](eng::Engine& e) {
+        BuildSceneUI(e);
+        e.CreateObject("AdEvents").AddComponent<AdEvents>();
+    });
+    engine.RegisterScene(kLevelScene, "Level", [](eng::Engine& e) {
+        BuildSceneUI(e);
+        e.CreateObject("AdEvents").AddComponent<AdEvents>();
+    });
 }
 
 void RegisterAdvertising(eng::Engine& engine, bool headless) {
