@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ad_check.h"
 #include "app/game_app.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -81,6 +82,27 @@ int RunGame(const Options& o) {
     return 0;
 }
 
+// `tarnwick ads`: shows rewarded ads in the headless game and reports each showing.
+CLI::App* AddAdsCommand(CLI::App& cli, app::AdCheckOptions& a) {
+    CLI::App* cmd = cli.add_subcommand("ads", "Show rewarded ads in the headless game and report what happened");
+    cmd->add_option("--purpose", a.purpose, "Reward purpose (RewardAdType member)")->capture_default_str();
+    cmd->add_option("--count", a.count, "Number of ads to show, one after the other")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    return cmd;
+}
+
+int RunAdsCommand(const Options& o, app::AdCheckOptions a) {
+    if (o.quiet) eng::Log::SetConsoleEnabled(false);
+    eng::Random::InitState(o.seed >= 0 ? static_cast<uint64_t>(o.seed) : 1);
+    eng::Engine engine;
+    app::RegisterScenes(engine);
+    app::RegisterAdvertising(engine, /*headless=*/true);
+    engine.LoadSceneNow(app::kStartupScene);
+    a.frameTime = o.frameTime;
+    return app::RunAdCheck(engine, a);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -96,6 +118,8 @@ int main(int argc, char** argv) {
     cli.add_option("--frame-time", o.frameTime, "Headless: fixed frame time in seconds")->check(CLI::PositiveNumber);
     cli.add_option("--seed", o.seed, "Seed of the random source")->check(CLI::NonNegativeNumber);
     cli.add_flag("--quiet", o.quiet, "No log on the terminal");
+    app::AdCheckOptions adsOptions;
+    CLI::App* adsCommand = AddAdsCommand(cli, adsOptions);
     cli.require_subcommand(0, 1);
 
     try {
@@ -105,6 +129,7 @@ int main(int argc, char** argv) {
     }
     try {
         ApplySettings(o);
+        if (*adsCommand) return RunAdsCommand(o, adsOptions);
         return RunGame(o);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tarnwick: %s\n", e.what());

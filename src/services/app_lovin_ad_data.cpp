@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/ads/advertising.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "services/ad_feedback.h"
@@ -26,9 +27,17 @@ AppLovinAdData::~AppLovinAdData() { Unsubscribe(); }
 
 // [SECTION] Operations
 
+eng::AdSdk* AppLovinAdData::SdkOrNull() const {
+    if (auto sdk = sdk_.lock()) return sdk.get();
+    // Before InitializeAd: the engine's SDK, which has nothing ready before it starts.
+    eng::Engine* engine = eng::Engine::CurrentOrNull();
+    eng::Advertising* ads = engine ? eng::Advertising::Of(*engine) : nullptr;
+    return ads ? &ads->sdk() : nullptr;
+}
+
 eng::AdSdk& AppLovinAdData::Sdk() const {
-    auto sdk = sdk_.lock();
-    if (!sdk) throw std::runtime_error("Ad entry '" + name + "' has no advertising SDK: call InitializeAd first");
+    eng::AdSdk* sdk = SdkOrNull();
+    if (!sdk) throw std::runtime_error("Ad entry '" + name + "': the engine has no advertising SDK");
     return *sdk;
 }
 
@@ -89,11 +98,12 @@ void AppLovinAdData::LoadAd() {
 }
 
 bool AppLovinAdData::IsAdReady() {
+    eng::AdSdk* sdk = SdkOrNull();  // without an SDK nothing is ever ready
     switch (adType) {
         case AdType::Rewarded:
-            return Sdk().IsRewardedAdReady(androidAdRegister.adUnitId);
+            return sdk && sdk->IsRewardedAdReady(androidAdRegister.adUnitId);
         case AdType::Interstitial:
-            return Sdk().IsInterstitialReady(androidAdRegister.adUnitId);
+            return sdk && sdk->IsInterstitialReady(androidAdRegister.adUnitId);
     }
     throw AdNotImplementedError(Unsupported("IsAdReady", adType));
 }

@@ -85,6 +85,7 @@ public:
     static int RetryDelaySeconds(int32_t attempt);
 
 private:
+    eng::AdSdk* SdkOrNull() const;
     eng::AdSdk& Sdk() const;
     void DebugLog(const std::string& message) const;
     void Unsubscribe();

@@ -126,6 +126,11 @@ TEST_F(AdEntryTest, TheGameIsFrozenWhileTheAdShowsEvenIfItWasPausedBefore) {
 }
 
 TEST_F(AdEntryTest, ShowWithNothingLoadedDoesNothing) {
+    auto early = Rewarded();  // asked before the SDK has started
+    EXPECT_FALSE(early->IsAdReady());
+    early->ShowRewardAd(RewardAdType::Regular);
+    EXPECT_FLOAT_EQ(E().time().timeScale, 1.0f);
+
     StartManager({Rewarded()});
     AppLovinAdData& ad = RewardedEntry();
     RecordEvents(ad);

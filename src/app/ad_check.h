@@ -1,0 +1,23 @@
+#pragma once
+// `tarnwick ads`: shows rewarded ads in the headless game, one after the other, and
+// reports what each showing did (events, time scale). With ads.mode=scripted and the
+// ads.script.* settings it plays a chosen sequence of outcomes.
+#include <string>
+
+#include "platform/core/engine.h"
+
+namespace app {
+
+struct AdCheckOptions {
+    std::string purpose = "Regular";  // a RewardAdType member name
+    int count = 1;
+    float frameTime = 1.0f / 60.0f;
+    double waitSeconds = 300.0;  // longest wait for a load or a showing
+};
+
+// Runs on an engine whose scenes and ad facility are registered and whose start-up
+// scene is loaded. Prints one line per showing to stdout; 0 when every showing
+// ended (rewarded or not), 1 when an ad never loaded or never ended.
+int RunAdCheck(eng::Engine& engine, const AdCheckOptions& options);
+
+}  // namespace app
