@@ -82,3 +82,11 @@ ToastSystem* ToastSystem::Current() {
     if (!s) eng::Log::Warning("No ToastSystem in the current scene");
     return s;
 }
+
+void ToastSystem::PushToCurrentScene(const std::string& message) {
+    eng::Engine* e = eng::Engine::CurrentOrNull();
+    if (ToastSystem* s = e ? e->FindObjectOfType<ToastSystem>() : nullptr)
+        s->PushToast(message);
+    else
+        eng::Log::Infof("Toast (no toast system in this scene): {}", message);
+}

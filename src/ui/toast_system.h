@@ -36,6 +36,9 @@ public:
 
     // The toast system of the current scene, or nullptr (logged) when it has none.
     static ToastSystem* Current();
+    // For long-lived services that have no scene reference: pushes to the current
+    // scene's toast system; without one (between scenes) the message goes to the log.
+    static void PushToCurrentScene(const std::string& message);
 
     void Update() override;
 

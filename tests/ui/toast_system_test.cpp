@@ -148,6 +148,16 @@ TEST_F(ToastSystemTest, FindsTheCanvasWhenNoneIsSetAndSurvivesARemovedPanel) {
     EXPECT_FLOAT_EQ(toasts->toastQueue[0]->targetYPosition, 752.0f);
 }
 
+TEST_F(ToastSystemTest, ServicesWithoutAReferencePushToTheCurrentScene) {
+    ToastSystem::PushToCurrentScene("From a service");
+    ASSERT_EQ(toasts->toastQueue.size(), 1u);
+    EXPECT_EQ(Message(0), "From a service");
+    E().Destroy(toasts->gameObject());
+    Frame();
+    ToastSystem::PushToCurrentScene("Between scenes");
+    EXPECT_TRUE(log.Contains(eng::LogLevel::Info, "Between scenes"));
+}
+
 TEST_F(ToastSystemTest, TreeDumpShowsTheQueueLayout) {
     toasts->PushToast("Not enough gems");
     toasts->PushToast("\xF0\x9F\x8E\x81 Reward collected");

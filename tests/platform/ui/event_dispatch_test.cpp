@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,18 @@ TEST_F(EventDispatchTest, ClickBubblesToTheNearestButtonAndNeedsReleaseOverIt) {
     button.interactable = false;
     Click({200, 150});
     EXPECT_EQ(clicks, 1);
+}
+
+// A failing handler is logged with its object's name; the others still run.
+TEST_F(EventDispatchTest, AThrowingHandlerIsLoggedAndDispatchGoesOn) {
+    eng::Canvas& canvas = MakeCanvas();
+    Object& o = MakeBox("Broken", canvas.gameObject(), 0, 0, 100, 100);
+    o.AddComponent<eng::Button>().onClick.AddListener(this, [] { throw std::runtime_error("no handler"); });
+    Record(o);
+    Click({50, 50});
+    EXPECT_TRUE(log.Contains(eng::LogLevel::Error, "no handler"));
+    EXPECT_TRUE(log.Contains("'Broken'"));
+    EXPECT_EQ(Take(), (V{"Broken:enter", "Broken:down", "Broken:up", "Broken:click"}));
 }
 
 TEST_F(EventDispatchTest, EnterAndExitFollowThePointer) {
