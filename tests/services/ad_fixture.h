@@ -9,8 +9,13 @@
 #include "platform/ads/advertising.h"
 #include "platform/ads/desktop_ad_provider.h"
 #include "platform/core/settings.h"
+#include "platform/ui/ui_system.h"
 #include "services/app_lovin_manager.h"
 #include "support/engine_fixture.h"
+#include "ui/scene_ui.h"
+#include "ui/toast.h"
+#include "ui/toast_item.h"
+#include "ui/toast_system.h"
 
 namespace testing_support {
 
@@ -27,6 +32,9 @@ protected:
         auto p = std::make_shared<eng::DesktopAdProvider>(o);
         provider = p.get();
         E().AddSystem<eng::Advertising>(E(), p);
+        eng::InstallUI(E());
+        // Toasts that outlive every test, so that the queue is the record of pushes.
+        toasts = BuildSceneUI(E(), 1e6f).toasts;
     }
 
     // The manager with `entries` (default: the game's three); starts the SDK.
@@ -56,8 +64,8 @@ protected:
     // The toasts pushed so far, oldest first.
     std::vector<std::string> Toasts() const {
         std::vector<std::string> out;
-        for (const eng::LogEntry& e : log.entries())
-            if (e.text.rfind("Toast: ", 0) == 0) out.push_back(e.text.substr(7));
+        if (toasts)
+            for (const auto& t : toasts->toastQueue) out.push_back(t->toastItem->text->text);
         return out;
     }
 
@@ -70,6 +78,7 @@ protected:
     }
 
     eng::DesktopAdProvider* provider = nullptr;
+    eng::WeakRef<ToastSystem> toasts;
     std::vector<std::string> events;
 };
 
