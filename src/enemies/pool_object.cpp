@@ -1,0 +1,34 @@
+#include "enemies/pool_object.h"
+
+#include <stdexcept>
+
+#include "enemies/object_pool.h"
+
+const PoolObject& PoolObject::Instantiate(const PoolObject& registration) {
+    ObjectPool* pool = ObjectPool::Instance();
+    if (!pool) throw std::logic_error("PoolObject::Instantiate: there is no ObjectPool in the scene");
+
+    // The clone is named while it is built, so its components already see the name.
+    const size_t index = pool->Pooled().size();
+    eng::Template named{registration.Template.name + "_" + std::to_string(index), registration.Template.build};
+    eng::Object& clone = pool->engine().Instantiate(named);
+
+    PoolObject entry;
+    entry.ObjectId = registration.ObjectId;
+    entry.Object = eng::WeakRef<eng::Object>(clone);
+    entry.Deallocate();
+    return pool->pooled_[pool->Append(std::move(entry))];
+}
+
+void PoolObject::Allocate() {
+    isAllocated = true;
+    if (eng::Object* o = Object.get()) o->SetActive(true);
+}
+
+void PoolObject::Deallocate() {
+    isAllocated = false;
+    if (eng::Object* o = Object.get()) {
+        o->transform().SetPosition(kParkingPosition);
+        o->SetActive(false);
+    }
+}
