@@ -1,5 +1,7 @@
 #include "enemies/object_pool.h"
 
+#include <algorithm>
+
 #include "platform/core/engine.h"
 
 namespace {
@@ -9,6 +11,9 @@ bool Usable(const PoolObject& e) {
     const eng::Object* o = e.Object.get();
     return o && !o->isPendingRemoval();
 }
+
+// std heap functions build max-heaps; this order makes the smallest index the top.
+constexpr std::greater<size_t> kMinHeap{};
 
 }  // namespace
 
@@ -25,46 +30,73 @@ void ObjectPool::InitialInstantiate() {
 }
 
 eng::Object& ObjectPool::GetPoolObject(std::string_view id, eng::Vector3 position, eng::Quaternion rotation) {
-    PoolObject* entry = nullptr;
-    for (PoolObject& e : pooled_) {
-        if (!e.isAllocated && e.ObjectId == id && Usable(e)) {
-            entry = &e;
-            break;
+    size_t index = kNone;
+    if (auto it = freeById_.find(id); it != freeById_.end()) {
+        std::vector<size_t>& heap = it->second;
+        while (!heap.empty() && index == kNone) {
+            std::pop_heap(heap.begin(), heap.end(), kMinHeap);
+            const size_t top = heap.back();
+            heap.pop_back();
+            if (Usable(pooled_[top])) index = top;
         }
     }
-    if (!entry) {
+    if (index == kNone) {
         const PoolObject* reg = FindRegistration(id);
         if (!reg) throw UnknownPoolIdError("ObjectPool: no registration has the id '" + std::string(id) +
                                            "'; add one to PoolObjectsReg");
         PoolObject::Instantiate(*reg);
-        entry = &pooled_.back();
+        index = pooled_.size() - 1;
+        // The new entry is the only free one of its id: take it back off the heap.
+        std::vector<size_t>& heap = freeById_.find(id)->second;
+        std::pop_heap(heap.begin(), heap.end(), kMinHeap);
+        heap.pop_back();
     }
-    eng::Object& object = *entry->Object.get();
+    PoolObject& entry = pooled_[index];
+    eng::Object& object = *entry.Object.get();
     // Placed before activation, so whatever runs on activation sees the new pose.
     object.transform().SetPositionAndRotation(position, rotation);
-    entry->Allocate();
+    entry.Allocate();
     return object;
 }
 
 void ObjectPool::Pool(const eng::Object& object) {
-    if (PoolObject* e = EntryOf(object)) e->Deallocate();
+    if (size_t i = IndexOf(object); i != kNone) Park(i);
 }
 
 void ObjectPool::Pool(std::string_view name) {
-    if (PoolObject* e = EntryNamed(name)) e->Deallocate();
+    if (size_t i = IndexNamed(name); i != kNone) Park(i);
 }
 
-bool ObjectPool::CanGetPooled(std::string_view name) const {
-    return const_cast<ObjectPool*>(this)->EntryNamed(name) != nullptr;
-}
+bool ObjectPool::CanGetPooled(std::string_view name) const { return IndexNamed(name) != kNone; }
 
-bool ObjectPool::CanGetPooled(const eng::Object& object) const {
-    return const_cast<ObjectPool*>(this)->EntryOf(object) != nullptr;
-}
+bool ObjectPool::CanGetPooled(const eng::Object& object) const { return IndexOf(object) != kNone; }
 
 size_t ObjectPool::Append(PoolObject entry) {
+    const size_t index = pooled_.size();
     pooled_.push_back(std::move(entry));
-    return pooled_.size() - 1;
+    PoolObject& e = pooled_.back();
+    if (const eng::Object* o = e.Object.get()) {
+        byObject_.insert_or_assign(o, index);
+        byName_.try_emplace(o->name(), index);
+    }
+    std::vector<size_t>& heap = freeById_[e.ObjectId];
+    if (!e.isAllocated) {
+        heap.push_back(index);
+        std::push_heap(heap.begin(), heap.end(), kMinHeap);
+    }
+    return index;
+}
+
+void ObjectPool::Park(size_t index) {
+    PoolObject& e = pooled_[index];
+    const bool wasHeld = e.isAllocated;
+    e.Deallocate();
+    // A parked entry is already on its heap; parking it again only moves it.
+    if (wasHeld) {
+        std::vector<size_t>& heap = freeById_[e.ObjectId];
+        heap.push_back(index);
+        std::push_heap(heap.begin(), heap.end(), kMinHeap);
+    }
 }
 
 const PoolObject* ObjectPool::FindRegistration(std::string_view id) const {
@@ -73,14 +105,26 @@ const PoolObject* ObjectPool::FindRegistration(std::string_view id) const {
     return nullptr;
 }
 
-PoolObject* ObjectPool::EntryOf(const eng::Object& object) {
-    for (PoolObject& e : pooled_)
-        if (e.Object.get() == &object) return &e;
-    return nullptr;
+size_t ObjectPool::IndexOf(const eng::Object& object) const {
+    auto it = byObject_.find(&object);
+    if (it == byObject_.end() || pooled_[it->second].Object.get() != &object) return kNone;
+    return it->second;
 }
 
-PoolObject* ObjectPool::EntryNamed(std::string_view name) {
-    for (PoolObject& e : pooled_)
-        if (const eng::Object* o = e.Object.get(); o && o->name() == name) return &e;
-    return nullptr;
+size_t ObjectPool::IndexNamed(std::string_view name) const {
+    if (byNameRenames_ != eng::Object::renameCount()) RebuildNameIndex();
+    auto it = byName_.find(name);
+    if (it == byName_.end()) return kNone;
+    if (const eng::Object* o = pooled_[it->second].Object.get(); o && o->name() == name) return it->second;
+    // The indexed clone is gone; a later entry may carry the same name.
+    for (size_t i = it->second + 1; i < pooled_.size(); ++i)
+        if (const eng::Object* o = pooled_[i].Object.get(); o && o->name() == name) return i;
+    return kNone;
+}
+
+void ObjectPool::RebuildNameIndex() const {
+    byName_.clear();
+    for (size_t i = 0; i < pooled_.size(); ++i)
+        if (const eng::Object* o = pooled_[i].Object.get()) byName_.try_emplace(o->name(), i);
+    byNameRenames_ = eng::Object::renameCount();
 }

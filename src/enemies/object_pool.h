@@ -5,10 +5,15 @@
 // a request that finds no free entry of its id clones one more.
 //
 // Order is part of the contract: a request gets the first free entry of its id in
-// creation order, and clones are named after their index in Pooled().
+// creation order, and clones are named after their index in Pooled(). Indexes keep
+// requests and returns from scanning every entry; each answer is the one a scan in
+// creation order would give (see the comments on the index members).
+#include <cstddef>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "enemies/pool_object.h"
@@ -55,12 +60,33 @@ public:
 
 private:
     friend struct PoolObject;
+    static constexpr size_t kNone = static_cast<size_t>(-1);
 
-    // Adds a parked entry; answers its index.
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    template <class V>
+    using TextMap = std::unordered_map<std::string, V, TextHash, std::equal_to<>>;
+
+    // Adds a parked entry and indexes it; answers its index.
     size_t Append(PoolObject entry);
+    void Park(size_t index);
     const PoolObject* FindRegistration(std::string_view id) const;
-    PoolObject* EntryOf(const eng::Object& object);
-    PoolObject* EntryNamed(std::string_view name);
+    size_t IndexOf(const eng::Object& object) const;
+    size_t IndexNamed(std::string_view name) const;
+    void RebuildNameIndex() const;
 
     std::vector<PoolObject> pooled_;
+    // Per id, a min-heap of the indexes of exactly the free entries, so its top is the
+    // first free entry in creation order. Entries whose clone is gone are dropped
+    // when they reach the top.
+    TextMap<std::vector<size_t>> freeById_;
+    // Clone -> its entry; checked against the entry, since a removed clone's address
+    // may be reused.
+    std::unordered_map<const eng::Object*, size_t> byObject_;
+    // Current name -> first entry with that name, valid while no object was renamed
+    // since it was built; a hit whose clone is gone falls back to a scan.
+    mutable TextMap<size_t> byName_;
+    mutable unsigned long long byNameRenames_ = 0;
 };

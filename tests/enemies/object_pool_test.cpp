@@ -127,6 +127,14 @@ TEST_F(ObjectPoolTest, ReturnByNameParksTheEntryWhoseCloneHasThatName) {
     bat.SetName("Renamed");
     EXPECT_FALSE(pool->CanGetPooled("BatEnemy_2"));
     EXPECT_TRUE(pool->CanGetPooled("Renamed"));
+
+    // With two clones of one name, the first in creation order is parked.
+    Object& bat2 = Get("Bat");
+    Object& hit0 = *pool->Pooled()[0].Object;
+    hit0.SetName(bat2.name());
+    pool->Pool(bat2.name());
+    ExpectParked(hit0);
+    EXPECT_TRUE(bat2.activeSelf());
 }
 
 TEST_F(ObjectPoolTest, ForeignObjectsAndNamesAreIgnored) {

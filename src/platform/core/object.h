@@ -26,7 +26,12 @@ public:
     const Transform& transform() const { return transform_; }
 
     const std::string& name() const { return name_; }
-    void SetName(std::string n) { name_ = std::move(n); }
+    void SetName(std::string n) {
+        name_ = std::move(n);
+        ++renameCount_;
+    }
+    // Bumped by every SetName of any object, so that name indexes know when to rebuild.
+    static unsigned long long renameCount() { return renameCount_; }
     const std::string& tag() const { return tag_; }
     void SetTag(std::string t) { tag_ = std::move(t); }
     bool CompareTag(std::string_view t) const { return tag_ == t; }
@@ -81,6 +86,7 @@ private:
     bool persistent_ = false;  // survives scene loads
     unsigned long long serial_ = 0;
     std::vector<std::shared_ptr<Component>> components_;
+    static inline unsigned long long renameCount_ = 0;
 };
 
 // [SECTION] Template definitions
