@@ -12,6 +12,7 @@
 
 #include "app/ad_check.h"
 #include "app/game_app.h"
+#include "app/ui_dump.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
@@ -103,6 +104,27 @@ int RunAdsCommand(const Options& o, app::AdCheckOptions a) {
     return app::RunAdCheck(engine, a);
 }
 
+// `tarnwick ui`: the tree dump of the headless menu with the given toasts.
+CLI::App* AddUICommand(CLI::App& cli, app::UIDumpOptions& u) {
+    CLI::App* cmd = cli.add_subcommand("ui", "Print the UI tree of the headless menu, with toasts pushed");
+    cmd->add_option("--toast", u.toasts, "A toast message to push (repeatable)");
+    cmd->add_option("--after", u.afterSeconds, "Seconds to run after the pushes")
+        ->check(CLI::NonNegativeNumber)
+        ->capture_default_str();
+    return cmd;
+}
+
+int RunUICommand(const Options& o, app::UIDumpOptions u) {
+    if (o.quiet) eng::Log::SetConsoleEnabled(false);
+    eng::Random::InitState(o.seed >= 0 ? static_cast<uint64_t>(o.seed) : 1);
+    eng::Engine engine;
+    app::RegisterScenes(engine);
+    app::RegisterAdvertising(engine, /*headless=*/true);
+    engine.LoadSceneNow(app::kStartupScene);
+    u.frameTime = o.frameTime;
+    return app::RunUIDump(engine, u);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -120,6 +142,8 @@ int main(int argc, char** argv) {
     cli.add_flag("--quiet", o.quiet, "No log on the terminal");
     app::AdCheckOptions adsOptions;
     CLI::App* adsCommand = AddAdsCommand(cli, adsOptions);
+    app::UIDumpOptions uiOptions;
+    CLI::App* uiCommand = AddUICommand(cli, uiOptions);
     cli.require_subcommand(0, 1);
 
     try {
@@ -130,6 +154,7 @@ int main(int argc, char** argv) {
     try {
         ApplySettings(o);
         if (*adsCommand) return RunAdsCommand(o, adsOptions);
+        if (*uiCommand) return RunUICommand(o, uiOptions);
         return RunGame(o);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tarnwick: %s\n", e.what());

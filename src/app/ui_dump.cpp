@@ -1,0 +1,31 @@
+#include "app/ui_dump.h"
+
+#include <cstdio>
+
+#include "app/game_app.h"
+#include "platform/core/log.h"
+#include "platform/ui/ui_tree_dump.h"
+#include "ui/toast_system.h"
+
+namespace app {
+
+int RunUIDump(eng::Engine& engine, const UIDumpOptions& options) {
+    // The start-up scene opens the menu in its first frame.
+    for (int i = 0; i < 10 && engine.activeSceneIndex() != kMenuScene; ++i) engine.Tick(options.frameTime);
+    if (engine.activeSceneIndex() != kMenuScene) {
+        eng::Log::Error("tarnwick ui: the menu scene did not load");
+        return 1;
+    }
+    ToastSystem* toasts = engine.FindObjectOfType<ToastSystem>();
+    if (!toasts && !options.toasts.empty()) {
+        eng::Log::Error("tarnwick ui: the menu scene has no toast system");
+        return 1;
+    }
+    for (const std::string& t : options.toasts) toasts->PushToast(t);
+    engine.RunSeconds(options.afterSeconds, options.frameTime);
+    std::string dump = eng::DumpUITree(engine);
+    std::fwrite(dump.data(), 1, dump.size(), stdout);
+    return 0;
+}
+
+}  // namespace app
