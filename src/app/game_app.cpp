@@ -1,5 +1,6 @@
 #include "app/game_app.h"
 
+#include "enemies/object_pool.h"
 #include "platform/ads/advertising.h"
 #include "platform/core/log.h"
 #include "platform/core/settings.h"
@@ -30,6 +31,8 @@ void RegisterScenes(eng::Engine& engine) {
     engine.RegisterScene(kLevelScene, "Level", [](eng::Engine& e) {
         BuildSceneUI(e);
         e.CreateObject("AdEvents").AddComponent<AdEvents>();
+        // Registrations are added by the subsystems whose objects are pooled.
+        e.CreateObject("ObjectPool").AddComponent<ObjectPool>();
     });
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/game_app.h"
 #include "support/engine_fixture.h"
 
 using eng::Object;
@@ -228,6 +229,21 @@ TEST_F(ObjectPoolTest, ASecondPoolRemovesItselfAndLeavesInstance) {
     EXPECT_EQ(ObjectPool::Instance(), pool);
     EXPECT_EQ(pool->Pooled().size(), 3u);  // only the first pool's advance clones
     EXPECT_EQ(Get("Hit").name(), "HitFx_0");
+}
+
+}  // namespace
+
+namespace {
+
+class LevelScenePool : public testing_support::EngineTest {};
+
+TEST_F(LevelScenePool, TheLevelSceneHasOnePoolAndTheMenuNone) {
+    app::RegisterScenes(E());
+    E().LoadSceneNow(app::kLevelScene);
+    ASSERT_NE(ObjectPool::Instance(), nullptr);
+    EXPECT_EQ(E().FindObjectsOfType<ObjectPool>().size(), 1u);
+    E().LoadSceneNow(app::kMenuScene);
+    EXPECT_EQ(ObjectPool::Instance(), nullptr);
 }
 
 }  // namespace
