@@ -6,7 +6,7 @@
 
 const PoolObject& PoolObject::Instantiate(const PoolObject& registration) {
     ObjectPool* pool = ObjectPool::Instance();
-    if (!pool) throw std::logic_error("PoolObject::Instantiate: there is no ObjectPool in the scene");
+    if (!pool) throw std::runtime_error("PoolObject::Instantiate: there is no ObjectPool in the scene; add one to the scene");
 
     // The clone is named while it is built, so its components already see the name.
     const size_t index = pool->Pooled().size();
