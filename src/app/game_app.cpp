@@ -4,6 +4,7 @@
 #include "platform/ads/advertising.h"
 #include "platform/core/log.h"
 #include "platform/core/settings.h"
+#include "platform/physics/physics_world.h"
 #include "platform/ui/ui_system.h"
 #include "services/ad_events.h"
 #include "services/app_lovin_manager.h"
@@ -17,6 +18,8 @@ void Boot::Start() {
 }
 
 void RegisterScenes(eng::Engine& engine) {
+    // Systems first, so that none is added while the engine walks its systems.
+    eng::PhysicsWorld::Of(engine);
     engine.RegisterScene(kStartupScene, "Startup", [](eng::Engine& e) {
         // Long-lived services first: they survive every scene change.
         AppLovinManager::Create(e);

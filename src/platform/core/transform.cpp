@@ -13,14 +13,17 @@ namespace eng {
 void Transform::SetLocalPosition(Vector3 p) {
     localPosition_ = p;
     ++version_;
+    ++poseEpoch_;
 }
 void Transform::SetLocalRotation(Quaternion q) {
     localRotation_ = q.Normalized();
     ++version_;
+    ++poseEpoch_;
 }
 void Transform::SetLocalScale(Vector3 s) {
     localScale_ = s;
     ++version_;
+    ++poseEpoch_;
 }
 
 // [SECTION] World pose
@@ -131,6 +134,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         SetLocalScale({div(s.x, ps.x), div(s.y, ps.y), div(s.z, ps.z)});
     }
     ++version_;
+    ++poseEpoch_;
     owner_->engine().RefreshActivity(*owner_);
 }
 

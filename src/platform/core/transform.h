@@ -78,6 +78,9 @@ public:
 
     // Bumped on every change of this transform's own pose (not its parents').
     unsigned version() const { return version_; }
+    // Bumped on every pose or parent change of any transform; lets the physics world
+    // skip its sync when nothing moved.
+    static unsigned long long poseEpoch() { return poseEpoch_; }
 
 private:
     friend class Object;
@@ -91,6 +94,7 @@ private:
     Quaternion localRotation_{};
     Vector3 localScale_{1, 1, 1};
     unsigned version_ = 0;
+    static inline unsigned long long poseEpoch_ = 0;
 };
 
 }  // namespace eng

@@ -1,0 +1,69 @@
+#pragma once
+// Internal to platform/physics: the Bullet side of one collider. Only the physics
+// .cpp files include this header (it brings in Bullet).
+#include <btBulletDynamicsCommon.h>
+
+#include <memory>
+
+#include "platform/core/quaternion.h"
+#include "platform/core/vector3.h"
+#include "platform/physics/collider.h"
+
+namespace eng {
+class Rigidbody;
+}
+
+namespace eng::detail {
+
+inline btVector3 ToBt(Vector3 v) { return {v.x, v.y, v.z}; }
+inline Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion ToBt(Quaternion q) { return {q.x, q.y, q.z, q.w}; }
+inline Quaternion FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+
+enum class ProxyKind {
+    Static,    // no rigid body: placed by its transform, never simulated
+    Follower,  // part of a body that is not its primary shape: follows the transform
+    Body,      // the primary shape of a rigid body (the object is a btRigidBody)
+};
+
+struct ColliderProxy {
+    Collider* collider = nullptr;
+    Rigidbody* body = nullptr;  // the attached body (Follower, Body)
+    ProxyKind kind = ProxyKind::Static;
+    bool trigger = false;
+    unsigned long long serial = 0;
+    size_t index = 0;      // in the world's proxy list
+    size_t bodyIndex = 0;  // in the world's body list (Body only)
+    Collider::Geometry geometry;  // scaled
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btCollisionObject> object;  // a btRigidBody for Body
+    bool changed = false;                       // shape or trigger flag changed: rebuild at sync
+
+    // The transform as last synced.
+    unsigned version = 0;
+    bool rooted = true;
+    int layer = 0;
+    Vector3 position{};
+    Quaternion rotation{};
+    Vector3 scale{1, 1, 1};
+
+    // Step bookkeeping for bodies.
+    Vector3 preStepVelocity{};
+    btVector3 restoreLinear{0, 0, 0};
+    btVector3 restoreAngular{0, 0, 0};
+    bool restoreAfterStep = false;
+    bool movedKinematic = false;
+
+    btRigidBody* rigid() const { return kind == ProxyKind::Body ? static_cast<btRigidBody*>(object.get()) : nullptr; }
+    // Shape origin in world space: object pose with the scaled centre applied.
+    btTransform ShapePose() const {
+        Vector3 o = position + rotation * geometry.center;
+        return btTransform(ToBt(rotation), ToBt(o));
+    }
+};
+
+inline ColliderProxy* ProxyOf(const btCollisionObject* o) {
+    return o ? static_cast<ColliderProxy*>(o->getUserPointer()) : nullptr;
+}
+
+}  // namespace eng::detail

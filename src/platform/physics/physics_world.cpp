@@ -1,0 +1,820 @@
+// [SECTION] index: Bullet world and filter | colliders in and out | bodies |
+// sync | step | contacts | queries | Physics facade
+#include "platform/physics/physics_world.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/core/log.h"
+#include "platform/core/object.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/collider_proxy.h"
+#include "platform/physics/collision.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/physics/shape_math.h"
+
+namespace eng {
+
+using detail::ColliderProxy;
+using detail::FromBt;
+using detail::ProxyKind;
+using detail::ProxyOf;
+using detail::ToBt;
+
+namespace {
+
+// Contact points closer than this count as touching (Bullet keeps points a little
+// apart too); trigger overlaps need real penetration.
+constexpr float kTouchDistance = 0.01f;
+constexpr float kTriggerDistance = 0.0f;
+// Rays longer than this are cut: Bullet needs a finite end point.
+constexpr float kMaxRayLength = 1.0e5f;
+constexpr float kStepForDamping = 0.02f;
+
+// Per-second drag d (v' = v / (1 + d·dt)) as Bullet's damping factor per second.
+float BulletDamping(float drag) {
+    if (drag <= 0.0f) return 0.0f;
+    float keep = std::pow(1.0f + drag * kStepForDamping, -1.0f / kStepForDamping);
+    return std::clamp(1.0f - keep, 0.0f, 1.0f);
+}
+
+std::unique_ptr<btCollisionShape> MakeShape(const Collider::Geometry& g) {
+    switch (g.shape) {
+        case Collider::Shape::Sphere:
+            return std::make_unique<btSphereShape>(std::max(g.radius, 1e-4f));
+        case Collider::Shape::Box: {
+            Vector3 h = Vector3::Max(g.halfExtents, Vector3{1e-4f, 1e-4f, 1e-4f});
+            auto box = std::make_unique<btBoxShape>(ToBt(h));
+            // Bullet's default margin (0.04) would round thin boxes; keep it inside small ones.
+            float m = std::min({0.04f, h.x * 0.5f, h.y * 0.5f, h.z * 0.5f});
+            box->setMargin(m);
+            return box;
+        }
+        case Collider::Shape::Capsule: {
+            float r = std::max(g.radius, 1e-4f);
+            float cyl = 2.0f * g.halfSegment;
+            if (g.axis == 0) return std::make_unique<btCapsuleShapeX>(r, cyl);
+            if (g.axis == 2) return std::make_unique<btCapsuleShapeZ>(r, cyl);
+            return std::make_unique<btCapsuleShape>(r, cyl);
+        }
+    }
+    return std::make_unique<btSphereShape>(0.5f);
+}
+
+// Pairs: both static never touch; parts of one body never touch each other.
+struct PairFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+        if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) || !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
+            return false;
+        auto* pa = ProxyOf(static_cast<const btCollisionObject*>(a->m_clientObject));
+        auto* pb = ProxyOf(static_cast<const btCollisionObject*>(b->m_clientObject));
+        if (!pa || !pb) return true;
+        if (pa->kind == ProxyKind::Static && pb->kind == ProxyKind::Static) return false;
+        if (pa->body && pa->body == pb->body) return false;
+        return true;
+    }
+};
+
+struct TouchingPair {
+    ColliderProxy* a = nullptr;  // lower serial
+    ColliderProxy* b = nullptr;
+    unsigned long long sa = 0, sb = 0;
+    Vector3 point{};
+    Vector3 normal{};  // from b towards a
+    int contacts = 0;
+    bool trigger = false;
+    bool operator<(const TouchingPair& o) const { return sa != o.sa ? sa < o.sa : sb < o.sb; }
+    bool SameKey(const TouchingPair& o) const { return sa == o.sa && sb == o.sb; }
+};
+
+enum class Phase { Enter, Stay, Exit };
+
+struct ContactEvent {
+    Phase phase;
+    bool trigger;
+    Collider* a;
+    Collider* b;
+    Vector3 point, normal;  // normal from b towards a
+    Vector3 velocityA, velocityB;
+    int contacts;
+};
+
+template <class F>
+void GuardedCall(Behaviour& b, const char* what, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        Log::Errorf("'{}' in {}: {}", b.gameObject().name(), what, e.what());
+    } catch (...) {
+        Log::Errorf("'{}' in {}: unknown exception", b.gameObject().name(), what);
+    }
+}
+
+}  // namespace
+
+// [SECTION] Bullet world and filter
+
+struct PhysicsWorld::Impl {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    PairFilter filter;
+    std::vector<std::unique_ptr<ColliderProxy>> proxies;
+    std::vector<ColliderProxy*> bodies;
+    std::vector<TouchingPair> pairs;  // touching after the last step, sorted
+    std::vector<TouchingPair> scratch;
+    std::vector<ContactEvent> events;
+    std::vector<ColliderProxy*> candidates;
+    float lastStep = 0.02f;
+
+    Impl() {
+        world.getPairCache()->setOverlapFilterCallback(&filter);
+        // Static colliders move only when their transform does; the sync updates those.
+        world.setForceUpdateAllAabbs(false);
+    }
+    ~Impl() {
+        for (auto& p : proxies) {
+            if (auto* rb = p->rigid())
+                world.removeRigidBody(rb);
+            else
+                world.removeCollisionObject(p->object.get());
+        }
+    }
+};
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
+    matrix_.fill(0xFFFFFFFFu);
+    impl_->world.setGravity(ToBt(gravity_));
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    // Colliders still registered (an engine torn down before its objects) forget us.
+    for (auto& p : impl_->proxies) {
+        p->collider->proxy_ = nullptr;
+        p->collider->world_ = nullptr;
+        if (p->kind == ProxyKind::Body) p->body->primary_ = nullptr;
+    }
+}
+
+PhysicsWorld& PhysicsWorld::Of(Engine& engine) {
+    if (auto* w = engine.GetSystem<PhysicsWorld>()) return *w;
+    return engine.AddSystem<PhysicsWorld>();
+}
+
+size_t PhysicsWorld::colliderCount() const { return impl_->proxies.size(); }
+size_t PhysicsWorld::touchingPairCount() const { return impl_->pairs.size(); }
+
+void PhysicsWorld::SetGravity(Vector3 g) {
+    gravity_ = g;
+    impl_->world.setGravity(ToBt(g));
+    // Bullet only updates awake bodies; set every body so sleeping ones agree.
+    for (ColliderProxy* p : impl_->bodies) {
+        btRigidBody* b = p->rigid();
+        if (!(b->getFlags() & BT_DISABLE_WORLD_GRAVITY) && !b->isStaticOrKinematicObject()) b->setGravity(ToBt(g));
+    }
+}
+
+void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
+    if (a < 0 || a > 31 || b < 0 || b > 31)
+        throw std::out_of_range("IgnoreLayerCollision: layers must be in 0..31, got " + std::to_string(a) + " and " +
+                                std::to_string(b));
+    auto set = [&](int row, int col) {
+        if (ignore)
+            matrix_[static_cast<size_t>(row)] &= ~(1u << col);
+        else
+            matrix_[static_cast<size_t>(row)] |= 1u << col;
+    };
+    set(a, b);
+    set(b, a);
+    // Refresh every broadphase entry so existing pairs follow the new matrix.
+    for (auto& p : impl_->proxies) {
+        btBroadphaseProxy* h = p->object->getBroadphaseHandle();
+        if (!h) continue;
+        h->m_collisionFilterMask = static_cast<int>(matrix_[static_cast<size_t>(p->layer)]);
+        impl_->world.refreshBroadphaseProxy(p->object.get());
+    }
+}
+
+bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {
+    if (a < 0 || a > 31 || b < 0 || b > 31) return false;
+    return !((matrix_[static_cast<size_t>(a)] >> b) & 1u);
+}
+
+// [SECTION] Colliders in and out
+
+namespace {
+
+void ReadPose(ColliderProxy& p) {
+    Transform& t = p.collider->transform();
+    p.rooted = t.parent() == nullptr;
+    p.version = t.version();
+    p.position = t.position();
+    p.rotation = t.rotation();
+    p.scale = t.lossyScale();
+    p.layer = p.collider->gameObject().layer();
+}
+
+bool WantsWorld(const Collider& c) {
+    return c.isActiveAndEnabled() && c.gameObject().activeInHierarchy() && !c.isPendingRemoval() &&
+           !c.gameObject().isRemoved();
+}
+
+}  // namespace
+
+void PhysicsWorld::AddCollider(Collider& c) {
+    if (c.proxy_) return;
+    auto owned = std::make_unique<ColliderProxy>();
+    ColliderProxy& p = *owned;
+    p.collider = &c;
+    p.serial = c.serial();
+    p.trigger = c.isTrigger();
+    Rigidbody* rb = c.attachedRigidbody();
+    if (rb && rb->isPendingRemoval()) rb = nullptr;
+    if (rb) {
+        p.body = rb;
+        p.kind = (&rb->gameObject() == &c.gameObject() && !rb->primary_) ? ProxyKind::Body : ProxyKind::Follower;
+    }
+    ReadPose(p);
+    p.geometry = c.geometry();
+    p.shape = MakeShape(p.geometry);
+
+    int group = static_cast<int>(1u << p.layer);
+    int mask = static_cast<int>(matrix_[static_cast<size_t>(p.layer)]);
+    btTransform pose = p.ShapePose();
+    if (p.kind == ProxyKind::Body) {
+        btRigidBody::btRigidBodyConstructionInfo info(rb->mass_, nullptr, p.shape.get(), btVector3(0, 0, 0));
+        auto body = std::make_unique<btRigidBody>(info);
+        body->setWorldTransform(pose);
+        body->setInterpolationWorldTransform(pose);
+        body->setUserPointer(&p);
+        p.object = std::move(body);
+        rb->primary_ = &p;
+        rb->world_ = this;
+        ApplyBody(p);
+        p.rigid()->setLinearVelocity(ToBt(rb->velocity_));
+        p.rigid()->setAngularVelocity(ToBt(rb->angularVelocity_));
+        impl_->world.addRigidBody(p.rigid(), group, mask);
+        p.bodyIndex = impl_->bodies.size();
+        impl_->bodies.push_back(&p);
+    } else {
+        auto obj = std::make_unique<btCollisionObject>();
+        obj->setCollisionShape(p.shape.get());
+        obj->setWorldTransform(pose);
+        obj->setInterpolationWorldTransform(pose);
+        int flags = p.kind == ProxyKind::Static ? btCollisionObject::CF_STATIC_OBJECT : btCollisionObject::CF_KINEMATIC_OBJECT;
+        if (p.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        obj->setCollisionFlags(flags);
+        if (p.kind == ProxyKind::Follower) obj->setActivationState(DISABLE_DEACTIVATION);
+        obj->setUserPointer(&p);
+        p.object = std::move(obj);
+        impl_->world.addCollisionObject(p.object.get(), group, mask);
+    }
+    c.proxy_ = &p;
+    c.world_ = this;
+    p.index = impl_->proxies.size();
+    impl_->proxies.push_back(std::move(owned));
+    dirty_ = true;
+}
+
+void PhysicsWorld::RemoveCollider(Collider& c) {
+    ColliderProxy* p = c.proxy_;
+    if (!p) return;
+    Rigidbody* rb = p->kind == ProxyKind::Body ? p->body : nullptr;
+    if (rb) {
+        btRigidBody* b = p->rigid();
+        rb->velocity_ = FromBt(b->getLinearVelocity());
+        rb->angularVelocity_ = FromBt(b->getAngularVelocity());
+        impl_->world.removeRigidBody(b);
+        rb->primary_ = nullptr;
+        size_t bi = p->bodyIndex;
+        impl_->bodies[bi] = impl_->bodies.back();
+        impl_->bodies[bi]->bodyIndex = bi;
+        impl_->bodies.pop_back();
+    } else {
+        impl_->world.removeCollisionObject(p->object.get());
+    }
+    std::erase_if(impl_->pairs, [p](const TouchingPair& tp) { return tp.a == p || tp.b == p; });
+    c.proxy_ = nullptr;
+    size_t i = p->index;
+    auto& list = impl_->proxies;
+    if (i != list.size() - 1) {
+        std::swap(list[i], list.back());
+        list[i]->index = i;
+    }
+    list.pop_back();  // frees p
+    dirty_ = true;
+
+    // The body lost its primary shape: another collider of its object takes over.
+    if (rb && !rb->isPendingRemoval() && rb->gameObject().activeInHierarchy()) {
+        for (Collider* other : rb->gameObject().GetComponents<Collider>())
+            if (other != &c && other->proxy_ && other->proxy_->body == rb) {
+                Reattach(*other);
+                if (rb->primary_) break;
+            }
+    }
+}
+
+void PhysicsWorld::Reattach(Collider& c) {
+    RemoveCollider(c);
+    if (WantsWorld(c)) AddCollider(c);
+}
+
+void PhysicsWorld::ColliderChanged(Collider& c) {
+    if (!c.proxy_) return;
+    c.proxy_->changed = true;
+    dirty_ = true;
+}
+
+// [SECTION] Bodies
+
+void PhysicsWorld::AttachBody(Rigidbody& rb) {
+    rb.world_ = this;
+    for (Collider* c : rb.gameObject().GetComponentsInChildren<Collider>())
+        if (c->proxy_ && c->proxy_->body != &rb && c->attachedRigidbody() == &rb) Reattach(*c);
+}
+
+void PhysicsWorld::DetachBody(Rigidbody& rb) {
+    std::vector<Collider*> parts;
+    for (auto& p : impl_->proxies)
+        if (p->body == &rb) parts.push_back(p->collider);
+    // Primary first, so its velocity is kept on the component.
+    std::stable_sort(parts.begin(), parts.end(),
+                     [](Collider* a, Collider* b) { return a->proxy_->kind == ProxyKind::Body && b->proxy_->kind != ProxyKind::Body; });
+    for (Collider* c : parts) {
+        RemoveCollider(*c);
+        // Parts that stay in the world no longer count this body as theirs.
+        if (WantsWorld(*c)) {
+            Rigidbody* now = c->attachedRigidbody();
+            if (now == &rb) continue;  // cannot happen: rb is leaving
+            AddCollider(*c);
+        }
+    }
+    rb.primary_ = nullptr;
+}
+
+void PhysicsWorld::BodyChanged(Rigidbody& rb) {
+    ColliderProxy* p = rb.primary_;
+    if (!p) return;
+    btRigidBody* b = p->rigid();
+    int group = b->getBroadphaseHandle() ? b->getBroadphaseHandle()->m_collisionFilterGroup : static_cast<int>(1u << p->layer);
+    int mask = static_cast<int>(matrix_[static_cast<size_t>(p->layer)]);
+    // Bullet classifies bodies when they are added: out and in again.
+    impl_->world.removeRigidBody(b);
+    ApplyBody(*p);
+    impl_->world.addRigidBody(b, group, mask);
+}
+
+void PhysicsWorld::ApplyBody(ColliderProxy& p) {
+    Rigidbody& rb = *p.body;
+    btRigidBody* b = p.rigid();
+    int flags = b->getCollisionFlags() &
+                ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT |
+                  btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    if (p.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    if (rb.isKinematic_) {
+        flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+        b->setMassProps(0.0f, btVector3(0, 0, 0));
+        b->setLinearVelocity(btVector3(0, 0, 0));
+        b->setAngularVelocity(btVector3(0, 0, 0));
+        b->forceActivationState(DISABLE_DEACTIVATION);
+    } else {
+        btVector3 inertia(0, 0, 0);
+        p.shape->calculateLocalInertia(rb.mass_, inertia);
+        b->setMassProps(rb.mass_, inertia);
+        b->forceActivationState(ACTIVE_TAG);
+        b->setDeactivationTime(0.0f);
+    }
+    b->setCollisionFlags(flags);
+    b->setFlags(rb.useGravity_ ? 0 : BT_DISABLE_WORLD_GRAVITY);
+    b->setGravity(rb.useGravity_ && !rb.isKinematic_ ? ToBt(gravity_) : btVector3(0, 0, 0));
+    b->setDamping(BulletDamping(rb.drag_), BulletDamping(rb.angularDrag_));
+    // Bullet's defaults (0.8 m/s, 1 rad/s) would freeze slow rolling pickups.
+    b->setSleepingThresholds(0.05f, 0.05f);
+    unsigned k = rb.constraints_;
+    using namespace RigidbodyConstraints;
+    b->setLinearFactor(btVector3(k & FreezePositionX ? 0 : 1, k & FreezePositionY ? 0 : 1, k & FreezePositionZ ? 0 : 1));
+    b->setAngularFactor(btVector3(k & FreezeRotationX ? 0 : 1, k & FreezeRotationY ? 0 : 1, k & FreezeRotationZ ? 0 : 1));
+    b->updateInertiaTensor();
+}
+
+// [SECTION] Sync
+
+void PhysicsWorld::SyncTransforms() {
+    unsigned long long epoch = Transform::poseEpoch();
+    if (!dirty_ && epoch == syncedEpoch_) return;
+    dirty_ = false;
+    auto& w = impl_->world;
+    // Index loop: a layer change re-adds entries but never reorders the list.
+    for (size_t i = 0; i < impl_->proxies.size(); ++i) {
+        ColliderProxy& p = *impl_->proxies[i];
+        Collider& c = *p.collider;
+        Transform& t = c.transform();
+        bool moved;
+        bool rooted = t.parent() == nullptr;
+        Vector3 pos, scale;
+        Quaternion rot;
+        if (rooted && p.rooted) {
+            moved = t.version() != p.version;
+            if (moved) {
+                pos = t.localPosition();
+                rot = t.localRotation();
+                scale = t.localScale();
+            }
+        } else {
+            pos = t.position();
+            rot = t.rotation();
+            scale = t.lossyScale();
+            moved = !(pos == p.position) || !(rot == p.rotation) || !(scale == p.scale);
+        }
+        int layer = c.gameObject().layer();
+        if (layer != p.layer) {
+            p.layer = layer;
+            if (btBroadphaseProxy* h = p.object->getBroadphaseHandle()) {
+                h->m_collisionFilterGroup = static_cast<int>(1u << layer);
+                h->m_collisionFilterMask = static_cast<int>(matrix_[static_cast<size_t>(layer)]);
+                w.refreshBroadphaseProxy(p.object.get());
+            }
+        }
+        if (moved) {
+            p.rooted = rooted;
+            p.version = t.version();
+            p.position = pos;
+            p.rotation = rot;
+            if (!(scale == p.scale)) {
+                p.scale = scale;
+                p.changed = true;
+            }
+        }
+        if (p.changed) {
+            RebuildShape(p);
+            moved = true;
+        }
+        if (!moved) continue;
+        btTransform pose = p.ShapePose();
+        p.object->setWorldTransform(pose);
+        p.object->setInterpolationWorldTransform(pose);
+        if (btRigidBody* b = p.rigid()) b->activate(true);
+        w.updateSingleAabb(p.object.get());
+    }
+    syncedEpoch_ = Transform::poseEpoch();
+}
+
+void PhysicsWorld::RebuildShape(ColliderProxy& p) {
+    p.changed = false;
+    auto& w = impl_->world;
+    int group = static_cast<int>(1u << p.layer);
+    int mask = static_cast<int>(matrix_[static_cast<size_t>(p.layer)]);
+    p.trigger = p.collider->isTrigger();
+    p.geometry = p.collider->geometry();
+    auto shape = MakeShape(p.geometry);
+    if (btRigidBody* b = p.rigid()) {
+        w.removeRigidBody(b);
+        b->setCollisionShape(shape.get());
+        p.shape = std::move(shape);
+        ApplyBody(p);
+        w.addRigidBody(b, group, mask);
+    } else {
+        w.removeCollisionObject(p.object.get());
+        p.object->setCollisionShape(shape.get());
+        p.shape = std::move(shape);
+        int flags = p.object->getCollisionFlags() & ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        if (p.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        p.object->setCollisionFlags(flags);
+        w.addCollisionObject(p.object.get(), group, mask);
+    }
+}
+
+// [SECTION] Step
+
+void PhysicsWorld::PhysicsStep(float fixedDelta) {
+    if (fixedDelta <= 0.0f) return;
+    Impl& im = *impl_;
+    im.lastStep = fixedDelta;
+    SyncTransforms();
+
+    for (ColliderProxy* p : im.bodies) {
+        Rigidbody& rb = *p->body;
+        btRigidBody* b = p->rigid();
+        p->preStepVelocity = FromBt(b->getLinearVelocity());
+        p->restoreAfterStep = false;
+        p->movedKinematic = false;
+        if (!rb.movePosition_ && !rb.moveRotation_) continue;
+        bool turns = rb.moveRotation_.has_value();
+        Vector3 targetPos = rb.movePosition_.value_or(p->position);
+        Quaternion targetRot = rb.moveRotation_.value_or(p->rotation).Normalized();
+        rb.movePosition_.reset();
+        rb.moveRotation_.reset();
+        btTransform target(ToBt(targetRot), ToBt(targetPos + targetRot * p->geometry.center));
+        if (rb.isKinematic_) {
+            // Bullet derives the kinematic velocity from the pose change over the step.
+            b->setWorldTransform(target);
+            p->movedKinematic = true;
+        } else {
+            p->restoreLinear = b->getLinearVelocity();
+            p->restoreAngular = b->getAngularVelocity();
+            btVector3 lin, ang;
+            btTransformUtil::calculateVelocity(b->getWorldTransform(), target, fixedDelta, lin, ang);
+            b->setLinearVelocity(lin);
+            if (turns) b->setAngularVelocity(ang);
+            b->activate(true);
+            p->restoreAfterStep = true;
+        }
+    }
+
+    im.world.stepSimulation(fixedDelta, 0, fixedDelta);
+
+    // Moving bodies write their poses back.
+    for (ColliderProxy* p : im.bodies) {
+        btRigidBody* b = p->rigid();
+        bool dynamic = !b->isStaticOrKinematicObject();
+        if (p->restoreAfterStep) {
+            b->setLinearVelocity(p->restoreLinear);
+            b->setAngularVelocity(p->restoreAngular);
+        }
+        if (!(dynamic && b->isActive()) && !p->movedKinematic) continue;
+        const btTransform& tr = b->getWorldTransform();
+        Quaternion q = FromBt(tr.getRotation());
+        Vector3 pos = FromBt(tr.getOrigin()) - q * p->geometry.center;
+        Transform& t = p->collider->transform();
+        if (t.parent() == nullptr) {
+            t.SetLocalPosition(pos);
+            t.SetLocalRotation(q);
+            p->position = t.localPosition();
+            p->rotation = t.localRotation();
+            p->rooted = true;
+        } else {
+            t.SetPositionAndRotation(pos, q);
+            p->position = t.position();
+            p->rotation = t.rotation();
+            p->rooted = false;
+        }
+        p->version = t.version();
+    }
+
+    GatherContacts();
+    DeliverContacts();
+}
+
+// [SECTION] Contacts
+
+void PhysicsWorld::GatherContacts() {
+    Impl& im = *impl_;
+    im.scratch.clear();
+    int n = im.dispatcher.getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        btPersistentManifold* m = im.dispatcher.getManifoldByIndexInternal(i);
+        int count = m->getNumContacts();
+        if (count == 0) continue;
+        ColliderProxy* pa = ProxyOf(m->getBody0());
+        ColliderProxy* pb = ProxyOf(m->getBody1());
+        if (!pa || !pb) continue;
+        bool trigger = pa->trigger || pb->trigger;
+        float limit = trigger ? kTriggerDistance : kTouchDistance;
+        int best = -1;
+        int touching = 0;
+        float bestDistance = limit;
+        for (int j = 0; j < count; ++j) {
+            float d = m->getContactPoint(j).getDistance();
+            if (d > limit) continue;
+            ++touching;
+            if (best < 0 || d < bestDistance) {
+                best = j;
+                bestDistance = d;
+            }
+        }
+        if (best < 0) continue;
+        const btManifoldPoint& cp = m->getContactPoint(best);
+        TouchingPair tp;
+        tp.trigger = trigger;
+        tp.contacts = touching;
+        // normalWorldOnB points from body1 towards body0.
+        Vector3 normal = FromBt(cp.m_normalWorldOnB);
+        tp.point = FromBt(cp.getPositionWorldOnB());
+        if (pa->serial < pb->serial) {
+            tp.a = pa;
+            tp.b = pb;
+            tp.normal = normal;
+        } else {
+            tp.a = pb;
+            tp.b = pa;
+            tp.normal = -normal;
+        }
+        tp.sa = tp.a->serial;
+        tp.sb = tp.b->serial;
+        im.scratch.push_back(tp);
+    }
+    std::sort(im.scratch.begin(), im.scratch.end());
+
+    auto velocityOf = [](const ColliderProxy* p) {
+        if (!p->body || !p->body->primary_) return Vector3{};
+        return p->body->primary_->preStepVelocity;
+    };
+    auto push = [&](Phase ph, const TouchingPair& tp) {
+        ContactEvent e{ph, tp.trigger, tp.a->collider, tp.b->collider, tp.point, tp.normal, velocityOf(tp.a),
+                       velocityOf(tp.b), tp.contacts};
+        if (ph == Phase::Exit) {
+            e.point = {};
+            e.normal = {};
+            e.contacts = 0;
+        }
+        im.events.push_back(e);
+    };
+    im.events.clear();
+    size_t i = 0, j = 0;
+    auto& prev = im.pairs;
+    auto& now = im.scratch;
+    while (i < prev.size() || j < now.size()) {
+        if (j == now.size() || (i < prev.size() && prev[i] < now[j])) {
+            push(Phase::Exit, prev[i++]);
+        } else if (i == prev.size() || now[j] < prev[i]) {
+            push(Phase::Enter, now[j++]);
+        } else {
+            push(Phase::Stay, now[j]);
+            ++i;
+            ++j;
+        }
+    }
+    std::swap(im.pairs, im.scratch);
+}
+
+namespace {
+
+// Behaviours that hear about a collider's contacts: those on its object, then those
+// on its body's object when that is another one.
+template <class F>
+void ForEachReceiver(Collider& c, F&& f) {
+    auto visit = [&](Object& o) {
+        // Index loop: a callback may add components.
+        for (size_t k = 0; k < o.components().size(); ++k) {
+            Component* comp = o.components()[k].get();
+            if (comp->isPendingRemoval() || !comp->isActiveAndEnabled()) continue;
+            if (dynamic_cast<Collider*>(comp)) continue;
+            if (auto* b = dynamic_cast<Behaviour*>(comp)) f(*b);
+        }
+    };
+    Object& own = c.gameObject();
+    visit(own);
+    if (Rigidbody* rb = c.attachedRigidbody(); rb && &rb->gameObject() != &own) visit(rb->gameObject());
+}
+
+}  // namespace
+
+void PhysicsWorld::DeliverContacts() {
+    // Callbacks may add or remove colliders: deliver from a copy.
+    std::vector<ContactEvent> events;
+    events.swap(impl_->events);
+    static constexpr const char* kCollisionNames[] = {"OnCollisionEnter", "OnCollisionStay", "OnCollisionExit"};
+    static constexpr const char* kTriggerNames[] = {"OnTriggerEnter", "OnTriggerStay", "OnTriggerExit"};
+    for (const ContactEvent& e : events) {
+        for (int side = 0; side < 2; ++side) {
+            Collider& self = side == 0 ? *e.a : *e.b;
+            Collider& other = side == 0 ? *e.b : *e.a;
+            // A collider that left the world during delivery hears no more.
+            if (!self.isInWorld() || !other.isInWorld()) break;
+            int ph = static_cast<int>(e.phase);
+            if (e.trigger) {
+                ForEachReceiver(self, [&](Behaviour& b) {
+                    if (!other.isInWorld()) return;
+                    GuardedCall(b, kTriggerNames[ph], [&] {
+                        if (e.phase == Phase::Enter)
+                            b.OnTriggerEnter(other);
+                        else if (e.phase == Phase::Stay)
+                            b.OnTriggerStay(other);
+                        else
+                            b.OnTriggerExit(other);
+                    });
+                });
+            } else {
+                Collision col;
+                bool built = false;
+                ForEachReceiver(self, [&](Behaviour& b) {
+                    if (!other.isInWorld()) return;
+                    if (!built) {
+                        built = true;
+                        col.collider = &other;
+                        col.rigidbody = other.attachedRigidbody();
+                        col.gameObject = &other.gameObject();
+                        col.point = e.point;
+                        col.normal = side == 0 ? e.normal : -e.normal;
+                        col.relativeVelocity = side == 0 ? e.velocityB - e.velocityA : e.velocityA - e.velocityB;
+                        col.contactCount = e.contacts;
+                    }
+                    GuardedCall(b, kCollisionNames[ph], [&] {
+                        if (e.phase == Phase::Enter)
+                            b.OnCollisionEnter(col);
+                        else if (e.phase == Phase::Stay)
+                            b.OnCollisionStay(col);
+                        else
+                            b.OnCollisionExit(col);
+                    });
+                });
+            }
+        }
+    }
+    events.clear();
+    if (impl_->events.empty()) impl_->events.swap(events);  // keep the capacity
+}
+
+// [SECTION] Queries
+
+namespace {
+
+struct ClosestRay : btCollisionWorld::ClosestRayResultCallback {
+    ClosestRay(const btVector3& from, const btVector3& to, LayerMask m, bool t)
+        : ClosestRayResultCallback(from, to), mask(m), triggers(t) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        auto* p = ProxyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        if (!p) return false;
+        if (!mask.Contains(p->collider->gameObject().layer())) return false;
+        return triggers || !p->trigger;
+    }
+    LayerMask mask;
+    bool triggers;
+};
+
+struct AabbCollect : btBroadphaseAabbCallback {
+    explicit AabbCollect(std::vector<ColliderProxy*>& o) : out(o) {}
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (auto* p = ProxyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject))) out.push_back(p);
+        return true;
+    }
+    std::vector<ColliderProxy*>& out;
+};
+
+}  // namespace
+
+bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit* hit, float maxDistance, LayerMask mask,
+                           QueryTriggerInteraction triggers) {
+    Vector3 dir = direction.Normalized();
+    if (dir == Vector3{} || !(maxDistance > 0.0f)) return false;
+    SyncTransforms();
+    float length = std::min(maxDistance, kMaxRayLength);
+    btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
+    ClosestRay cb(from, to, mask, ResolveTriggers(triggers));
+    impl_->world.rayTest(from, to, cb);
+    if (!cb.hasHit()) return false;
+    if (hit) {
+        auto* p = ProxyOf(cb.m_collisionObject);
+        hit->distance = cb.m_closestHitFraction * length;
+        hit->point = origin + dir * hit->distance;
+        hit->normal = FromBt(cb.m_hitNormalWorld).Normalized();
+        hit->collider = p->collider;
+        hit->rigidbody = p->collider->attachedRigidbody();
+        hit->gameObject = &p->collider->gameObject();
+    }
+    return true;
+}
+
+int PhysicsWorld::OverlapSphere(Vector3 center, float radius, std::span<WeakRef<Collider>> results, LayerMask mask,
+                                QueryTriggerInteraction triggers) {
+    if (!(radius >= 0.0f) || results.empty()) return 0;
+    SyncTransforms();
+    bool withTriggers = ResolveTriggers(triggers);
+    auto& cand = impl_->candidates;
+    cand.clear();
+    AabbCollect cb(cand);
+    btVector3 r(radius, radius, radius);
+    impl_->broadphase.aabbTest(ToBt(center) - r, ToBt(center) + r, cb);
+    float r2 = radius * radius;
+    std::erase_if(cand, [&](ColliderProxy* p) {
+        if (!mask.Contains(p->collider->gameObject().layer())) return true;
+        if (p->trigger && !withTriggers) return true;
+        const btTransform& t = p->object->getWorldTransform();
+        Vector3 closest = detail::ClosestPointOnShape(p->geometry, FromBt(t.getOrigin()), FromBt(t.getRotation()), center);
+        return (closest - center).SqrMagnitude() > r2;
+    });
+    std::sort(cand.begin(), cand.end(), [](ColliderProxy* a, ColliderProxy* b) { return a->serial < b->serial; });
+    size_t n = std::min(cand.size(), results.size());
+    for (size_t k = 0; k < n; ++k) results[k] = cand[k]->collider;
+    return static_cast<int>(n);
+}
+
+// [SECTION] Physics facade
+
+namespace {
+PhysicsWorld& CurrentWorld() { return PhysicsWorld::Of(Engine::Current()); }
+}  // namespace
+
+bool Physics::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, LayerMask mask,
+                      QueryTriggerInteraction triggers) {
+    return CurrentWorld().Raycast(origin, direction, &hit, maxDistance, mask, triggers);
+}
+bool Physics::Raycast(Vector3 origin, Vector3 direction, float maxDistance, LayerMask mask,
+                      QueryTriggerInteraction triggers) {
+    return CurrentWorld().Raycast(origin, direction, nullptr, maxDistance, mask, triggers);
+}
+int Physics::OverlapSphereNonAlloc(Vector3 center, float radius, std::span<WeakRef<Collider>> results, LayerMask mask,
+                                   QueryTriggerInteraction triggers) {
+    return CurrentWorld().OverlapSphere(center, radius, results, mask, triggers);
+}
+void Physics::IgnoreLayerCollision(int a, int b, bool ignore) { CurrentWorld().IgnoreLayerCollision(a, b, ignore); }
+bool Physics::GetIgnoreLayerCollision(int a, int b) { return CurrentWorld().GetIgnoreLayerCollision(a, b); }
+Vector3 Physics::gravity() { return CurrentWorld().gravity(); }
+void Physics::SetGravity(Vector3 g) { CurrentWorld().SetGravity(g); }
+void Physics::SyncTransforms() { CurrentWorld().SyncTransforms(); }
+
+}  // namespace eng

@@ -1,0 +1,117 @@
+#pragma once
+// The physics world of one engine: a Bullet world behind an EngineSystem. Bullet
+// stays inside physics_world.cpp; nothing here names a Bullet type.
+//
+// One PhysicsStep (every 0.02 s of scaled time, none at time scale 0):
+//   1. transforms changed by game code since the last sync move their colliders and
+//      bodies (a teleport), layer and shape changes are applied;
+//   2. pending MovePosition/MoveRotation targets and forces are applied;
+//   3. Bullet advances one step of exactly `fixedDelta`;
+//   4. every moving body writes its pose to its object's transform;
+//   5. touching pairs are gathered and compared with the last step's, and the
+//      enter/stay/exit calls are delivered (see docs/ARCHITECTURE.md for the order).
+// Queries sync first when any transform changed since the last sync.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "platform/core/engine.h"
+#include "platform/core/layers.h"
+#include "platform/physics/physics_types.h"
+
+namespace eng {
+
+class Collider;
+class Rigidbody;
+namespace detail {
+struct ColliderProxy;
+}
+
+class PhysicsWorld : public EngineSystem {
+public:
+    PhysicsWorld();
+    ~PhysicsWorld() override;
+
+    // The engine's world, added on first use.
+    static PhysicsWorld& Of(Engine& engine);
+
+    void PhysicsStep(float fixedDelta) override;
+
+    // [SECTION] Settings
+    Vector3 gravity() const { return gravity_; }
+    void SetGravity(Vector3 g);
+    bool queriesHitTriggers() const { return queriesHitTriggers_; }
+    void SetQueriesHitTriggers(bool on) { queriesHitTriggers_ = on; }
+    // The collision matrix: whether colliders on layers a and b touch (symmetric;
+    // every pair touches by default).
+    void IgnoreLayerCollision(int a, int b, bool ignore = true);
+    bool GetIgnoreLayerCollision(int a, int b) const;
+    uint32_t LayerCollisionMask(int layer) const { return matrix_[static_cast<size_t>(layer & 31)]; }
+
+    // [SECTION] Queries (main thread, any time)
+    bool Raycast(Vector3 origin, Vector3 direction, RaycastHit* hit, float maxDistance, LayerMask mask,
+                 QueryTriggerInteraction triggers);
+    int OverlapSphere(Vector3 center, float radius, std::span<WeakRef<Collider>> results, LayerMask mask,
+                      QueryTriggerInteraction triggers);
+    // Applies pending transform, layer and shape changes now.
+    void SyncTransforms();
+
+    // [SECTION] Statistics
+    size_t colliderCount() const;
+    size_t touchingPairCount() const;
+
+private:
+    friend class Collider;
+    friend class Rigidbody;
+    struct Impl;
+
+    void AddCollider(Collider& c);
+    void RemoveCollider(Collider& c);
+    void Reattach(Collider& c);
+    void ColliderChanged(Collider& c);
+    void AttachBody(Rigidbody& rb);
+    void DetachBody(Rigidbody& rb);
+    void BodyChanged(Rigidbody& rb);
+    void ApplyBody(detail::ColliderProxy& p);
+    void RebuildShape(detail::ColliderProxy& p);
+    void GatherContacts();
+    void DeliverContacts();
+    void MarkDirty() { dirty_ = true; }
+    bool ResolveTriggers(QueryTriggerInteraction q) const {
+        return q == QueryTriggerInteraction::UseGlobal ? queriesHitTriggers_ : q == QueryTriggerInteraction::Collide;
+    }
+
+    std::unique_ptr<Impl> impl_;
+    std::array<uint32_t, 32> matrix_{};
+    Vector3 gravity_{0.0f, -9.81f, 0.0f};
+    bool queriesHitTriggers_ = true;
+    bool dirty_ = true;
+    unsigned long long syncedEpoch_ = ~0ull;
+};
+
+// Queries and settings of the current engine's physics world, as game code calls them.
+namespace Physics {
+// The closest hit along the ray within `maxDistance` (the direction is normalised;
+// a zero direction or a distance <= 0 hits nothing). Rays starting inside a
+// collider do not hit it.
+bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance = INFINITY,
+             LayerMask mask = LayerMask::DefaultRaycastLayers(),
+             QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+bool Raycast(Vector3 origin, Vector3 direction, float maxDistance = INFINITY,
+             LayerMask mask = LayerMask::DefaultRaycastLayers(),
+             QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+// Colliders touching or inside the sphere, in ascending creation order (collider
+// serial), at most results.size() of them: the first ones in that order. Slots past
+// the returned count are left as they were.
+int OverlapSphereNonAlloc(Vector3 center, float radius, std::span<WeakRef<Collider>> results,
+                          LayerMask mask = LayerMask::Everything(),
+                          QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+void IgnoreLayerCollision(int a, int b, bool ignore = true);
+bool GetIgnoreLayerCollision(int a, int b);
+Vector3 gravity();
+void SetGravity(Vector3 g);
+void SyncTransforms();
+}  // namespace Physics
+
+}  // namespace eng

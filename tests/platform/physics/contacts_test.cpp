@@ -1,0 +1,125 @@
+// Contact and trigger calls: once per new pair, on both sides, after the step.
+#include <gtest/gtest.h>
+
+#include "physics_fixture.h"
+#include "platform/core/log.h"
+
+namespace {
+
+using eng::Vector3;
+using testing_support::ContactRecorder;
+using testing_support::PhysicsTest;
+
+TEST_F(PhysicsTest, CollisionEnterArrivesOnceForATouchingPairThenStayThenExit) {
+    eng::Object& ground = Ground();
+    eng::Object& ball = Ball("Ball", {0, 1.5f, 0});
+    auto& onBall = ball.AddComponent<ContactRecorder>();
+    auto& onGround = ground.AddComponent<ContactRecorder>();
+    Steps(100);
+    EXPECT_EQ(onBall.Count("CollisionEnter:Ground"), 1);
+    EXPECT_EQ(onGround.Count("CollisionEnter:Ball"), 1);
+    EXPECT_GT(onBall.Count("CollisionStay:Ground"), 10);
+    EXPECT_EQ(onBall.Count("CollisionExit:Ground"), 0);
+    ASSERT_FALSE(onBall.collisions.empty());
+    const eng::Collision& first = onBall.collisions.front();
+    EXPECT_EQ(first.collider.get(), ground.GetComponent<eng::Collider>());
+    EXPECT_FALSE(first.rigidbody) << "the ground has no body";
+    EXPECT_NEAR(first.normal.y, 1.0f, 1e-3f) << "pointing from the ground to the ball";
+    EXPECT_NEAR(first.point.y, 0.0f, 0.05f);
+    // Dropped 1 m: it meets the ground at sqrt(2·g·1) = 4.43 m/s, taken before the bounce.
+    EXPECT_NEAR(first.relativeVelocity.y, 4.43f, 0.3f) << "the ground comes up at the falling ball";
+    EXPECT_NEAR(onGround.collisions.front().normal.y, -1.0f, 1e-3f);
+
+    ball.transform().SetPosition({0, 5, 0});
+    Steps(1);
+    EXPECT_EQ(onBall.Count("CollisionExit:Ground"), 1);
+    EXPECT_EQ(onGround.Count("CollisionExit:Ball"), 1);
+    Steps(100);
+    EXPECT_EQ(onBall.Count("CollisionEnter:Ground"), 2) << "a new landing is a new pair";
+}
+
+TEST_F(PhysicsTest, TriggerEnterArrivesWhenAKinematicSphereEntersATrigger) {
+    eng::Object& zone = Box("Zone", {5, 0, 0}, {2, 2, 2});
+    zone.GetComponent<eng::Collider>()->SetIsTrigger(true);
+    auto& onZone = zone.AddComponent<ContactRecorder>();
+    eng::Object& mover = Ball("Mover", {0, 0, 0});
+    auto& rb = *mover.GetComponent<eng::Rigidbody>();
+    rb.SetIsKinematic(true);
+    auto& onMover = mover.AddComponent<ContactRecorder>();
+    for (int i = 1; i <= 100; ++i) {
+        rb.MovePosition({0.1f * static_cast<float>(i), 0, 0});
+        Steps(1);
+    }
+    EXPECT_EQ(onZone.Count("TriggerEnter:Mover"), 1);
+    EXPECT_EQ(onMover.Count("TriggerEnter:Zone"), 1);
+    EXPECT_GT(onZone.Count("TriggerStay:Mover"), 5);
+    EXPECT_EQ(onZone.Count("TriggerExit:Mover"), 1);
+    EXPECT_EQ(onMover.Count("TriggerExit:Zone"), 1);
+    EXPECT_EQ(onZone.Count("CollisionEnter:Mover"), 0) << "a trigger gives trigger calls only";
+    // Enter comes before every stay, exit after.
+    auto first = std::find(onZone.calls.begin(), onZone.calls.end(), "TriggerEnter:Mover");
+    EXPECT_EQ(first, onZone.calls.begin());
+    EXPECT_EQ(onZone.calls.back(), "TriggerExit:Mover");
+}
+
+TEST_F(PhysicsTest, ChildTriggerOfABodyReportsToTheBodysObject) {
+    // The hero: a body with a sphere trigger on a child; coins meet the trigger.
+    Ground();
+    eng::Object& hero = Ball("Hero", {0, 0.5f, 0});
+    auto& heroLog = hero.AddComponent<ContactRecorder>();
+    eng::Object& child = E().CreateObject("ColliderChild", &hero);
+    auto& trig = child.AddComponent<eng::SphereCollider>();
+    trig.SetIsTrigger(true);
+    trig.SetRadius(1.0f);
+    eng::Object& coin = Ball("Coin", {3, 0.5f, 0});
+    coin.GetComponent<eng::Rigidbody>()->SetIsKinematic(true);
+    Steps(2);
+    EXPECT_EQ(heroLog.Count("TriggerEnter:Coin"), 0);
+    coin.transform().SetPosition({1.2f, 0.5f, 0});
+    Steps(2);
+    EXPECT_EQ(heroLog.Count("TriggerEnter:Coin"), 1);
+    EXPECT_EQ(heroLog.Count("TriggerEnter:Hero"), 0) << "a body's own parts never meet";
+    // The trigger moves with the hero's body.
+    hero.GetComponent<eng::Rigidbody>()->SetVelocity({-5, 0, 0});
+    Steps(30);
+    EXPECT_LT(hero.transform().position().x, -1.0f);
+    EXPECT_EQ(heroLog.Count("TriggerExit:Coin"), 1);
+}
+
+TEST_F(PhysicsTest, CallbacksMayRemoveObjectsAndThrow) {
+    struct Breaker : eng::Behaviour {
+        int enters = 0;
+        void OnCollisionEnter(const eng::Collision& c) override {
+            ++enters;
+            c.gameObject->SetActive(false);  // the other side leaves at once
+            throw std::runtime_error("boom");
+        }
+    };
+    eng::Object& ground = Ground();
+    eng::Object& ball = Ball("Ball", {0, 0.6f, 0});
+    auto& breaker = ground.AddComponent<Breaker>();
+    auto& onBall = ball.AddComponent<ContactRecorder>();
+    Steps(20);
+    EXPECT_EQ(breaker.enters, 1);
+    EXPECT_FALSE(ball.activeSelf());
+    EXPECT_TRUE(onBall.calls.empty()) << "a collider that left the world hears nothing more";
+    EXPECT_TRUE(log.Contains("'Ground' in OnCollisionEnter: boom"));
+}
+
+TEST_F(PhysicsTest, ContactsAreDeliveredAfterFixedUpdate) {
+    struct Order : eng::Behaviour {
+        std::vector<std::string>* out = nullptr;
+        void FixedUpdate() override { out->push_back("FixedUpdate"); }
+        void OnCollisionEnter(const eng::Collision&) override { out->push_back("Enter"); }
+    };
+    std::vector<std::string> order;
+    Ground();
+    eng::Object& ball = Ball("Ball", {0, 0.5f, 0});
+    ball.AddComponent<Order>().out = &order;
+    Steps(1);
+    ASSERT_EQ(order.size(), 2u);
+    EXPECT_EQ(order[0], "FixedUpdate");
+    EXPECT_EQ(order[1], "Enter");
+}
+
+}  // namespace

@@ -1,0 +1,195 @@
+// Rays, sphere overlaps, bounds and layers against a real Bullet world.
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "physics_fixture.h"
+
+namespace {
+
+using eng::QueryTriggerInteraction;
+using eng::Vector3;
+using testing_support::PhysicsTest;
+
+TEST_F(PhysicsTest, RayReturnsTheNearestHitWithPointNormalAndDistance) {
+    eng::Object& farBox = Box("Far", {0, 0, 10}, {2, 2, 2});
+    eng::Object& nearBox = Box("Near", {0, 0, 5}, {2, 2, 2});
+    eng::RaycastHit hit;
+    ASSERT_TRUE(eng::Physics::Raycast({0, 0, 0}, {0, 0, 3}, hit, 100.0f)) << "direction is normalised";
+    EXPECT_EQ(hit.gameObject.get(), &nearBox);
+    EXPECT_EQ(hit.collider.get(), nearBox.GetComponent<eng::Collider>());
+    EXPECT_NEAR(hit.distance, 4.0f, 1e-3f);
+    EXPECT_NEAR(hit.point.z, 4.0f, 1e-3f);
+    EXPECT_NEAR(hit.normal.z, -1.0f, 1e-3f);
+    // From behind the near box the far one is first.
+    ASSERT_TRUE(eng::Physics::Raycast({0, 0, 7}, Vector3::forward(), hit, 100.0f));
+    EXPECT_EQ(hit.gameObject.get(), &farBox);
+}
+
+TEST_F(PhysicsTest, RayRespectsTheLayerMask) {
+    Box("Near", {0, 0, 5}, {2, 2, 2}, eng::Layer::Enemy);
+    eng::Object& farBox = Box("Far", {0, 0, 10}, {2, 2, 2}, eng::Layer::Obstacle);
+    Box("Hidden", {0, 0, 2}, {1, 1, 1}, eng::Layer::IgnoreRaycast);
+    eng::RaycastHit hit;
+    ASSERT_TRUE(eng::Physics::Raycast({0, 0, 0}, Vector3::forward(), hit, 100.0f, eng::LayerMask::Of(eng::Layer::Obstacle)));
+    EXPECT_EQ(hit.gameObject.get(), &farBox);
+    // The default set of layers skips "Ignore Raycast".
+    ASSERT_TRUE(eng::Physics::Raycast({0, 0, 0}, Vector3::forward(), hit, 100.0f));
+    EXPECT_EQ(hit.gameObject->name(), "Near");
+    ASSERT_TRUE(eng::Physics::Raycast({0, 0, 0}, Vector3::forward(), hit, 100.0f, eng::LayerMask::Everything()));
+    EXPECT_EQ(hit.gameObject->name(), "Hidden");
+    EXPECT_FALSE(eng::Physics::Raycast({0, 0, 0}, Vector3::forward(), 100.0f, eng::LayerMask::Of(eng::Layer::Player)));
+    // A layer changed at run time counts at once.
+    farBox.SetLayer(eng::Layer::Player);
+    ASSERT_TRUE(eng::Physics::Raycast({0, 0, 0}, Vector3::forward(), hit, 100.0f, eng::LayerMask::Of(eng::Layer::Player)));
+    EXPECT_EQ(hit.gameObject.get(), &farBox);
+}
+
+TEST_F(PhysicsTest, RayTriggerHandling) {
+    Box("Trigger", {0, 0, 3}, {2, 2, 2}).GetComponent<eng::Collider>()->SetIsTrigger(true);
+    Box("Solid", {0, 0, 8}, {2, 2, 2});
+    struct Case {
+        QueryTriggerInteraction q;
+        bool globalHitsTriggers;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {QueryTriggerInteraction::Collide, false, "Trigger"},
+        {QueryTriggerInteraction::Ignore, true, "Solid"},
+        {QueryTriggerInteraction::UseGlobal, true, "Trigger"},
+        {QueryTriggerInteraction::UseGlobal, false, "Solid"},
+    };
+    for (const Case& c : cases) {
+        World().SetQueriesHitTriggers(c.globalHitsTriggers);
+        eng::RaycastHit hit;
+        ASSERT_TRUE(eng::Physics::Raycast({0, 0, 0}, Vector3::forward(), hit, 100.0f, eng::LayerMask::Everything(), c.q));
+        EXPECT_EQ(hit.gameObject->name(), c.expected) << static_cast<int>(c.q) << " global " << c.globalHitsTriggers;
+    }
+}
+
+TEST_F(PhysicsTest, RayOfLengthLStopsAtL) {
+    // Face of the box at z = 5.
+    Box("Box", {0, 0, 5.5f}, {1, 1, 1});
+    struct Case {
+        float length;
+        bool hits;
+    };
+    for (Case c : {Case{5.0f - 1e-2f, false}, Case{5.0f + 1e-2f, true}, Case{4.0f, false}, Case{0.0f, false},
+                   Case{-1.0f, false}}) {
+        EXPECT_EQ(eng::Physics::Raycast({0, 0, 0}, Vector3::forward(), c.length), c.hits) << c.length;
+    }
+    EXPECT_FALSE(eng::Physics::Raycast({0, 0, 0}, Vector3::zero(), 100.0f)) << "no direction, no hit";
+    EXPECT_FALSE(eng::Physics::Raycast({0, 0, 5.5f}, Vector3::forward(), 100.0f)) << "a ray from inside misses its box";
+}
+
+TEST_F(PhysicsTest, OverlapFillsOnlyTheBufferInCreationOrder) {
+    std::vector<eng::Object*> made;
+    for (int i = 0; i < 30; ++i) {
+        float a = static_cast<float>(i) * 0.2f;
+        made.push_back(&Ball("E" + std::to_string(i), {3.0f * std::cos(a), 0, 3.0f * std::sin(a)}, 0.3f, false));
+        made.back()->SetLayer(eng::Layer::Enemy);
+    }
+    Box("Wall", {0, 0, 0}, {1, 1, 1}, eng::Layer::Obstacle);
+    Ball("Beyond", {0, 0, 4.5f}, 0.3f, false).SetLayer(eng::Layer::Enemy);
+
+    std::array<eng::WeakRef<eng::Collider>, 20> buffer;
+    int n = eng::Physics::OverlapSphereNonAlloc({0, 0, 0}, 4.0f, buffer, eng::LayerMask::Of(eng::Layer::Enemy));
+    ASSERT_EQ(n, 20);
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(&buffer[static_cast<size_t>(i)]->gameObject(), made[static_cast<size_t>(i)]);
+
+    std::array<eng::WeakRef<eng::Collider>, 40> big;
+    EXPECT_EQ(eng::Physics::OverlapSphereNonAlloc({0, 0, 0}, 4.0f, big, eng::LayerMask::Of(eng::Layer::Enemy)), 30);
+    EXPECT_EQ(eng::Physics::OverlapSphereNonAlloc({0, 0, 0}, 4.0f, big), 31) << "every layer: the wall too";
+    // Touching counts: the ball 4.5 away with radius 0.3 reaches 4.2.
+    EXPECT_EQ(eng::Physics::OverlapSphereNonAlloc({0, 0, 0}, 4.2f, big, eng::LayerMask::Of(eng::Layer::Enemy)), 31);
+    EXPECT_EQ(eng::Physics::OverlapSphereNonAlloc({0, 0, 0}, 2.5f, big), 1);
+    EXPECT_EQ(&big[0]->gameObject(), E().Find("Wall"));
+}
+
+TEST_F(PhysicsTest, OverlapIsExactForRotatedBoxesAndCapsules) {
+    eng::Object& box = Box("Box", {0, 0, 0}, {4, 1, 1});
+    box.transform().SetEulerAngles({0, 45, 0});
+    eng::Object& cap = E().CreateObject("Capsule");
+    cap.transform().SetPosition({10, 0, 0});
+    cap.AddComponent<eng::CapsuleCollider>().SetHeight(4.0f);  // caps at y = ±1.5
+    std::array<eng::WeakRef<eng::Collider>, 4> buf;
+    // Turned 45° about y (left-handed: +x goes towards -z), the box reaches along
+    // that diagonal only.
+    EXPECT_EQ(eng::Physics::OverlapSphereNonAlloc({1.2f, 0, -1.2f}, 0.1f, buf), 1);
+    EXPECT_EQ(eng::Physics::OverlapSphereNonAlloc({1.2f, 0, 1.2f}, 0.1f, buf), 0);
+    EXPECT_EQ(eng::Physics::OverlapSphereNonAlloc({2.2f, 0, 0}, 0.1f, buf), 0);
+    EXPECT_EQ(eng::Physics::OverlapSphereNonAlloc({10, 2.4f, 0}, 0.5f, buf), 1);
+    EXPECT_EQ(eng::Physics::OverlapSphereNonAlloc({10, 2.6f, 0}, 0.5f, buf), 0);
+    EXPECT_EQ(eng::Physics::OverlapSphereNonAlloc({10.9f, 0, 0}, 0.5f, buf), 1);
+}
+
+TEST_F(PhysicsTest, DeactivatedObjectsLeaveRaysAndOverlaps) {
+    eng::Object& box = Box("Box", {0, 0, 5}, {2, 2, 2});
+    std::array<eng::WeakRef<eng::Collider>, 4> buf;
+    ASSERT_TRUE(eng::Physics::Raycast({0, 0, 0}, Vector3::forward(), 10.0f));
+    box.SetActive(false);
+    EXPECT_FALSE(eng::Physics::Raycast({0, 0, 0}, Vector3::forward(), 10.0f));
+    EXPECT_EQ(eng::Physics::OverlapSphereNonAlloc({0, 0, 5}, 1.0f, buf), 0);
+    box.SetActive(true);
+    EXPECT_TRUE(eng::Physics::Raycast({0, 0, 0}, Vector3::forward(), 10.0f));
+    // A disabled collider is out too, and so is one under an inactive parent.
+    box.GetComponent<eng::Collider>()->SetEnabled(false);
+    EXPECT_FALSE(eng::Physics::Raycast({0, 0, 0}, Vector3::forward(), 10.0f));
+    box.GetComponent<eng::Collider>()->SetEnabled(true);
+    eng::Object& parent = E().CreateObject("Parent");
+    box.transform().SetParent(&parent.transform());
+    parent.SetActive(false);
+    EXPECT_FALSE(eng::Physics::Raycast({0, 0, 0}, Vector3::forward(), 10.0f));
+    EXPECT_EQ(eng::Physics::OverlapSphereNonAlloc({0, 0, 5}, 1.0f, buf), 0);
+    EXPECT_EQ(World().colliderCount(), 0u);
+}
+
+TEST_F(PhysicsTest, ChildCollidersFollowTheirParentsPose) {
+    eng::Object& parent = E().CreateObject("Parent");
+    eng::Object& child = Box("Child", {0, 0, 0}, {1, 1, 1});
+    child.transform().SetParent(&parent.transform());
+    child.transform().SetLocalPosition({0, 0, 2});
+    parent.transform().SetPosition({5, 0, 0});
+    parent.transform().SetEulerAngles({0, 90, 0});  // local +z now points to world +x
+    eng::RaycastHit hit;
+    ASSERT_TRUE(eng::Physics::Raycast({7, 10, 0}, Vector3::down(), hit, 20.0f));
+    EXPECT_EQ(hit.gameObject.get(), &child);
+    parent.transform().SetLocalScale({2, 2, 2});  // the box doubles and moves to x = 9
+    ASSERT_TRUE(eng::Physics::Raycast({9, 10, 0}, Vector3::down(), hit, 20.0f));
+    EXPECT_NEAR(hit.point.y, 1.0f, 1e-3f);
+}
+
+TEST_F(PhysicsTest, BoundsAreTheWorldBoxAroundTheCollider) {
+    eng::Object& o = E().CreateObject("Enemy");
+    o.transform().SetPosition({1, 0, 2});
+    auto& cap = o.AddComponent<eng::CapsuleCollider>();
+    cap.SetCenter({0, 1, 0});
+    cap.SetRadius(0.5f);
+    cap.SetHeight(2.0f);
+    eng::Bounds b = cap.bounds();
+    EXPECT_EQ(b.center, (Vector3{1, 1, 2})) << "the aim point of the targeting";
+    EXPECT_NEAR(b.extents.x, 0.5f, 1e-6f);
+    EXPECT_NEAR(b.extents.y, 1.0f, 1e-6f);
+    o.transform().SetEulerAngles({0, 0, 90});  // lying along x
+    b = cap.bounds();
+    EXPECT_NEAR(b.extents.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(b.extents.y, 0.5f, 1e-5f);
+    EXPECT_NEAR(b.center.x, 0.0f, 1e-5f);
+}
+
+TEST_F(PhysicsTest, CollisionMatrixLetsIgnoredLayersPassThrough) {
+    Box("Floor", {0, -0.5f, 0}, {20, 1, 20}, eng::Layer::Ground);
+    eng::Object& ghost = Ball("Ghost", {0, 2, 0});
+    ghost.SetLayer(eng::Layer::Pickup);
+    eng::Object& solid = Ball("Solid", {3, 2, 0});
+    eng::Physics::IgnoreLayerCollision(eng::Layer::Pickup, eng::Layer::Ground);
+    EXPECT_TRUE(eng::Physics::GetIgnoreLayerCollision(eng::Layer::Ground, eng::Layer::Pickup)) << "symmetric";
+    Steps(60);
+    EXPECT_LT(ghost.transform().position().y, -1.0f);
+    EXPECT_NEAR(solid.transform().position().y, 0.5f, 0.03f);
+    // Rays do not use the matrix.
+    EXPECT_TRUE(eng::Physics::Raycast({0, 5, 0}, Vector3::down(), 10.0f, eng::LayerMask::Of(eng::Layer::Ground)));
+    EXPECT_THROW(eng::Physics::IgnoreLayerCollision(32, 0), std::out_of_range);
+}
+
+}  // namespace
