@@ -22,6 +22,7 @@ void InputSystem::PreUpdate() {
     Vector2 before = position_;
     // A press and a release within one frame both show: down and up this frame.
     for (const RawEvent& e : pending_) {
+        if (e.kind == Kind::Press || e.kind == Kind::Move || e.kind == Kind::Release) present_ = true;
         switch (e.kind) {
             case Kind::Press:
                 position_ = e.position;

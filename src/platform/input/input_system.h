@@ -36,6 +36,8 @@ public:
     bool pointerUp() const { return up_; }          // released this frame
     Vector2 pointerPosition() const { return position_; }
     Vector2 pointerDelta() const { return delta_; }  // movement this frame
+    // False until the first pointer event: no position to hover with yet.
+    bool pointerPresent() const { return present_; }
 
     // [SECTION] Per-frame keyboard state; keys by name ("Return", "Escape", "a").
     bool GetKeyDown(const std::string& key) const { return keysDown_.count(key) != 0; }
@@ -56,7 +58,7 @@ private:
         std::string key;
     };
     std::vector<RawEvent> pending_;
-    bool down_ = false, held_ = false, up_ = false;
+    bool down_ = false, held_ = false, up_ = false, present_ = false;
     Vector2 position_{}, delta_{};
     std::set<std::string> keysDown_, keysHeld_, keysUp_;
     std::string typed_;

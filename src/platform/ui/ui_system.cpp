@@ -107,7 +107,7 @@ void UISystem::Hover(const Chain& now, PointerEventData& e) {
 void UISystem::PreUpdate() {
     LayoutNow();
     InputSystem* in = engine_.GetSystem<InputSystem>();
-    if (!in) return;
+    if (!in || !in->pointerPresent()) return;
     Vector2 pos = in->pointerPosition();
     Chain now = ChainAt(pos);
     PointerEventData e;

@@ -12,8 +12,11 @@ protected:
 };
 
 TEST_F(InputSystemTest, PointerStatesLastOneFrame) {
+    Frame();
+    EXPECT_FALSE(in.pointerPresent());
     in.PointerPress({10, 20});
     Frame();
+    EXPECT_TRUE(in.pointerPresent());
     EXPECT_TRUE(in.pointerDown());
     EXPECT_TRUE(in.pointerHeld());
     EXPECT_FALSE(in.pointerUp());

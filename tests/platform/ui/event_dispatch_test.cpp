@@ -119,6 +119,8 @@ TEST_F(EventDispatchTest, EnterAndExitFollowThePointer) {
     Record(panel);
     Record(a);
     Record(b);
+    Frames(2);  // no pointer yet: the element at the origin is not entered
+    EXPECT_EQ(Take(), V{});
     MoveTo({900, 900});
     EXPECT_EQ(Take(), V{});
     MoveTo({50, 50});
