@@ -90,6 +90,7 @@ CLI::App* AddAdsCommand(CLI::App& cli, app::AdCheckOptions& a) {
     cmd->add_option("--count", a.count, "Number of ads to show, one after the other")
         ->check(CLI::PositiveNumber)
         ->capture_default_str();
+    cmd->add_flag("--dump-ui", a.dumpUI, "Print the UI tree one second into each showing");
     return cmd;
 }
 

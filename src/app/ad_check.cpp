@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/ui_tree_dump.h"
 #include "services/app_lovin_manager.h"
 
 namespace app {
@@ -50,6 +51,10 @@ int RunAdCheck(eng::Engine& engine, const AdCheckOptions& o) {
         const double shownAt = engine.time().unscaledTime;
         ad->ShowRewardAd(purpose);
         const float scaleWhileShown = engine.time().timeScale;
+        if (o.dumpUI) {
+            engine.RunSeconds(1.0, o.frameTime);
+            std::printf("%s", eng::DumpUITree(engine).c_str());
+        }
         // Hidden and display failed both resume the game.
         bool ended = RunUntil(engine, o.frameTime, o.waitSeconds, [&] { return engine.time().timeScale == 1.0f; });
         engine.Tick(o.frameTime);  // a reward delivered after hidden comes in the same pump

@@ -13,6 +13,7 @@ struct AdCheckOptions {
     int count = 1;
     float frameTime = 1.0f / 60.0f;
     double waitSeconds = 300.0;  // longest wait for a load or a showing
+    bool dumpUI = false;         // print the UI tree one second into each showing
 };
 
 // Runs on an engine whose scenes and ad facility are registered and whose start-up

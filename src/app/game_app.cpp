@@ -1,6 +1,7 @@
 #include "app/game_app.h"
 
 #include "enemies/object_pool.h"
+#include "platform/ads/ad_panel.h"
 #include "platform/ads/advertising.h"
 #include "platform/core/log.h"
 #include "platform/core/settings.h"
@@ -23,6 +24,7 @@ void RegisterScenes(eng::Engine& engine) {
     engine.RegisterScene(kStartupScene, "Startup", [](eng::Engine& e) {
         // Long-lived services first: they survive every scene change.
         AppLovinManager::Create(e);
+        eng::AdPanel::Create(e);
         e.CreateObject("Boot").AddComponent<Boot>();
     });
     eng::InstallUI(engine);
