@@ -1,0 +1,245 @@
+#include "platform/storage/sqlite_preference_store.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/core/log.h"
+
+namespace eng {
+
+namespace {
+
+constexpr int kText = 0;
+constexpr int kInt = 1;
+constexpr int kFloat = 2;
+
+}  // namespace
+
+void SqlitePreferenceStore::StmtDeleter::operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+
+std::string SqlitePreferenceStore::PathIn(const std::string& dataDir) {
+    return (std::filesystem::path(dataDir) / "preferences.db").string();
+}
+
+std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const std::string& path) {
+    return Open(path, Options{});
+}
+
+std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const std::string& path, Options options) {
+    std::unique_ptr<SqlitePreferenceStore> store(new SqlitePreferenceStore(path, options));
+    store->OpenDatabase();
+    store->LoadAll();
+    return store;
+}
+
+SqlitePreferenceStore::SqlitePreferenceStore(std::string path, Options options)
+    : path_(std::move(path)), options_(options) {}
+
+SqlitePreferenceStore::~SqlitePreferenceStore() {
+    upsert_.reset();
+    delete_.reset();
+    begin_.reset();
+    commit_.reset();
+    rollback_.reset();
+    // Closing the last connection checkpoints the WAL and removes it: quitting is a safe point.
+    if (db_) sqlite3_close_v2(db_);
+}
+
+void SqlitePreferenceStore::Fail(int code, const std::string& what) const {
+    std::string detail = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
+    switch (code & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            throw PreferenceStoreError("The preference store '" + path_ +
+                                       "' is in use by another running copy of the game (or another program). "
+                                       "Close it and start again.");
+        case SQLITE_NOTADB:
+            throw PreferenceStoreError("The preference store '" + path_ +
+                                       "' is not a SQLite database. Move the file away (the game then starts "
+                                       "with new progress) or choose another data folder with --data-dir.");
+        case SQLITE_CORRUPT:
+            throw PreferenceStoreError("The preference store '" + path_ + "' is damaged (" + detail +
+                                       "). Restore it from a backup or move it away to start with new progress.");
+        case SQLITE_CANTOPEN:
+        case SQLITE_PERM:
+        case SQLITE_READONLY:
+        case SQLITE_AUTH:
+            throw PreferenceStoreError("The preference store '" + path_ + "' cannot be opened for reading and writing (" +
+                                       detail +
+                                       "). Check that the file and its folder belong to you and are writable, "
+                                       "or choose another data folder with --data-dir.");
+        case SQLITE_FULL:
+            throw PreferenceStoreError("The preference store '" + path_ + "': " + what +
+                                       " failed, the disk is full. Free some space and try again.");
+        default:
+            throw PreferenceStoreError("The preference store '" + path_ + "': " + what + " failed (" + detail + ").");
+    }
+}
+
+void SqlitePreferenceStore::OpenDatabase() {
+    // Create the file ourselves so that it gets owner-only permissions whatever the umask.
+    int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+    } else if (errno != EEXIST) {
+        throw PreferenceStoreError("The preference store '" + path_ + "' cannot be created (" + std::strerror(errno) +
+                                   "). Check that its folder exists and is writable, or choose another data folder "
+                                   "with --data-dir.");
+    }
+
+    int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) Fail(rc, "opening");
+    if (sqlite3_db_readonly(db_, "main") == 1) Fail(SQLITE_READONLY, "opening");
+    sqlite3_extended_result_codes(db_, 0);
+
+    // Exclusive locking: the lock is taken by the first transaction below and held
+    // until close; the WAL index then lives in process memory (no -shm file).
+    Exec("PRAGMA locking_mode=EXCLUSIVE");
+    {
+        Stmt mode = Prepare("PRAGMA journal_mode=WAL");
+        Step(mode.get(), "switching to WAL");
+        const unsigned char* m = sqlite3_column_text(mode.get(), 0);
+        if (!m || std::strcmp(reinterpret_cast<const char*>(m), "wal") != 0)
+            throw PreferenceStoreError("The preference store '" + path_ +
+                                       "' cannot use a write-ahead log on this file system; choose another data "
+                                       "folder with --data-dir.");
+    }
+    Exec("PRAGMA synchronous=FULL");
+    sqlite3_wal_autocheckpoint(db_, 0);
+    sqlite3_wal_hook(db_, &SqlitePreferenceStore::OnWalCommit, this);
+    Exec("BEGIN EXCLUSIVE");
+    Exec("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID");
+    Exec("COMMIT");
+
+    upsert_ = Prepare(
+        "INSERT INTO prefs (key, kind, value) VALUES (?1, ?2, ?3) "
+        "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value");
+    delete_ = Prepare("DELETE FROM prefs WHERE key = ?1");
+    begin_ = Prepare("BEGIN IMMEDIATE");
+    commit_ = Prepare("COMMIT");
+    rollback_ = Prepare("ROLLBACK");
+}
+
+void SqlitePreferenceStore::LoadAll() {
+    Stmt all = Prepare("SELECT key, kind, value FROM prefs");
+    for (;;) {
+        int rc = sqlite3_step(all.get());
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) Fail(rc, "reading");
+        const unsigned char* k = sqlite3_column_text(all.get(), 0);
+        std::string key(reinterpret_cast<const char*>(k), static_cast<size_t>(sqlite3_column_bytes(all.get(), 0)));
+        switch (sqlite3_column_int(all.get(), 1)) {
+            case kInt: LoadCached(std::move(key), sqlite3_column_int(all.get(), 2)); break;
+            case kFloat: LoadCached(std::move(key), static_cast<float>(sqlite3_column_double(all.get(), 2))); break;
+            default: {
+                const unsigned char* v = sqlite3_column_text(all.get(), 2);
+                int n = sqlite3_column_bytes(all.get(), 2);
+                LoadCached(std::move(key), std::string(v ? reinterpret_cast<const char*>(v) : "", static_cast<size_t>(n)));
+            }
+        }
+    }
+}
+
+SqlitePreferenceStore::Stmt SqlitePreferenceStore::Prepare(const char* sql) {
+    sqlite3_stmt* s = nullptr;
+    int rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+    if (rc != SQLITE_OK) Fail(rc, "preparing a statement");
+    return Stmt(s);
+}
+
+void SqlitePreferenceStore::Exec(const char* sql) {
+    int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) Fail(rc, sql);
+}
+
+void SqlitePreferenceStore::Step(sqlite3_stmt* stmt, const char* what) {
+    int rc = sqlite3_step(stmt);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        sqlite3_reset(stmt);
+        Fail(rc, what);
+    }
+}
+
+int SqlitePreferenceStore::OnWalCommit(void* self, sqlite3*, const char*, int pages) {
+    static_cast<SqlitePreferenceStore*>(self)->walPages_ = pages;
+    return SQLITE_OK;
+}
+
+void SqlitePreferenceStore::StoreValue(const std::string& key, const Change& change) {
+    sqlite3_stmt* s = nullptr;
+    if (std::holds_alternative<std::monostate>(change)) {
+        s = delete_.get();
+        sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    } else {
+        s = upsert_.get();
+        sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        if (const auto* t = std::get_if<std::string>(&change)) {
+            sqlite3_bind_int(s, 2, kText);
+            sqlite3_bind_text(s, 3, t->data(), static_cast<int>(t->size()), SQLITE_STATIC);
+        } else if (const auto* i = std::get_if<int>(&change)) {
+            sqlite3_bind_int(s, 2, kInt);
+            sqlite3_bind_int(s, 3, *i);
+        } else {
+            sqlite3_bind_int(s, 2, kFloat);
+            sqlite3_bind_double(s, 3, static_cast<double>(std::get<float>(change)));
+        }
+    }
+    int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+    if (rc != SQLITE_DONE) Fail(rc, "writing '" + key + "'");
+    if (!inTransaction_) AfterCommit();
+}
+
+void SqlitePreferenceStore::BeginTransaction() {
+    Step(begin_.get(), "starting a group of writes");
+    sqlite3_reset(begin_.get());
+    inTransaction_ = true;
+}
+
+void SqlitePreferenceStore::CommitTransaction() {
+    int rc = sqlite3_step(commit_.get());
+    sqlite3_reset(commit_.get());
+    if (rc != SQLITE_DONE) {
+        RollbackTransaction();
+        Fail(rc, "committing a group of writes");
+    }
+    inTransaction_ = false;
+    AfterCommit();
+}
+
+void SqlitePreferenceStore::RollbackTransaction() {
+    inTransaction_ = false;
+    // A failed statement may already have ended the transaction; then there is nothing to undo.
+    if (sqlite3_get_autocommit(db_)) return;
+    int rc = sqlite3_step(rollback_.get());
+    sqlite3_reset(rollback_.get());
+    if (rc != SQLITE_DONE) Log::Errorf("Preference store '{}': rollback failed: {}", path_, sqlite3_errmsg(db_));
+}
+
+void SqlitePreferenceStore::AfterCommit() {
+    if (walPages_ > options_.walLimitPages) {
+        Log::Warningf("Preference store '{}': the write-ahead log reached {} pages without a safe point; "
+                      "checkpointing now", path_, walPages_);
+        Checkpoint();
+    }
+}
+
+void SqlitePreferenceStore::Checkpoint() {
+    if (inGroup() || !db_) return;
+    int logFrames = 0, done = 0;
+    int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames, &done);
+    if (rc != SQLITE_OK) {
+        Log::Warningf("Preference store '{}': checkpoint failed: {}", path_, sqlite3_errmsg(db_));
+        return;
+    }
+    walPages_ = 0;
+}
+
+}  // namespace eng

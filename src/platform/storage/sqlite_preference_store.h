@@ -1,0 +1,75 @@
+#pragma once
+// The preference store on one SQLite file. Durable and atomic:
+//   - WAL journal with synchronous FULL: a write (or a group) that has returned
+//     survives a crash of the game and of the machine;
+//   - the automatic checkpoint is off, since a checkpoint can take over 10 ms; the
+//     game calls Checkpoint() at safe points (scene loads, app pause, quit), and
+//     the WAL is checkpointed at once only when it grows past `walLimitPages`;
+//   - the file is held with an exclusive lock while open, so a second running copy
+//     of the game is refused instead of working on a stale cache;
+//   - a new file is created with owner-only permissions (0600).
+#include <memory>
+#include <string>
+
+#include "platform/storage/preference_store.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace eng {
+
+class SqlitePreferenceStore final : public PreferenceStore {
+public:
+    struct Options {
+        // The WAL is checkpointed right after a commit that leaves it larger than
+        // this (in pages of 4 KiB), even outside a safe point, to keep it bounded.
+        int walLimitPages = 4096;
+    };
+
+    // Opens (or creates) the store. Throws PreferenceStoreError with a message that
+    // names the file and says how to fix the problem (permissions, not a database,
+    // in use by another copy of the game).
+    static std::unique_ptr<SqlitePreferenceStore> Open(const std::string& path);
+    static std::unique_ptr<SqlitePreferenceStore> Open(const std::string& path, Options options);
+    // The store file of a data folder.
+    static std::string PathIn(const std::string& dataDir);
+
+    ~SqlitePreferenceStore() override;
+
+    void Checkpoint() override;
+    std::string Describe() const override { return "preference store '" + path_ + "'"; }
+    const std::string& path() const { return path_; }
+    // Pages in the WAL after the last commit (0 right after a checkpoint).
+    int walPages() const { return walPages_; }
+
+protected:
+    void StoreValue(const std::string& key, const Change& change) override;
+    void BeginTransaction() override;
+    void CommitTransaction() override;
+    void RollbackTransaction() override;
+
+private:
+    struct StmtDeleter {
+        void operator()(sqlite3_stmt* s) const;
+    };
+    using Stmt = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
+
+    SqlitePreferenceStore(std::string path, Options options);
+    void OpenDatabase();
+    void LoadAll();
+    Stmt Prepare(const char* sql);
+    void Exec(const char* sql);
+    void Step(sqlite3_stmt* stmt, const char* what);
+    [[noreturn]] void Fail(int code, const std::string& what) const;
+    void AfterCommit();
+    static int OnWalCommit(void* self, sqlite3* db, const char* name, int pages);
+
+    std::string path_;
+    Options options_;
+    sqlite3* db_ = nullptr;
+    Stmt upsert_, delete_, begin_, commit_, rollback_;
+    int walPages_ = 0;
+    bool inTransaction_ = false;
+};
+
+}  // namespace eng
