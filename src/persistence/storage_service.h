@@ -1,0 +1,51 @@
+#pragma once
+// The storage service: the list of every stored entry of the game, found by key.
+// One for as long as the app runs (the first wins and survives scene loads; a later
+// one removes its own object). On the first launch ever it writes every entry's
+// default text, then the integer flag "First" = 1.
+//
+// The entries are configuration (data/storage.json, see LoadData). The service
+// also calls the preference store's checkpoint at the safe points it sees: scene
+// loads, app pause and quit.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "persistence/storage_data.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/single_instance.h"
+
+class StorageService : public eng::Behaviour, public eng::SingleInstance<StorageService> {
+public:
+    std::vector<StorageData> Data;
+
+    void Awake() override;
+    void OnDestroy() override;
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationQuit() override;
+
+    // First-launch initialisation: when the integer preference "First" is 0, every
+    // entry gets its default and "First" becomes 1, all in one group of writes.
+    void InitCheck();
+    // Reset() on every entry, in list order.
+    void ResetAllSavedData();
+    // The first entry whose effective key equals the member's key text; nullptr if none.
+    StorageData* GetData(StorageCommonKeyType keyType);
+    // The first entry whose effective key equals `key` (exact text); nullptr if none.
+    StorageData* GetData(std::string_view key);
+
+    // Runs `writes` as one atomic group: all of its entry writes land, or none.
+    static void WriteGroup(const std::function<void()>& writes);
+
+    // The entries of a storage data file. Throws std::runtime_error naming the file
+    // and the entry for an unknown key, a missing field, or a default that does not
+    // parse with the entry's kind ("int", "float", "bool", "text", "array").
+    static std::vector<StorageData> LoadData(const std::string& path);
+    // data/storage.json under the design data folder.
+    static std::string DefaultDataFile();
+
+private:
+    void LogDuplicates();
+    void PrepareEncryption();
+};
