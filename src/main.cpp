@@ -13,6 +13,7 @@
 #include "app/ad_check.h"
 #include "app/game_app.h"
 #include "app/ui_dump.h"
+#include "persistence/storage_setup.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
@@ -49,9 +50,8 @@ void ApplySettings(const Options& o) {
 int RunGame(const Options& o) {
     if (o.quiet) eng::Log::SetConsoleEnabled(false);
     std::string dataDir = eng::Settings::Global().DataDir();
-    std::error_code ec;
-    std::filesystem::create_directories(dataDir, ec);
-    if (ec) eng::Log::Warningf("Cannot create the data folder '{}': {}", dataDir, ec.message());
+    // Stored progress first: a store that cannot be opened stops the start with its message.
+    StorageSetup::OpenForGame(dataDir);
 
     uint64_t seed = o.seed >= 0 ? static_cast<uint64_t>(o.seed)
                                 : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());

@@ -2,6 +2,7 @@
 
 #include "enemies/object_pool.h"
 #include "platform/ads/ad_panel.h"
+#include "persistence/storage_service.h"
 #include "platform/ads/advertising.h"
 #include "platform/core/log.h"
 #include "platform/core/settings.h"
@@ -23,6 +24,7 @@ void RegisterScenes(eng::Engine& engine) {
     eng::PhysicsWorld::Of(engine);
     engine.RegisterScene(kStartupScene, "Startup", [](eng::Engine& e) {
         // Long-lived services first: they survive every scene change.
+        StorageService::Create(e);
         AppLovinManager::Create(e);
         eng::AdPanel::Create(e);
         e.CreateObject("Boot").AddComponent<Boot>();

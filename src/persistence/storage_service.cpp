@@ -78,6 +78,16 @@ StorageData* StorageService::GetData(std::string_view key) {
     return nullptr;
 }
 
+StorageService& StorageService::Create(eng::Engine& engine, const std::string& dataFile) {
+    std::vector<StorageData> data = LoadData(dataFile);
+    StorageService* made = nullptr;
+    engine.Build([&] {
+        made = &engine.CreateObject("StorageService").AddComponent<StorageService>();
+        made->Data = std::move(data);
+    });
+    return *made;
+}
+
 void StorageService::WriteGroup(const std::function<void()>& writes) { eng::PreferenceStore::Current().WriteGroup(writes); }
 
 std::string StorageService::DefaultDataFile() {

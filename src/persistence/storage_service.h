@@ -14,6 +14,7 @@
 
 #include "persistence/storage_data.h"
 #include "platform/core/behaviour.h"
+#include "platform/core/engine.h"
 #include "platform/core/single_instance.h"
 
 class StorageService : public eng::Behaviour, public eng::SingleInstance<StorageService> {
@@ -34,6 +35,10 @@ public:
     StorageData* GetData(StorageCommonKeyType keyType);
     // The first entry whose effective key equals `key` (exact text); nullptr if none.
     StorageData* GetData(std::string_view key);
+
+    // Creates the service's object with the entries of `dataFile` (callbacks run once
+    // the entries are in place, also outside a scene build).
+    static StorageService& Create(eng::Engine& engine, const std::string& dataFile = DefaultDataFile());
 
     // Runs `writes` as one atomic group: all of its entry writes land, or none.
     static void WriteGroup(const std::function<void()>& writes);

@@ -1,0 +1,20 @@
+#pragma once
+// Opens the game's stored progress before any scene is built: the data folder, the
+// pass phrase of encrypted values, and the SQLite preference store, installed as the
+// process's store. A store that cannot be opened stops the start with its message;
+// the game never runs on a silently empty store.
+#include <string>
+
+class StorageSetup {
+public:
+    // The pass phrase: the setting "storage.pass_phrase" when set; otherwise the one
+    // kept in <dataDir>/pass_phrase, generated (29 random ASCII letters, mode 0600) on
+    // the first launch. Leaves it in the setting and returns it.
+    static std::string EnsurePassPhrase(const std::string& dataDir);
+    // 29 random ASCII letters from the cryptographic random source.
+    static std::string GeneratePassPhrase();
+    // Creates the data folder if needed, ensures the pass phrase, opens
+    // <dataDir>/preferences.db and installs it. Throws with a message naming the
+    // file and the fix.
+    static void OpenForGame(const std::string& dataDir);
+};
