@@ -66,5 +66,8 @@ void StorageSetup::OpenForGame(const std::string& dataDir) {
                                  "). Choose another one with --data-dir.");
     EnsurePassPhrase(dataDir);
     std::string path = eng::SqlitePreferenceStore::PathIn(dataDir);
-    eng::PreferenceStore::Install(std::shared_ptr<eng::PreferenceStore>(eng::SqlitePreferenceStore::Open(path)));
+    eng::SqlitePreferenceStore::Options options;
+    options.walLimitPages = eng::Settings::Global().GetInt("storage.wal_limit_pages", options.walLimitPages);
+    eng::PreferenceStore::Install(
+        std::shared_ptr<eng::PreferenceStore>(eng::SqlitePreferenceStore::Open(path, options)));
 }
