@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "app/game_app.h"
 #include "app/ui_dump.h"
 #include "persistence/storage_setup.h"
+#include "audio/sound_commands.h"
+#include "platform/audio/audio_system.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
@@ -47,6 +50,37 @@ void ApplySettings(const Options& o) {
     if (!o.dataDir.empty()) s.Set("data_dir", o.dataDir);
 }
 
+// "auto" is silent when headless (frames then run faster than the clock) and the
+// sound device otherwise.
+std::string AudioBackendName(bool headless) {
+    std::string name = eng::Settings::Global().GetString("audio.backend", "auto");
+    if (name == "auto") return headless ? "silent" : "openal";
+    return name;
+}
+
+struct SoundsOptions {
+    std::string exportDir;
+    std::string play;
+    float seconds = 0.0f;
+};
+
+CLI::App* AddSoundsCommand(CLI::App& cli, SoundsOptions& so) {
+    CLI::App* sub = cli.add_subcommand("sounds", "Write the game's sounds to WAV files, or play one");
+    auto* exp = sub->add_option("--export", so.exportDir, "Write NAME.wav for every sound name into DIR");
+    auto* play = sub->add_option("--play", so.play, "Play the sound NAME through the sound device");
+    sub->add_option("--seconds", so.seconds, "With --play: how long a looping sound plays (default: twice its length)")
+        ->check(CLI::PositiveNumber);
+    exp->excludes(play);
+    return sub;
+}
+
+int RunSounds(const SoundsOptions& so) {
+    if (!so.exportDir.empty()) return sound_commands::Export(so.exportDir, std::cout, std::cerr);
+    if (!so.play.empty()) return sound_commands::Play(so.play, so.seconds, std::cout, std::cerr);
+    std::fprintf(stderr, "tarnwick sounds: give --export DIR or --play NAME\n");
+    return 2;
+}
+
 int RunGame(const Options& o) {
     if (o.quiet) eng::Log::SetConsoleEnabled(false);
     std::string dataDir = eng::Settings::Global().DataDir();
@@ -59,6 +93,7 @@ int RunGame(const Options& o) {
 
     eng::Engine engine;
     engine.time().targetFrameRate = eng::Settings::Global().GetInt("target_frame_rate", 60);
+    eng::AudioSystem::Install(engine, AudioBackendName(o.headless));
     app::RegisterScenes(engine);
     // No window in this build yet: every run is headless as far as ads are concerned.
     app::RegisterAdvertising(engine, /*headless=*/true);
@@ -145,6 +180,8 @@ int main(int argc, char** argv) {
     CLI::App* adsCommand = AddAdsCommand(cli, adsOptions);
     app::UIDumpOptions uiOptions;
     CLI::App* uiCommand = AddUICommand(cli, uiOptions);
+    SoundsOptions soundsOptions;
+    CLI::App* sounds = AddSoundsCommand(cli, soundsOptions);
     cli.require_subcommand(0, 1);
 
     try {
@@ -156,6 +193,7 @@ int main(int argc, char** argv) {
         ApplySettings(o);
         if (*adsCommand) return RunAdsCommand(o, adsOptions);
         if (*uiCommand) return RunUICommand(o, uiOptions);
+        if (sounds->parsed()) return RunSounds(soundsOptions);
         return RunGame(o);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tarnwick: %s\n", e.what());

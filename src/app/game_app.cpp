@@ -1,10 +1,14 @@
 #include "app/game_app.h"
 
+#include "audio/sound_player.h"
+#include "audio/sound_table.h"
 #include "enemies/object_pool.h"
 #include "platform/ads/ad_panel.h"
 #include "persistence/storage_service.h"
 #include "platform/ads/advertising.h"
+#include "platform/audio/audio_system.h"
 #include "platform/core/log.h"
+#include "platform/core/object.h"
 #include "platform/core/settings.h"
 #include "platform/physics/physics_world.h"
 #include "platform/ui/ui_system.h"
@@ -19,14 +23,34 @@ void Boot::Start() {
     engine().LoadScene(kMenuScene);
 }
 
+namespace {
+
+// The sound service lives for the whole process; a broken sound table leaves the
+// game without sound rather than without a start.
+void SpawnSoundService(eng::Engine& e) {
+    try {
+        SoundTable::Load().Spawn(e);
+    } catch (const std::exception& ex) {
+        eng::Log::Errorf("Sound table: {}; the game goes on without sound", ex.what());
+    }
+}
+
+void AddSoundPlayer(eng::Engine& e, bool isMenu) {
+    e.CreateObject("SoundPlayer").AddComponent<SoundPlayer>().isMenu = isMenu;
+}
+
+}  // namespace
+
 void RegisterScenes(eng::Engine& engine) {
     // Systems first, so that none is added while the engine walks its systems.
     eng::PhysicsWorld::Of(engine);
+    eng::AudioSystem::Of(engine);  // the one main installed, or a silent one
     engine.RegisterScene(kStartupScene, "Startup", [](eng::Engine& e) {
         // Long-lived services first: they survive every scene change.
         StorageService::Create(e);
         AppLovinManager::Create(e);
         eng::AdPanel::Create(e);
+        SpawnSoundService(e);
         e.CreateObject("Boot").AddComponent<Boot>();
     });
     eng::InstallUI(engine);
@@ -34,12 +58,14 @@ void RegisterScenes(eng::Engine& engine) {
     engine.RegisterScene(kMenuScene, "Menu", [](eng::Engine& e) {
         BuildSceneUI(e);
         e.CreateObject("AdEvents").AddComponent<AdEvents>();
+        AddSoundPlayer(e, true);
     });
     engine.RegisterScene(kLevelScene, "Level", [](eng::Engine& e) {
         BuildSceneUI(e);
         e.CreateObject("AdEvents").AddComponent<AdEvents>();
         // Registrations are added by the subsystems whose objects are pooled.
         e.CreateObject("ObjectPool").AddComponent<ObjectPool>();
+        AddSoundPlayer(e, false);
     });
 }
 

@@ -1,0 +1,75 @@
+#include "platform/audio/sound_bank.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/audio/synth.h"
+#include "platform/core/settings.h"
+
+namespace eng {
+
+using nlohmann::json;
+
+std::string SoundBank::DefaultPath() { return Settings::Global().AssetsDir() + "/sounds.json"; }
+
+SoundBank SoundBank::Load(const std::string& path) {
+    std::ifstream f(path);
+    if (!f) throw SoundBankError("cannot read the sound table '" + path + "'");
+    std::stringstream text;
+    text << f.rdbuf();
+    return Parse(text.str(), path);
+}
+
+SoundBank SoundBank::Parse(const std::string& jsonText, const std::string& origin) {
+    json root;
+    try {
+        root = json::parse(jsonText);
+    } catch (const json::parse_error& e) {
+        throw SoundBankError(origin + ": " + e.what());
+    }
+    auto fail = [&](const std::string& what) -> SoundBankError { return SoundBankError(origin + ": " + what); };
+    if (!root.is_object()) throw fail("the sound table must be an object");
+
+    SoundBank bank;
+    try {
+        bank.sources = root.value("sources", bank.sources);
+        int rate = root.value("rate", Synth::kDefaultRate);
+        if (bank.sources < 1) throw fail("\"sources\" must be at least 1");
+        if (rate < 8000 || rate > 192000) throw fail("\"rate\" must be 8000..192000");
+        const json& clips = root.at("clips");
+        if (!clips.is_object()) throw fail("\"clips\" must be an object");
+        for (auto it = clips.begin(); it != clips.end(); ++it) bank.clips[it.key()] = Synth::Render(it.key(), it.value(), rate);
+
+        const json& effects = root.at("effects");
+        if (!effects.is_array()) throw fail("\"effects\" must be a list");
+        for (const json& e : effects) {
+            SoundBankEffect fx;
+            fx.name = e.at("Name").get<std::string>();
+            for (const json& c : e.value("Sounds", json::array())) {
+                auto found = bank.clips.find(c.get<std::string>());
+                if (found == bank.clips.end())
+                    throw fail("effect \"" + fx.name + "\" names the unknown clip \"" + c.get<std::string>() + "\"");
+                fx.clips.push_back(found->second);
+            }
+            const json s = e.value("Settings", json::object());
+            fx.soundType = s.value("SoundType", fx.soundType);
+            if (fx.soundType != "SFX" && fx.soundType != "Music")
+                throw fail("effect \"" + fx.name + "\": \"SoundType\" must be \"SFX\" or \"Music\"");
+            fx.loop = s.value("Loop", fx.loop);
+            fx.playOnStart = s.value("PlayOnStart", fx.playOnStart);
+            fx.randomPlay = s.value("RandomPlay", fx.randomPlay);
+            fx.volume = s.value("Volume", fx.volume);
+            fx.pitch = s.value("Pitch", fx.pitch);
+            bank.effects.push_back(std::move(fx));
+        }
+    } catch (const json::exception& e) {
+        throw fail(e.what());
+    } catch (const SynthError& e) {
+        throw fail(e.what());
+    }
+    return bank;
+}
+
+}  // namespace eng

@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "audio/sound_table.h"
+#include "platform/audio/wav_file.h"
+#include "support/run_tarnwick.h"
+
+namespace {
+
+using testing_support::RunTarnwick;
+namespace fs = std::filesystem;
+
+fs::path FreshDir(const std::string& name) {
+    fs::path d = fs::path(::testing::TempDir()) / name;
+    fs::remove_all(d);
+    fs::create_directories(d);
+    return d;
+}
+
+TEST(SoundCommands, ExportWritesOneWavPerSoundName) {
+    fs::path dir = FreshDir("tw-sounds-export");
+    auto [rc, out] = RunTarnwick("sounds --export " + (dir / "out").string());
+    ASSERT_EQ(rc, 0) << out;
+    SoundTable table = SoundTable::Load();
+    size_t files = 0;
+    for (const auto& e : fs::directory_iterator(dir / "out")) files += e.path().extension() == ".wav";
+    EXPECT_EQ(files, table.effects.size());
+    for (const auto& fx : table.effects) {
+        auto clip = eng::ReadWav((dir / "out" / (fx->Name + ".wav")).string());
+        size_t expected = 0;
+        for (const auto& c : fx->Sounds) expected += c->samples().size();
+        expected += (fx->Sounds.size() - 1) * static_cast<size_t>(0.25f * 44100.0f);
+        EXPECT_EQ(clip->samples().size(), expected) << fx->Name;
+        EXPECT_NEAR(clip->Peak(), fx->Sounds.front()->Peak(), 1e-3f) << fx->Name;
+    }
+}
+
+TEST(SoundCommands, PlayRefusesUnknownNamesAndMissingOptions) {
+    auto [rc, out] = RunTarnwick("sounds --play NoSuchSound");
+    EXPECT_EQ(rc, 2);
+    EXPECT_NE(out.find("no sound named 'NoSuchSound'"), std::string::npos) << out;
+    EXPECT_NE(out.find("Coin"), std::string::npos) << out;  // the names it knows
+    auto [rcNone, outNone] = RunTarnwick("sounds");
+    EXPECT_EQ(rcNone, 2);
+    EXPECT_NE(outNone.find("--export DIR or --play NAME"), std::string::npos) << outNone;
+}
+
+// The real output path: OpenAL Soft is told, through its configuration file, to
+// write what it mixes to a WAV file instead of a sound card.
+TEST(SoundCommands, PlayingCoinThroughOpenALReachesTheOutput) {
+    fs::path dir = FreshDir("tw-sounds-openal");
+    fs::path wav = dir / "mixed.wav", conf = dir / "alsoft.conf";
+    std::ofstream(conf) << "[general]\ndrivers = wave\n[wave]\nfile = " << wav.string() << "\n";
+    auto [rc, out] = RunTarnwick("sounds --play Coin", "ALSOFT_CONF=" + conf.string());
+    ASSERT_EQ(rc, 0) << out;
+    EXPECT_NE(out.find("playing 'Coin' on OpenAL Soft"), std::string::npos) << out;
+    auto mixed = eng::ReadWav(wav.string());
+    // Count the frames that carry sound: the coin is about a third of a second long.
+    size_t loud = 0;
+    const size_t ch = static_cast<size_t>(mixed->channels());
+    for (size_t i = 0; i + ch <= mixed->samples().size(); i += ch)
+        if (std::fabs(mixed->samples()[i]) > 0.01f) ++loud;
+    float loudSeconds = static_cast<float>(loud) / static_cast<float>(mixed->frequency());
+    EXPECT_GT(mixed->Peak(), 0.1f);
+    EXPECT_GT(loudSeconds, 0.15f);
+    EXPECT_LT(loudSeconds, 0.6f);
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "audio/sound_table.h"
+
+namespace {
+
+// Every name the game's code plays, and the guns' shot sounds.
+const char* const kNames[] = {"MenuMusic", "GameMusic", "Click1",    "Buy",       "NoMoney",        "Equip",
+                              "Coin",      "CountDown", "Laugh",     "LevelUp",   "Lose",           "EnemyHit",
+                              "EnemyDead", "EnemyExplosion", "Spin", "SpinWin",   "PistolShot",     "ShotgunShot",
+                              "RifleShot", "SMGShot",   "TPPistolShot"};
+
+const SoundTable& Table() {
+    static const SoundTable t = SoundTable::Load();
+    return t;
+}
+
+// Normalised correlation of two clips over their common length.
+double Similarity(const eng::AudioClip& a, const eng::AudioClip& b) {
+    size_t n = std::min(a.samples().size(), b.samples().size());
+    double ab = 0, aa = 0, bb = 0;
+    for (size_t i = 0; i < n; ++i) {
+        ab += a.samples()[i] * b.samples()[i];
+        aa += a.samples()[i] * a.samples()[i];
+        bb += b.samples()[i] * b.samples()[i];
+    }
+    return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0.0;
+}
+
+TEST(SoundTable, HoldsEveryNameTheGamePlaysWithAudibleClips) {
+    for (const char* name : kNames) {
+        const SoundEffect* fx = Table().Find(name);
+        ASSERT_NE(fx, nullptr) << name;
+        ASSERT_FALSE(fx->Sounds.empty()) << name;
+        for (const auto& clip : fx->Sounds) {
+            EXPECT_GT(clip->Peak(), 0.3f) << name;
+            EXPECT_LE(clip->Peak(), 1.0f) << name;
+            EXPECT_GT(clip->length(), 0.01f) << name;
+            EXPECT_LT(clip->length(), 12.0f) << name;
+        }
+        EXPECT_GT(fx->Settings.Volume, 0.0f) << name;
+        EXPECT_LE(fx->Settings.Volume, 1.0f) << name;
+    }
+    EXPECT_GE(Table().sources, 4);  // two music loops and room for effects
+}
+
+TEST(SoundTable, MusicIsTwoSeamlessLoopsAndEffectsDoNotLoop) {
+    for (const auto& fx : Table().effects) {
+        bool music = fx->Name == "MenuMusic" || fx->Name == "GameMusic";
+        EXPECT_EQ(fx->Settings.SoundType == SoundType::Music, music) << fx->Name;
+        EXPECT_EQ(fx->Settings.Loop, music) << fx->Name;
+        if (!music) continue;
+        const auto& s = fx->Sounds.front()->samples();
+        float maxStep = 0.0f;
+        for (size_t i = 1; i < s.size(); ++i) maxStep = std::max(maxStep, std::fabs(s[i] - s[i - 1]));
+        // Going round the loop is no bigger a step than any inside it.
+        EXPECT_LE(std::fabs(s.front() - s.back()), maxStep) << fx->Name;
+        EXPECT_GT(fx->Sounds.front()->length(), 4.0f) << fx->Name;
+    }
+}
+
+TEST(SoundTable, NoTwoSoundsAreAlike) {
+    std::vector<std::pair<std::string, eng::AudioClipRef>> clips;
+    for (const auto& fx : Table().effects)
+        for (const auto& c : fx->Sounds) clips.emplace_back(fx->Name, c);
+    for (size_t i = 0; i < clips.size(); ++i)
+        for (size_t j = i + 1; j < clips.size(); ++j)
+            EXPECT_LT(Similarity(*clips[i].second, *clips[j].second), 0.9)
+                << clips[i].first << " and " << clips[j].first;
+}
+
+TEST(SoundTable, BadTableFilesAreReportedWithTheirEntry) {
+    EXPECT_THROW(SoundTable::Load("/nonexistent/sounds.json"), eng::SoundBankError);
+    try {
+        eng::SoundBank::Parse(R"({"clips": {}, "effects": [{"Name": "Coin", "Sounds": ["Nope"]}]})", "t.json");
+        ADD_FAILURE();
+    } catch (const eng::SoundBankError& e) {
+        EXPECT_STREQ(e.what(), "t.json: effect \"Coin\" names the unknown clip \"Nope\"");
+    }
+    EXPECT_THROW(eng::SoundBank::Parse(R"({"clips": {}, "effects": [{"Name": "X", "Settings": {"SoundType": "Loud"}}]})", "t"),
+                 eng::SoundBankError);
+    auto bank = eng::SoundBank::Parse(R"({"clips": {}, "effects": [{"Name": "Bare"}]})", "t");
+    const SoundSetting defaults;
+    SoundTable t = SoundTable::FromBank(bank);
+    ASSERT_EQ(t.effects.size(), 1u);
+    EXPECT_EQ(t.effects[0]->Settings.RandomPlay, defaults.RandomPlay);
+    EXPECT_EQ(t.effects[0]->Settings.Volume, defaults.Volume);
+    EXPECT_TRUE(t.effects[0]->Sounds.empty());
+}
+
+}  // namespace
