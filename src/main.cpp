@@ -8,7 +8,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <optional>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/ad_check.h"
@@ -17,10 +20,13 @@
 #include "persistence/storage_setup.h"
 #include "audio/sound_commands.h"
 #include "platform/audio/audio_system.h"
+#include "platform/core/date_time.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/settings.h"
+#include "platform/net/http_server.h"
+#include "services/time_service_stand_in.h"
 
 namespace {
 
@@ -161,6 +167,42 @@ int RunUICommand(const Options& o, app::UIDumpOptions u) {
     return app::RunUIDump(engine, u);
 }
 
+// [SECTION] tarnwick serve-time: the local stand-in of the time and IP-trace services.
+
+struct ServeTimeOptions {
+    int port = 0;
+    std::string at;
+};
+
+CLI::App* AddServeTime(CLI::App& cli, ServeTimeOptions& st) {
+    CLI::App* sub = cli.add_subcommand("serve-time", "Serve the time service and the IP-trace endpoint on 127.0.0.1");
+    sub->alias("timeserver");
+    sub->add_option("--port", st.port, "Port to listen on (0: any free port; printed on the first line)")
+        ->check(CLI::Range(0, 65535));
+    sub->add_option("--at", st.at, "Fixed Pacific wall-clock start, e.g. 2024-07-05T22:15:30 (then advances)");
+    return sub;
+}
+
+int RunServeTime(const ServeTimeOptions& st) {
+    std::optional<eng::DateTime> at;
+    if (!st.at.empty()) {
+        at = eng::DateTime::Parse(st.at);
+        if (!at) throw std::runtime_error("--at expects a date and time such as 2024-07-05T22:15:30, got '" + st.at + "'");
+    }
+    eng::HttpServer server;
+    TimeServiceStandIn(at).Install(server);
+    int port = server.Start(st.port);
+    std::printf("%d\n", port);
+    std::fflush(stdout);
+    std::fprintf(stderr, "serving the time service and /cdn-cgi/trace at %s (set net.time_host and net.trace_hosts to it)\n",
+                 server.baseUrl().c_str());
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    while (!g_stop) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    server.Stop();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -182,6 +224,8 @@ int main(int argc, char** argv) {
     CLI::App* uiCommand = AddUICommand(cli, uiOptions);
     SoundsOptions soundsOptions;
     CLI::App* sounds = AddSoundsCommand(cli, soundsOptions);
+    ServeTimeOptions serveTime;
+    CLI::App* serveTimeCmd = AddServeTime(cli, serveTime);
     cli.require_subcommand(0, 1);
 
     try {
@@ -194,6 +238,7 @@ int main(int argc, char** argv) {
         if (*adsCommand) return RunAdsCommand(o, adsOptions);
         if (*uiCommand) return RunUICommand(o, uiOptions);
         if (sounds->parsed()) return RunSounds(soundsOptions);
+        if (*serveTimeCmd) return RunServeTime(serveTime);
         return RunGame(o);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tarnwick: %s\n", e.what());

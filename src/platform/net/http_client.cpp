@@ -1,0 +1,175 @@
+#include "platform/net/http_client.h"
+
+#include <curl/curl.h>
+
+#include <array>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/core/log.h"
+#include "platform/core/settings.h"
+
+namespace eng {
+
+const char* ToString(HttpResult r) {
+    switch (r) {
+        case HttpResult::InProgress: return "in progress";
+        case HttpResult::Success: return "success";
+        case HttpResult::ConnectionError: return "connection error";
+        case HttpResult::Timeout: return "timeout";
+        case HttpResult::HttpError: return "HTTP error";
+    }
+    return "?";
+}
+
+HttpOperation::HttpOperation(std::string url) : url_(std::move(url)) {}
+
+void HttpOperation::Complete(HttpResponse r) {
+    response_ = std::move(r);
+    promise_.SetValue(response_);
+    Engine::SafeCall(nullptr, "HTTP completion", [this] { completed.Invoke(); });
+}
+
+namespace {
+
+void GlobalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) throw std::runtime_error("libcurl could not be initialised");
+    });
+}
+
+size_t AppendBody(char* data, size_t size, size_t count, void* user) {
+    static_cast<std::string*>(user)->append(data, size * count);
+    return size * count;
+}
+
+}  // namespace
+
+struct HttpClient::Impl {
+    struct Pending {
+        CURL* easy = nullptr;
+        std::shared_ptr<HttpOperation> op;
+        std::string body;
+        std::array<char, CURL_ERROR_SIZE> error{};
+    };
+    CURLM* multi = nullptr;
+    std::map<CURL*, std::unique_ptr<Pending>> pending;
+
+    void Release(Pending& p) {
+        curl_multi_remove_handle(multi, p.easy);
+        curl_easy_cleanup(p.easy);
+        p.easy = nullptr;
+    }
+};
+
+HttpClient& HttpClient::Of(Engine& engine) {
+    if (HttpClient* c = engine.GetSystem<HttpClient>()) return *c;
+    return engine.AddSystem<HttpClient>();
+}
+
+HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {
+    GlobalInit();
+    impl_->multi = curl_multi_init();
+    if (!impl_->multi) throw std::runtime_error("libcurl: cannot create a multi handle");
+}
+
+HttpClient::~HttpClient() {
+    // Unfinished requests are dropped; their waiters are gone with the engine.
+    for (auto& [easy, p] : impl_->pending) impl_->Release(*p);
+    impl_->pending.clear();
+    curl_multi_cleanup(impl_->multi);
+}
+
+std::shared_ptr<HttpOperation> HttpClient::Get(const std::string& url) {
+    return Get(url, Settings::Global().GetFloat("net.timeout_seconds", 10.0f));
+}
+
+std::shared_ptr<HttpOperation> HttpClient::Get(const std::string& url, float timeoutSeconds) {
+    auto p = std::make_unique<Impl::Pending>();
+    p->op = std::make_shared<HttpOperation>(url);
+    p->easy = curl_easy_init();
+    if (!p->easy) throw std::runtime_error("libcurl: cannot create a request for " + url);
+    CURL* e = p->easy;
+    curl_easy_setopt(e, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(e, CURLOPT_USERAGENT, "tarnwick/" TARNWICK_VERSION);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &AppendBody);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, &p->body);
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, p->error.data());
+    long ms = timeoutSeconds > 0.0f ? static_cast<long>(timeoutSeconds * 1000.0f) : 0L;
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, ms);
+    if (CURLMcode mc = curl_multi_add_handle(impl_->multi, e); mc != CURLM_OK) {
+        curl_easy_cleanup(e);
+        throw std::runtime_error(std::string("libcurl: cannot start a request: ") + curl_multi_strerror(mc));
+    }
+    std::shared_ptr<HttpOperation> op = p->op;
+    impl_->pending.emplace(e, std::move(p));
+    return op;
+}
+
+size_t HttpClient::inFlight() const { return impl_->pending.size(); }
+
+void HttpClient::PreUpdate() {
+    if (impl_->pending.empty()) return;
+    int running = 0;
+    curl_multi_perform(impl_->multi, &running);
+
+    // Gather first, complete afterwards: a completion may start new requests.
+    std::vector<std::pair<std::shared_ptr<HttpOperation>, HttpResponse>> done;
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(impl_->multi, &left)) {
+        if (msg->msg != CURLMSG_DONE) continue;
+        auto it = impl_->pending.find(msg->easy_handle);
+        if (it == impl_->pending.end()) continue;
+        Impl::Pending& p = *it->second;
+        CURLcode code = msg->data.result;
+        HttpResponse r;
+        curl_easy_getinfo(p.easy, CURLINFO_RESPONSE_CODE, &r.status);
+        if (code == CURLE_OK) {
+            r.body = std::move(p.body);
+            if (r.status >= 400) {
+                r.result = HttpResult::HttpError;
+                r.error = "HTTP status " + std::to_string(r.status);
+            } else {
+                r.result = HttpResult::Success;
+            }
+        } else {
+            r.result = code == CURLE_OPERATION_TIMEDOUT ? HttpResult::Timeout : HttpResult::ConnectionError;
+            r.error = p.error[0] ? std::string(p.error.data()) : std::string(curl_easy_strerror(code));
+        }
+        impl_->Release(p);
+        done.emplace_back(std::move(p.op), std::move(r));
+        impl_->pending.erase(it);
+    }
+    for (auto& [op, r] : done) op->Complete(std::move(r));
+}
+
+std::string UrlEncode(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                     c == '.' || c == '_' || c == '~';
+        if (plain) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+}  // namespace eng

@@ -1,0 +1,102 @@
+#include "platform/net/json_record.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <limits>
+
+namespace eng {
+
+struct JsonObjectReader::Impl {
+    nlohmann::json root;
+    const nlohmann::json* Find(const char* key) const {
+        auto it = root.find(key);
+        return it == root.end() ? nullptr : &*it;
+    }
+};
+
+JsonObjectReader::JsonObjectReader() : impl_(std::make_unique<Impl>()) {}
+JsonObjectReader::~JsonObjectReader() = default;
+
+bool JsonObjectReader::Parse(std::string_view text) {
+    impl_->root = nlohmann::json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+    return impl_->root.is_object();
+}
+
+namespace {
+template <class I>
+bool ReadInteger(const nlohmann::json* v, I& out) {
+    if (!v) return true;
+    if (v->is_number_integer()) {
+        if (v->is_number_unsigned()) {
+            auto u = v->get<uint64_t>();
+            if (u > static_cast<uint64_t>(std::numeric_limits<I>::max())) return false;
+            out = static_cast<I>(u);
+            return true;
+        }
+        auto s = v->get<int64_t>();
+        if (s < std::numeric_limits<I>::min() || s > std::numeric_limits<I>::max()) return false;
+        out = static_cast<I>(s);
+        return true;
+    }
+    if (v->is_number_float()) {
+        double d = v->get<double>();
+        if (std::floor(d) != d || d < static_cast<double>(std::numeric_limits<I>::min()) ||
+            d > static_cast<double>(std::numeric_limits<I>::max()))
+            return false;
+        out = static_cast<I>(d);
+        return true;
+    }
+    return false;
+}
+}  // namespace
+
+bool JsonObjectReader::Read(const char* key, int& out) const { return ReadInteger(impl_->Find(key), out); }
+bool JsonObjectReader::Read(const char* key, int64_t& out) const { return ReadInteger(impl_->Find(key), out); }
+
+bool JsonObjectReader::Read(const char* key, double& out) const {
+    const nlohmann::json* v = impl_->Find(key);
+    if (!v) return true;
+    if (!v->is_number()) return false;
+    out = v->get<double>();
+    return true;
+}
+
+bool JsonObjectReader::Read(const char* key, float& out) const {
+    double d = out;
+    if (!Read(key, d)) return false;
+    out = static_cast<float>(d);
+    return true;
+}
+
+bool JsonObjectReader::Read(const char* key, bool& out) const {
+    const nlohmann::json* v = impl_->Find(key);
+    if (!v) return true;
+    if (!v->is_boolean()) return false;
+    out = v->get<bool>();
+    return true;
+}
+
+bool JsonObjectReader::Read(const char* key, std::string& out) const {
+    const nlohmann::json* v = impl_->Find(key);
+    if (!v || v->is_null()) return true;  // null leaves a text empty, as a missing key does
+    if (!v->is_string()) return false;
+    out = v->get<std::string>();
+    return true;
+}
+
+struct JsonObjectWriter::Impl {
+    nlohmann::ordered_json root = nlohmann::ordered_json::object();
+};
+
+JsonObjectWriter::JsonObjectWriter() : impl_(std::make_unique<Impl>()) {}
+JsonObjectWriter::~JsonObjectWriter() = default;
+void JsonObjectWriter::Write(const char* key, int value) { impl_->root[key] = value; }
+void JsonObjectWriter::Write(const char* key, int64_t value) { impl_->root[key] = value; }
+void JsonObjectWriter::Write(const char* key, float value) { impl_->root[key] = value; }
+void JsonObjectWriter::Write(const char* key, double value) { impl_->root[key] = value; }
+void JsonObjectWriter::Write(const char* key, bool value) { impl_->root[key] = value; }
+void JsonObjectWriter::Write(const char* key, const std::string& value) { impl_->root[key] = value; }
+std::string JsonObjectWriter::Text() const { return impl_->root.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); }
+
+}  // namespace eng
