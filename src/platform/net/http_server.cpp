@@ -12,7 +12,11 @@ struct HttpServer::Impl {
     std::thread thread;
 };
 
-HttpServer::HttpServer() : impl_(std::make_unique<Impl>()) {}
+HttpServer::HttpServer() : impl_(std::make_unique<Impl>()) {
+    // One request per connection: a client's idle kept-alive connection would
+    // otherwise hold Stop() for the keep-alive timeout.
+    impl_->server.set_keep_alive_max_count(1);
+}
 
 HttpServer::~HttpServer() { Stop(); }
 
