@@ -11,9 +11,12 @@
 #include "platform/core/object.h"
 #include "platform/core/settings.h"
 #include "platform/physics/physics_world.h"
+#include "platform/net/http_client.h"
 #include "platform/ui/ui_system.h"
 #include "services/ad_events.h"
 #include "services/app_lovin_manager.h"
+#include "services/internet_utils.h"
+#include "services/time_manager.h"
 #include "ui/scene_ui.h"
 
 namespace app {
@@ -51,14 +54,17 @@ void RegisterScenes(eng::Engine& engine) {
         AppLovinManager::Create(e);
         eng::AdPanel::Create(e);
         SpawnSoundService(e);
+        InternetUtils::Create(e);
         e.CreateObject("Boot").AddComponent<Boot>();
     });
     eng::InstallUI(engine);
+    eng::HttpClient::Of(engine);  // before the first frame: a UI hook may send the first request
     // The menu and level scenes are filled by their subsystems as they are built.
     engine.RegisterScene(kMenuScene, "Menu", [](eng::Engine& e) {
         BuildSceneUI(e);
         e.CreateObject("AdEvents").AddComponent<AdEvents>();
         AddSoundPlayer(e, true);
+        e.CreateObject("TimeManager").AddComponent<TimeManager>();
     });
     engine.RegisterScene(kLevelScene, "Level", [](eng::Engine& e) {
         BuildSceneUI(e);
@@ -66,6 +72,7 @@ void RegisterScenes(eng::Engine& engine) {
         // Registrations are added by the subsystems whose objects are pooled.
         e.CreateObject("ObjectPool").AddComponent<ObjectPool>();
         AddSoundPlayer(e, false);
+        e.CreateObject("TimeManager").AddComponent<TimeManager>();
     });
 }
 

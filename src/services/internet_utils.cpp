@@ -7,6 +7,7 @@
 #include "platform/net/json_record.h"
 #include "platform/net/reachability.h"
 #include "services/web_request_awaiter.h"
+#include "ui/retry_connection_overlay.h"
 
 namespace {
 
@@ -124,6 +125,16 @@ eng::Task<std::optional<InternetTime>> InternetUtils::GetCaliforniaTimeInfoAsync
 }
 
 // [SECTION] Connectivity check
+
+eng::Object& InternetUtils::Create(eng::Engine& engine) {
+    eng::Object& o = engine.CreateObject("InternetUtils");
+    auto& utils = o.AddComponent<InternetUtils>();
+    eng::WeakRef<InternetUtils> ref(&utils);
+    utils.RetryConnectionUI = &BuildRetryConnectionOverlay(engine, &o, [ref] {
+        if (InternetUtils* u = ref.get()) u->CheckInternet();
+    });
+    return o;
+}
 
 void InternetUtils::Awake() { ClaimInstance(this, /*persistent=*/true); }
 

@@ -25,6 +25,9 @@ public:
     static std::string timeEndpoint();   // <time host>/api/Time/current/zone?timeZone=PST8PDT
     static std::vector<std::string> cloudflareFallbackURLs();
 
+    // Builds the persistent utility object with its overlay (for the start-up scene).
+    static eng::Object& Create(eng::Engine& engine);
+
     float CheckInterval = 30.0f;
     eng::WeakRef<eng::Object> RetryConnectionUI;
     float Timer = 0.0f;
