@@ -10,8 +10,8 @@
 #include "platform/core/log.h"
 #include "platform/core/object.h"
 #include "platform/core/settings.h"
-#include "platform/physics/physics_world.h"
 #include "platform/net/http_client.h"
+#include "platform/physics/physics_world.h"
 #include "platform/ui/ui_system.h"
 #include "services/ad_events.h"
 #include "services/app_lovin_manager.h"
@@ -48,6 +48,7 @@ void RegisterScenes(eng::Engine& engine) {
     // Systems first, so that none is added while the engine walks its systems.
     eng::PhysicsWorld::Of(engine);
     eng::AudioSystem::Of(engine);  // the one main installed, or a silent one
+    eng::HttpClient::Of(engine);
     engine.RegisterScene(kStartupScene, "Startup", [](eng::Engine& e) {
         // Long-lived services first: they survive every scene change.
         StorageService::Create(e);
@@ -58,7 +59,6 @@ void RegisterScenes(eng::Engine& engine) {
         e.CreateObject("Boot").AddComponent<Boot>();
     });
     eng::InstallUI(engine);
-    eng::HttpClient::Of(engine);  // before the first frame: a UI hook may send the first request
     // The menu and level scenes are filled by their subsystems as they are built.
     engine.RegisterScene(kMenuScene, "Menu", [](eng::Engine& e) {
         BuildSceneUI(e);
