@@ -49,7 +49,7 @@ TEST_F(HttpClientTest, ResultKindsStatusAndBody) {
         {server.baseUrl() + "/missing", eng::HttpResult::HttpError, 404, "no such page"},
         {server.baseUrl() + "/broken", eng::HttpResult::HttpError, 500, "oops"},
         {"http://127.0.0.1:" + std::to_string(testing_support::RefusedPort()) + "/ok", eng::HttpResult::ConnectionError, 0, ""},
-        {"http://no-such-host.invalid/", eng::HttpResult::ConnectionError, 0, ""},
+        {"http://[::1/", eng::HttpResult::ConnectionError, 0, ""},  // malformed
         {"ftp://127.0.0.1/file", eng::HttpResult::ConnectionError, 0, ""},  // only http and https are spoken
     };
     for (const Case& c : cases) {
