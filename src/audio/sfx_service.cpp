@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "persistence/storage_service.h"
+#include "persistence/string_extensions.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/object.h"
@@ -18,7 +20,20 @@ void SFXService::Start() {
     musics.clear();
     for (const auto& fx : soundEffects)
         if (fx && fx->Settings.SoundType == SoundType::Music) musics.push_back(fx);
+    LoadStoredVolumes();
     PlayOnStart();
+}
+
+// The player's stored volumes apply from the start, not only once the settings
+// screen has been opened: a muted game must not start loud.
+void SFXService::LoadStoredVolumes() {
+    if (!StorageService::Instance()) return;  // tools and tests without stored progress
+    try {
+        UpdateSoundSettingFromStorage();
+    } catch (const std::exception& e) {
+        eng::Log::Errorf("SFXService: the stored volumes cannot be read ({}); both stay at {} and {}", e.what(),
+                         SFXVolume, MusicVolume);
+    }
 }
 
 void SFXService::ErrorDetection() const {
@@ -162,6 +177,28 @@ void SFXService::Replace(const std::string& name, int /*currentIndex*/, int newI
 // [SECTION] Volumes
 
 void SFXService::UpdateSFXVolume(float value) { SFXVolume = value; }
+
+namespace {
+
+StorageData& StoredVolume(StorageCommonKeyType key) {
+    StorageService* storage = StorageService::Instance();
+    if (!storage) throw std::runtime_error("SFXService: there is no storage service to read the volumes from");
+    StorageData* entry = storage->GetData(key);
+    if (!entry)
+        throw std::runtime_error("SFXService: the storage has no entry " +
+                                 std::string(StorageCommonKeys::GetStorageKey(key)));
+    return *entry;
+}
+
+}  // namespace
+
+void SFXService::UpdateSoundSettingFromStorage() {
+    using Vantorel::CommonTools::StringExtensions;
+    float sfx = StringExtensions::ToFloat(StoredVolume(StorageCommonKeyType::SoundSFXSettings).Read());
+    float music = StringExtensions::ToFloat(StoredVolume(StorageCommonKeyType::SoundMusicSettings).Read());
+    SFXVolume = sfx;
+    UpdateMusicVolume(music);
+}
 
 void SFXService::UpdateMusicVolume(float value) {
     MusicVolume = value;

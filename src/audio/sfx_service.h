@@ -57,6 +57,10 @@ public:
     void UpdateSFXVolume(float value);
     // Applies at once to the music already playing (only to music).
     void UpdateMusicVolume(float value);
+    // Reads both stored volumes (entries SoundSFXSettings and SoundMusicSettings of
+    // the storage service) as floats: SFXVolume takes the first, UpdateMusicVolume the
+    // second. Throws when there is no storage service or entry, or a text is no number.
+    void UpdateSoundSettingFromStorage();
 
     // The next pool source for a sound (round robin, free ones first, then the next
     // one that does not loop), or -1 when every source plays a looping sound.
@@ -73,6 +77,7 @@ private:
     template <class Pick>
     void PlayOn(const std::string& name, Pick&& pick, float volume, float pitch, bool loop);
     void ErrorDetection() const;
+    void LoadStoredVolumes();
     void PlayOnStart();
 
     bool allLoopingLogged_ = false;
