@@ -96,6 +96,9 @@ struct ContactEvent {
     bool trigger;
     Collider* a;
     Collider* b;
+    // Components are freed only at the end of a frame, never inside a step.
+    Rigidbody* bodyA;
+    Rigidbody* bodyB;
     Vector3 point, normal;  // normal from b towards a
     Vector3 velocityA, velocityB;
     int contacts;
@@ -614,8 +617,8 @@ void PhysicsWorld::GatherContacts() {
         return p->body->primary_->preStepVelocity;
     };
     auto push = [&](Phase ph, const TouchingPair& tp) {
-        ContactEvent e{ph, tp.trigger, tp.a->collider, tp.b->collider, tp.point, tp.normal, velocityOf(tp.a),
-                       velocityOf(tp.b), tp.contacts};
+        ContactEvent e{ph,       tp.trigger, tp.a->collider,   tp.b->collider,   tp.a->body, tp.b->body,
+                       tp.point, tp.normal,  velocityOf(tp.a), velocityOf(tp.b), tp.contacts};
         if (ph == Phase::Exit) {
             e.point = {};
             e.normal = {};
@@ -646,7 +649,7 @@ namespace {
 // Behaviours that hear about a collider's contacts: those on its object, then those
 // on its body's object when that is another one.
 template <class F>
-void ForEachReceiver(Collider& c, F&& f) {
+void ForEachReceiver(Collider& c, Rigidbody* rb, F&& f) {
     auto visit = [&](Object& o) {
         // Index loop: a callback may add components.
         for (size_t k = 0; k < o.components().size(); ++k) {
@@ -658,7 +661,7 @@ void ForEachReceiver(Collider& c, F&& f) {
     };
     Object& own = c.gameObject();
     visit(own);
-    if (Rigidbody* rb = c.attachedRigidbody(); rb && &rb->gameObject() != &own) visit(rb->gameObject());
+    if (rb && &rb->gameObject() != &own) visit(rb->gameObject());
 }
 
 }  // namespace
@@ -673,11 +676,13 @@ void PhysicsWorld::DeliverContacts() {
         for (int side = 0; side < 2; ++side) {
             Collider& self = side == 0 ? *e.a : *e.b;
             Collider& other = side == 0 ? *e.b : *e.a;
+            Rigidbody* selfBody = side == 0 ? e.bodyA : e.bodyB;
+            Rigidbody* otherBody = side == 0 ? e.bodyB : e.bodyA;
             // A collider that left the world during delivery hears no more.
             if (!self.isInWorld() || !other.isInWorld()) break;
             int ph = static_cast<int>(e.phase);
             if (e.trigger) {
-                ForEachReceiver(self, [&](Behaviour& b) {
+                ForEachReceiver(self, selfBody, [&](Behaviour& b) {
                     if (!other.isInWorld()) return;
                     GuardedCall(b, kTriggerNames[ph], [&] {
                         if (e.phase == Phase::Enter)
@@ -691,12 +696,12 @@ void PhysicsWorld::DeliverContacts() {
             } else {
                 Collision col;
                 bool built = false;
-                ForEachReceiver(self, [&](Behaviour& b) {
+                ForEachReceiver(self, selfBody, [&](Behaviour& b) {
                     if (!other.isInWorld()) return;
                     if (!built) {
                         built = true;
                         col.collider = &other;
-                        col.rigidbody = other.attachedRigidbody();
+                        col.rigidbody = otherBody;
                         col.gameObject = &other.gameObject();
                         col.point = e.point;
                         col.normal = side == 0 ? e.normal : -e.normal;
@@ -723,15 +728,36 @@ void PhysicsWorld::DeliverContacts() {
 
 namespace {
 
-struct ClosestRay : btCollisionWorld::ClosestRayResultCallback {
-    ClosestRay(const btVector3& from, const btVector3& to, LayerMask m, bool t)
-        : ClosestRayResultCallback(from, to), mask(m), triggers(t) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        auto* p = ProxyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-        if (!p) return false;
-        if (!mask.Contains(p->collider->gameObject().layer())) return false;
-        return triggers || !p->trigger;
+// Broadphase candidates along the ray, each tested exactly against its shape.
+struct ClosestRay : btBroadphaseRayCallback {
+    ClosestRay(Vector3 o, Vector3 d, float length, LayerMask m, bool t) : origin(o), dir(d), best(length), mask(m), triggers(t) {
+        for (int i = 0; i < 3; ++i) {
+            float c = i == 0 ? d.x : (i == 1 ? d.y : d.z);
+            m_rayDirectionInverse[i] = c == 0.0f ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / c;
+            m_signs[i] = m_rayDirectionInverse[i] < 0.0f;
+        }
+        m_lambda_max = length;
     }
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* p = ProxyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        if (!p || (p->trigger && !triggers) || !mask.Contains(p->collider->gameObject().layer())) return true;
+        const btTransform& t = p->object->getWorldTransform();
+        float tt;
+        Vector3 n;
+        if (detail::RayShape(p->geometry, FromBt(t.getOrigin()), FromBt(t.getRotation()), origin, dir, best, tt, n)) {
+            // Equal distances go to the older collider, so results do not depend on tree order.
+            if (tt < best || (tt == best && hit && p->serial < hit->serial)) {
+                best = tt;
+                normal = n;
+                hit = p;
+            }
+        }
+        return true;
+    }
+    Vector3 origin, dir;
+    float best;
+    Vector3 normal{};
+    ColliderProxy* hit = nullptr;
     LayerMask mask;
     bool triggers;
 };
@@ -753,18 +779,16 @@ bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit* hit, f
     if (dir == Vector3{} || !(maxDistance > 0.0f)) return false;
     SyncTransforms();
     float length = std::min(maxDistance, kMaxRayLength);
-    btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
-    ClosestRay cb(from, to, mask, ResolveTriggers(triggers));
-    impl_->world.rayTest(from, to, cb);
-    if (!cb.hasHit()) return false;
+    ClosestRay cb(origin, dir, length, mask, ResolveTriggers(triggers));
+    impl_->broadphase.rayTest(ToBt(origin), ToBt(origin + dir * length), cb);
+    if (!cb.hit) return false;
     if (hit) {
-        auto* p = ProxyOf(cb.m_collisionObject);
-        hit->distance = cb.m_closestHitFraction * length;
-        hit->point = origin + dir * hit->distance;
-        hit->normal = FromBt(cb.m_hitNormalWorld).Normalized();
-        hit->collider = p->collider;
-        hit->rigidbody = p->collider->attachedRigidbody();
-        hit->gameObject = &p->collider->gameObject();
+        hit->distance = cb.best;
+        hit->point = origin + dir * cb.best;
+        hit->normal = cb.normal;
+        hit->collider = cb.hit->collider;
+        hit->rigidbody = cb.hit->collider->attachedRigidbody();
+        hit->gameObject = &cb.hit->collider->gameObject();
     }
     return true;
 }

@@ -23,6 +23,11 @@ void Rigidbody::OnEnable() {
 
 void Rigidbody::OnDisable() {
     if (world_) world_->DetachBody(*this);
+    // A parked (pooled) body comes back at rest, without a move left over from before.
+    velocity_ = {};
+    angularVelocity_ = {};
+    movePosition_.reset();
+    moveRotation_.reset();
 }
 
 void Rigidbody::Changed() {

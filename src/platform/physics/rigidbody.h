@@ -5,7 +5,8 @@
 // object too. A body without a collider on its object does not move.
 //
 // Removing the component (Engine::Destroy(rb)) stops the motion: the colliders stay
-// where they are, static. Units: kg, m/s, rad/s.
+// where they are, static. A deactivated body comes back at rest (velocities and
+// pending moves are dropped), as pooled objects expect. Units: kg, m/s, rad/s.
 #include <optional>
 
 #include "platform/core/component.h"

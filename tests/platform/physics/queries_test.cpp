@@ -193,3 +193,67 @@ TEST_F(PhysicsTest, CollisionMatrixLetsIgnoredLayersPassThrough) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PhysicsTest, RaysHitEachShapeAtItsSurface) {
+    eng::Object& ball = Ball("Sphere", {0, 0, 0}, 1.0f, false);
+    eng::Object& upright = E().CreateObject("Capsule");
+    upright.transform().SetPosition({10, 0, 0});
+    upright.AddComponent<eng::CapsuleCollider>().SetHeight(4.0f);  // radius 0.5, caps centred at y = ±1.5
+    eng::Object& tilted = Box("Box", {20, 0, 0}, {2, 2, 2});
+    tilted.transform().SetEulerAngles({0, 45, 0});
+    struct Case {
+        const char* what;
+        Vector3 from, dir;
+        const char* object;  // nullptr: no hit
+        float distance;
+        Vector3 normal;
+    };
+    const float diag = std::sqrt(2.0f);
+    const Case cases[] = {
+        {"sphere front", {0, 0, -5}, Vector3::forward(), "Sphere", 4.0f, {0, 0, -1}},
+        {"sphere graze", {0, 0.99f, -5}, Vector3::forward(), "Sphere", 5.0f - std::sqrt(1 - 0.99f * 0.99f), {0, 0.99f, -std::sqrt(1 - 0.99f * 0.99f)}},
+        {"sphere miss", {0, 1.01f, -5}, Vector3::forward(), nullptr, 0, {}},
+        {"capsule side", {10, 1, -5}, Vector3::forward(), "Capsule", 4.5f, {0, 0, -1}},
+        {"capsule top cap", {10, 5, 0}, Vector3::down(), "Capsule", 3.0f, {0, 1, 0}},
+        {"capsule along axis from below", {10, -5, 0}, Vector3::up(), "Capsule", 3.0f, {0, -1, 0}},
+        {"capsule beside the cap", {10, 1.9f, -5}, Vector3::forward(), "Capsule", 5.0f - std::sqrt(0.25f - 0.16f), {0, 0.8f, -0.6f}},
+        // Turned 45° about y, its local +z face looks along (1, 0, 1).
+        {"turned box face-on", Vector3{20, 0, 0} - Vector3{1, 0, 1}.Normalized() * 5.0f, Vector3{1, 0, 1}.Normalized(), "Box", 4.0f,
+         {-1, 0, -1}},
+        {"turned box corner-on (either face's normal)", {20 - 5, 0, 0}, Vector3::right(), "Box", 5.0f - diag, {}},
+        {"inside the sphere", {0, 0, 0.5f}, Vector3::forward(), nullptr, 0, {}},
+        {"inside the capsule", {10, 1.6f, 0}, Vector3::up(), nullptr, 0, {}},
+    };
+    for (const Case& c : cases) {
+        eng::RaycastHit hit;
+        bool got = eng::Physics::Raycast(c.from, c.dir, hit, 100.0f);
+        ASSERT_EQ(got, c.object != nullptr) << c.what;
+        if (!got) continue;
+        EXPECT_EQ(hit.gameObject->name(), c.object) << c.what;
+        EXPECT_NEAR(hit.distance, c.distance, 1e-3f) << c.what;
+        EXPECT_NEAR(hit.point.x, (c.from + c.dir * c.distance).x, 1e-3f) << c.what;
+        if (c.normal != Vector3{}) {
+            EXPECT_NEAR(Vector3::Dot(hit.normal, c.normal.Normalized()), 1.0f, 1e-3f) << c.what;
+        }
+    }
+    (void)ball;
+}
+
+TEST_F(PhysicsTest, ADeactivatedBodyComesBackAtRest) {
+    eng::Object& enemy = Ball("Enemy", {0, 0, 0});
+    auto& rb = *enemy.GetComponent<eng::Rigidbody>();
+    rb.SetUseGravity(false);
+    rb.SetVelocity({5, 0, 0});
+    rb.MovePosition({-20, 0, 0});
+    enemy.SetActive(false);  // parked by the pool
+    enemy.transform().SetPosition({3, 0, 3});
+    Steps(5);
+    enemy.SetActive(true);
+    Steps(5);
+    EXPECT_EQ(rb.velocity(), Vector3{});
+    EXPECT_EQ(enemy.transform().position(), (Vector3{3, 0, 3}));
+}
+
+}  // namespace
