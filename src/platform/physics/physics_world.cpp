@@ -132,6 +132,7 @@ struct PhysicsWorld::Impl {
     std::vector<TouchingPair> scratch;
     std::vector<ContactEvent> events;
     std::vector<ColliderProxy*> candidates;
+    std::vector<WeakRef<Rigidbody>> newBodies;  // checked for a collider at the next step
     float lastStep = 0.02f;
 
     Impl() {
@@ -336,6 +337,7 @@ void PhysicsWorld::ColliderChanged(Collider& c) {
 
 void PhysicsWorld::AttachBody(Rigidbody& rb) {
     rb.world_ = this;
+    impl_->newBodies.emplace_back(&rb);
     for (Collider* c : rb.gameObject().GetComponentsInChildren<Collider>())
         if (c->proxy_ && c->proxy_->body != &rb && c->attachedRigidbody() == &rb) Reattach(*c);
 }
@@ -498,6 +500,12 @@ void PhysicsWorld::PhysicsStep(float fixedDelta) {
     Impl& im = *impl_;
     im.lastStep = fixedDelta;
     SyncTransforms();
+    for (auto& ref : im.newBodies)
+        if (Rigidbody* rb = ref.get(); rb && !rb->primary_ && rb->isActiveAndEnabled())
+            Log::Warningf("Rigidbody on '{}' has no collider on its own object, so it does not move. "
+                          "Add a collider to that object.",
+                          rb->gameObject().name());
+    im.newBodies.clear();
 
     for (ColliderProxy* p : im.bodies) {
         Rigidbody& rb = *p->body;

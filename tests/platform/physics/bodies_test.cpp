@@ -181,3 +181,25 @@ TEST_F(PhysicsTest, KinematicBodyFollowsMovePositionExactlyAndPushesDynamics) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PhysicsTest, ABodyAddedAtRunTimeTakesOverItsObjectsCollider) {
+    eng::Object& crate = Box("Crate", {0, 5, 0}, {1, 1, 1});
+    Steps(5);
+    EXPECT_EQ(crate.transform().position().y, 5.0f) << "static until it has a body";
+    crate.AddComponent<eng::Rigidbody>();
+    Steps(5);
+    EXPECT_LT(crate.transform().position().y, 5.0f);
+    EXPECT_FALSE(log.Contains("has no collider"));
+}
+
+TEST_F(PhysicsTest, ABodyWithoutAColliderOnItsObjectSaysSo) {
+    eng::Object& hero = E().CreateObject("Hero");
+    hero.AddComponent<eng::Rigidbody>();
+    E().CreateObject("Child", &hero).AddComponent<eng::SphereCollider>();
+    Steps(1);
+    EXPECT_TRUE(log.Contains("Rigidbody on 'Hero' has no collider on its own object"));
+}
+
+}  // namespace
