@@ -93,7 +93,8 @@ float Oscillate(Wave w, double phase, float duty, uint32_t& noise) {
     double p = phase - std::floor(phase);
     switch (w) {
         case Wave::Sine: return static_cast<float>(std::sin(2.0 * std::numbers::pi * p));
-        case Wave::Square: return p < duty ? 1.0f : -1.0f;
+        // Less the pulse's mean, so a narrow pulse adds no offset (a thump at the ends).
+        case Wave::Square: return (p < duty ? 1.0f : -1.0f) - (2.0f * duty - 1.0f);
         case Wave::Triangle: return static_cast<float>(p < 0.5 ? 4.0 * p - 1.0 : 3.0 - 4.0 * p);
         case Wave::Saw: return static_cast<float>(2.0 * p - 1.0);
         case Wave::Noise:

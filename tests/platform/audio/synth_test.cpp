@@ -45,6 +45,14 @@ TEST(Synth, RendersTonesEnvelopesAndSweepsAtThePeakAsked) {
     EXPECT_GT(late, 1200.0f);
 }
 
+TEST(Synth, NarrowPulsesCarryNoOffset) {
+    auto pulse = eng::Synth::Render("pulse", json::parse(R"({"layers": [
+        {"wave": "square", "duty": 0.2, "freq": 441, "length": 1.0, "attack": 0.0, "decay": 0.0, "sustain": 1.0, "release": 0.0}]})"));
+    double sum = 0.0;
+    for (float v : pulse->samples()) sum += v;
+    EXPECT_NEAR(sum / static_cast<double>(pulse->samples().size()), 0.0, 0.01);  // a raw pulse: -0.3
+}
+
 TEST(Synth, SameDescriptionSameSamplesAndNoiseDiffersByName) {
     json p = json::parse(R"({"layers": [{"wave": "noise", "length": 0.05, "cutoff": 2000}]})");
     EXPECT_EQ(eng::Synth::Render("a", p)->samples(), eng::Synth::Render("a", p)->samples());
