@@ -41,15 +41,43 @@ TEST_F(AdEventsTest, ListenersAreAttachedOnceAfterTheStartDelays) {
     EXPECT_EQ(ad.OnRewardAdDismissed.ListenerCount(), 1u);
 }
 
-TEST_F(AdEventsTest, ARegularAdClosedEarlyToastsOthersDoNot) {
+struct WatchCase {
+    const char* name;
+    AdShowStep step;
+    RewardAdType purpose;
+    int counted;      // change of the stored watched-ads count
+    bool tooEarly;    // the closed-too-early toast
+};
+
+class AdEventsCases : public AdEventsTest, public testing::WithParamInterface<WatchCase> {};
+
+TEST_P(AdEventsCases, OnlyRegularShowingsCountOrToast) {
+    const WatchCase& c = GetParam();
     Ready();
-    Watch(AdShowStep::CloseEarly(), RewardAdType::Regular);
-    EXPECT_EQ(Toasts(), std::vector<std::string>{kTooEarly});
-    Seconds(1.0);
-    Watch(AdShowStep::CloseEarly(), RewardAdType::PurchaseGems);
-    Seconds(1.0);
-    Watch(AdShowStep::Watch(), RewardAdType::Regular);
-    EXPECT_EQ(Toasts().size(), 1u);
+    Watch(c.step, c.purpose);
+    EXPECT_EQ(WatchedAds(), c.counted);
+    EXPECT_EQ(Toasts(), c.tooEarly ? std::vector<std::string>{kTooEarly} : std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Showings, AdEventsCases,
+    testing::Values(WatchCase{"RegularWatched", AdShowStep::Watch(), RewardAdType::Regular, 1, false},
+                    WatchCase{"RegularClosedEarly", AdShowStep::CloseEarly(), RewardAdType::Regular, 0, true},
+                    WatchCase{"SpinsWatched", AdShowStep::Watch(), RewardAdType::PurchaseSpins, 0, false},
+                    WatchCase{"GemsClosedEarly", AdShowStep::CloseEarly(), RewardAdType::PurchaseGems, 0, false},
+                    // The late reward carries None: the showing counts as closed early.
+                    WatchCase{"RegularRewardAfterHidden", AdShowStep::RewardAfterHidden(), RewardAdType::Regular, 0,
+                              true}),
+    [](const testing::TestParamInfo<WatchCase>& i) { return std::string(i.param.name); });
+
+TEST_F(AdEventsTest, EveryRegularRewardCounts) {
+    Ready();
+    for (int i = 0; i < 3; ++i) {
+        Watch(AdShowStep::Watch(), RewardAdType::Regular);
+        Seconds(kLoadDelay + 0.1);
+    }
+    EXPECT_EQ(WatchedAds(), 3);
+    EXPECT_EQ(storage->GetData(StorageCommonKeyType::RewardAd)->Read(), "3");
 }
 
 TEST_F(AdEventsTest, RemovedWithItsSceneItNoLongerListens) {

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "persistence/storage_fixture.h"
 #include "platform/ads/advertising.h"
 #include "platform/ads/desktop_ad_provider.h"
 #include "platform/core/settings.h"
 #include "platform/ui/ui_system.h"
 #include "services/app_lovin_manager.h"
-#include "support/engine_fixture.h"
 #include "ui/scene_ui.h"
 #include "ui/toast.h"
 #include "ui/toast_item.h"
@@ -19,7 +19,7 @@
 
 namespace testing_support {
 
-class AdLayerTest : public EngineTest {
+class AdLayerTest : public StorageTest {
 protected:
     static constexpr float kLoadDelay = 0.5f;
     static constexpr float kDuration = 3.0f;
@@ -35,6 +35,14 @@ protected:
         eng::InstallUI(E());
         // Toasts that outlive every test, so that the queue is the record of pushes.
         toasts = BuildSceneUI(E(), 1e6f).toasts;
+        storage = &MakeService({Entry(StorageCommonKeyType::RewardAd, "0"),
+                                Entry(StorageCommonKeyType::SoundSFXSettings, "0.7"),
+                                Entry(StorageCommonKeyType::SoundMusicSettings, "0.4")});
+    }
+
+    // The stored count of watched rewarded ads.
+    int WatchedAds() {
+        return Vantorel::CommonTools::StringExtensions::ToInt(storage->GetData(StorageCommonKeyType::RewardAd)->Read());
     }
 
     // The manager with `entries` (default: the game's three); starts the SDK.
@@ -79,6 +87,7 @@ protected:
 
     eng::DesktopAdProvider* provider = nullptr;
     eng::WeakRef<ToastSystem> toasts;
+    StorageService* storage = nullptr;
     std::vector<std::string> events;
 };
 
