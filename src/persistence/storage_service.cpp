@@ -7,6 +7,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "persistence/storage_setup.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/settings.h"
@@ -45,8 +46,12 @@ void StorageService::LogDuplicates() {
 
 void StorageService::PrepareEncryption() {
     // Derive every encrypted entry's key and IV now, at start-up, not in a frame.
+    const bool persistent = eng::PreferenceStore::Current().isPersistent();
     for (StorageData& d : Data) {
         if (!d.isEncrypted) continue;
+        // Values of an in-memory store end with the process: a pass phrase of this
+        // session loses nothing (tools and tests that configure none still run).
+        if (d.Encryption.SecretKey.empty() && !persistent) d.Encryption.SecretKey = StorageSetup::SessionPassPhrase();
         if (!d.Encryption.UseCustomSalt)
             eng::Log::Warningf("<color=red>Storage Manager:</color> '{}' is encrypted with a random salt: every "
                                "write derives a new key", d.Key());

@@ -28,6 +28,11 @@ std::string StorageSetup::GeneratePassPhrase() {
     return out;
 }
 
+const std::string& StorageSetup::SessionPassPhrase() {
+    static const std::string phrase = GeneratePassPhrase();
+    return phrase;
+}
+
 std::string StorageSetup::EnsurePassPhrase(const std::string& dataDir) {
     eng::Settings& s = eng::Settings::Global();
     std::string configured = s.GetString(kPassPhraseSetting, "");

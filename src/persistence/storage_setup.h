@@ -13,6 +13,8 @@ public:
     static std::string EnsurePassPhrase(const std::string& dataDir);
     // 29 random ASCII letters from the cryptographic random source.
     static std::string GeneratePassPhrase();
+    // A pass phrase made once per process, for stores that do not outlive it.
+    static const std::string& SessionPassPhrase();
     // Creates the data folder if needed, ensures the pass phrase, opens
     // <dataDir>/preferences.db and installs it. Throws with a message naming the
     // file and the fix.

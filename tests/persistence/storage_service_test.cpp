@@ -233,10 +233,20 @@ TEST_F(Storage, WriteGroupOfEntriesIsAllOrNothing) {
     EXPECT_EQ(s.GetData(K::FreeRevive)->Read(), "3");
 }
 
-TEST_F(Storage, EncryptedEntryWithoutPassPhraseFailsAtStartUp) {
-    eng::Settings::Global().Set("storage.pass_phrase", "");
+TEST_F(Storage, EncryptedEntryWithoutPassPhraseFailsAtStartUpOnAPersistentStore) {
     StorageData d = Encrypted(K::Currency, "0", "CurrencySalt1234");
-    d.Encryption.SecretKey = Encryption::DefaultPassPhrase();
+    d.Encryption.SecretKey.clear();
+    // In memory a session pass phrase serves: nothing outlives the process.
+    MakeService({d});
+    EXPECT_FALSE(log.Contains(eng::LogLevel::Error, "storage.pass_phrase"));
+    EXPECT_EQ(StorageService::Instance()->GetData(K::Currency)->Read(), "0");
+    E().Destroy(StorageService::Instance()->gameObject());
+    Frame();
+    StorageService::ClearInstance();
+
+    testing_support::TempDir dir;
+    UseStore(std::shared_ptr<eng::PreferenceStore>(
+        eng::SqlitePreferenceStore::Open(eng::SqlitePreferenceStore::PathIn(dir.path()))));
     MakeService({d});
     EXPECT_TRUE(log.Contains(eng::LogLevel::Error, "storage.pass_phrase")) << "the Awake error is logged";
     EXPECT_EQ(Store().GetInt("First"), 0);

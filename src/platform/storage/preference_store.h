@@ -66,6 +66,8 @@ public:
     // file. Never call it inside a group; it is skipped there.
     virtual void Checkpoint() {}
     virtual std::string Describe() const = 0;
+    // False for a store whose values end with the process.
+    virtual bool isPersistent() const { return true; }
 
     // [SECTION] The process-wide store
     static PreferenceStore& Current();
@@ -97,6 +99,7 @@ private:
 class MemoryPreferenceStore final : public PreferenceStore {
 public:
     std::string Describe() const override { return "in-memory preference store"; }
+    bool isPersistent() const override { return false; }
 
 protected:
     void StoreValue(const std::string&, const Change&) override {}
