@@ -17,6 +17,7 @@
 #include "app/ad_check.h"
 #include "app/game_app.h"
 #include "app/ui_dump.h"
+#include "persistence/prefs_command.h"
 #include "persistence/storage_setup.h"
 #include "audio/sound_commands.h"
 #include "platform/audio/audio_system.h"
@@ -203,6 +204,50 @@ int RunServeTime(const ServeTimeOptions& st) {
     return 0;
 }
 
+// `tarnwick prefs`: inspects and edits stored progress through the game's entries.
+struct PrefsOptions {
+    std::string key;
+    std::string value;
+    bool asText = false, asInt = false, asFloat = false, asBool = false;
+    CLI::App *list = nullptr, *get = nullptr, *set = nullptr, *reset = nullptr;
+};
+
+CLI::App* AddPrefsCommand(CLI::App& cli, PrefsOptions& p) {
+    CLI::App* cmd = cli.add_subcommand("prefs", "Inspect and edit stored progress (the game must not be running)");
+    cmd->require_subcommand(1, 1);
+    cmd->fallthrough();
+    p.list = cmd->add_subcommand("list", "Every entry: key text and value");
+    p.get = cmd->add_subcommand("get", "Print the value of one entry");
+    p.get->add_option("KEY", p.key, "Key text, for example CK_CK")->required();
+    p.set = cmd->add_subcommand("set", "Write one entry through its typed write");
+    auto* text = p.set->add_flag("--text", p.asText, "VALUE is a text (the default)");
+    auto* asInt = p.set->add_flag("--int", p.asInt, "VALUE is an integer");
+    auto* asFloat = p.set->add_flag("--float", p.asFloat, "VALUE is a float (stored with 7 significant digits)");
+    auto* asBool = p.set->add_flag("--bool", p.asBool, "VALUE is true or false (stored as True/False)");
+    text->excludes(asInt, asFloat, asBool);
+    asInt->excludes(asFloat, asBool);
+    asFloat->excludes(asBool);
+    p.set->add_option("KEY", p.key, "Key text, for example CK_CK")->required();
+    p.set->add_option("VALUE", p.value, "The value")->required();
+    p.reset = cmd->add_subcommand("reset", "Reset one entry, or every entry, to its default");
+    p.reset->add_option("KEY", p.key, "Key text; all entries when left out");
+    for (CLI::App* sub : {p.list, p.get, p.set, p.reset}) sub->fallthrough();
+    return cmd;
+}
+
+int RunPrefsCommand(const Options& o, const PrefsOptions& p) {
+    if (o.quiet) eng::Log::SetConsoleEnabled(false);
+    PrefsCommand prefs;
+    if (*p.list) return prefs.List(std::cout, std::cerr);
+    if (*p.get) return prefs.Get(p.key, std::cout, std::cerr);
+    if (*p.reset) return prefs.Reset(p.key, std::cerr);
+    PrefsCommand::Kind kind = p.asInt     ? PrefsCommand::Kind::Int
+                              : p.asFloat ? PrefsCommand::Kind::Float
+                              : p.asBool  ? PrefsCommand::Kind::Bool
+                                          : PrefsCommand::Kind::Text;
+    return prefs.Set(kind, p.key, p.value, std::cerr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -226,6 +271,8 @@ int main(int argc, char** argv) {
     CLI::App* sounds = AddSoundsCommand(cli, soundsOptions);
     ServeTimeOptions serveTime;
     CLI::App* serveTimeCmd = AddServeTime(cli, serveTime);
+    PrefsOptions prefsOptions;
+    CLI::App* prefsCommand = AddPrefsCommand(cli, prefsOptions);
     cli.require_subcommand(0, 1);
 
     try {
@@ -239,6 +286,7 @@ int main(int argc, char** argv) {
         if (*uiCommand) return RunUICommand(o, uiOptions);
         if (sounds->parsed()) return RunSounds(soundsOptions);
         if (*serveTimeCmd) return RunServeTime(serveTime);
+        if (*prefsCommand) return RunPrefsCommand(o, prefsOptions);
         return RunGame(o);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tarnwick: %s\n", e.what());

@@ -33,7 +33,7 @@ const std::string& StorageSetup::SessionPassPhrase() {
     return phrase;
 }
 
-std::string StorageSetup::EnsurePassPhrase(const std::string& dataDir) {
+std::string StorageSetup::EnsurePassPhrase(const std::string& dataDir, bool storeHasValues) {
     eng::Settings& s = eng::Settings::Global();
     std::string configured = s.GetString(kPassPhraseSetting, "");
     if (!configured.empty()) return configured;
@@ -50,9 +50,9 @@ std::string StorageSetup::EnsurePassPhrase(const std::string& dataDir) {
                                      "encrypted this progress.");
     } else {
         // A new pass phrase next to existing progress would make its encrypted values unreadable.
-        const std::string store = eng::SqlitePreferenceStore::PathIn(dataDir);
-        if (std::filesystem::exists(store))
-            throw std::runtime_error("The pass phrase file '" + path + "' of the stored progress in '" + store +
+        if (storeHasValues)
+            throw std::runtime_error("The pass phrase file '" + path + "' of the stored progress in '" +
+                                     eng::SqlitePreferenceStore::PathIn(dataDir) +
                                      "' is missing. Restore it, or set storage.pass_phrase to the pass phrase that "
                                      "encrypted this progress.");
         phrase = GeneratePassPhrase();
@@ -69,10 +69,10 @@ void StorageSetup::OpenForGame(const std::string& dataDir) {
     if (ec)
         throw std::runtime_error("The data folder '" + dataDir + "' cannot be created (" + ec.message() +
                                  "). Choose another one with --data-dir.");
-    EnsurePassPhrase(dataDir);
     std::string path = eng::SqlitePreferenceStore::PathIn(dataDir);
     eng::SqlitePreferenceStore::Options options;
     options.walLimitPages = eng::Settings::Global().GetInt("storage.wal_limit_pages", options.walLimitPages);
-    eng::PreferenceStore::Install(
-        std::shared_ptr<eng::PreferenceStore>(eng::SqlitePreferenceStore::Open(path, options)));
+    std::shared_ptr<eng::PreferenceStore> store(eng::SqlitePreferenceStore::Open(path, options));
+    EnsurePassPhrase(dataDir, !store->Keys().empty());
+    eng::PreferenceStore::Install(std::move(store));
 }

@@ -1,0 +1,36 @@
+#pragma once
+// `tarnwick prefs`: inspects and edits stored progress from outside the game,
+// through the same entries (data/storage.json), encodings and encryption.
+//   list                  every entry: key text and decrypted value
+//   get KEY               the value alone
+//   set [--text|--int|--float|--bool] KEY VALUE   the typed write of the entry
+//   reset [KEY]           one entry, or all, back to the default
+// KEY is the key text ("CK_CK"). The store must not be in use by a running game.
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "persistence/storage_data.h"
+
+class PrefsCommand {
+public:
+    enum class Kind { Text, Int, Float, Bool };
+
+    // Opens the data folder's store (StorageSetup::OpenForGame) and the entries.
+    PrefsCommand();
+    // Works on the installed store with these entries (tests).
+    explicit PrefsCommand(std::vector<StorageData> entries);
+
+    // Each returns the exit code: 0 done, 1 failed (the message is on `err`).
+    int List(std::ostream& out, std::ostream& err);
+    int Get(const std::string& key, std::ostream& out, std::ostream& err);
+    // VALUE is parsed with the kind's conversion in the device number format, then
+    // written with the typed Write (so --float 0.33333333333 stores 0.3333333).
+    int Set(Kind kind, const std::string& key, const std::string& value, std::ostream& err);
+    // An empty key resets every entry, in one group.
+    int Reset(const std::string& key, std::ostream& err);
+
+private:
+    StorageData* Find(const std::string& key, std::ostream& err);
+    std::vector<StorageData> entries_;
+};
