@@ -27,6 +27,7 @@
 #include "platform/core/random.h"
 #include "platform/core/settings.h"
 #include "platform/net/http_server.h"
+#include "platform/notifications/notification_service.h"
 #include "services/time_service_stand_in.h"
 
 namespace {
@@ -248,6 +249,13 @@ int RunPrefsCommand(const Options& o, const PrefsOptions& p) {
     return prefs.Set(kind, p.key, p.value, std::cerr);
 }
 
+// [SECTION] tarnwick notifications: the local notification schedule.
+
+int RunNotificationsCommand() {
+    std::fputs(eng::DesktopNotifications::DescribeFile(eng::DesktopNotifications::DefaultFile()).c_str(), stdout);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -273,6 +281,7 @@ int main(int argc, char** argv) {
     CLI::App* serveTimeCmd = AddServeTime(cli, serveTime);
     PrefsOptions prefsOptions;
     CLI::App* prefsCommand = AddPrefsCommand(cli, prefsOptions);
+    CLI::App* notificationsCmd = cli.add_subcommand("notifications", "List the local notification schedule");
     cli.require_subcommand(0, 1);
 
     try {
@@ -287,6 +296,7 @@ int main(int argc, char** argv) {
         if (sounds->parsed()) return RunSounds(soundsOptions);
         if (*serveTimeCmd) return RunServeTime(serveTime);
         if (*prefsCommand) return RunPrefsCommand(o, prefsOptions);
+        if (*notificationsCmd) return RunNotificationsCommand();
         return RunGame(o);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tarnwick: %s\n", e.what());

@@ -11,13 +11,16 @@
 #include "platform/core/object.h"
 #include "platform/core/settings.h"
 #include "platform/net/http_client.h"
+#include "platform/notifications/notification_service.h"
 #include "platform/physics/physics_world.h"
 #include "platform/ui/ui_system.h"
 #include "services/ad_events.h"
 #include "services/app_lovin_manager.h"
 #include "services/internet_utils.h"
+#include "services/os_notification.h"
 #include "services/time_manager.h"
 #include "ui/scene_ui.h"
+#include "ui/toast_system.h"
 
 namespace app {
 
@@ -49,6 +52,11 @@ void RegisterScenes(eng::Engine& engine) {
     eng::PhysicsWorld::Of(engine);
     eng::AudioSystem::Of(engine);  // the one main installed, or a silent one
     eng::HttpClient::Of(engine);
+    // A notification that falls due while the game runs is also told as a toast.
+    eng::DesktopNotifications::Of(engine).onNotificationShown.AddListener(
+        &engine, [](const eng::ScheduledNotification& s) {
+            ToastSystem::PushToCurrentScene(s.notification.title + "\n" + s.notification.text);
+        });
     engine.RegisterScene(kStartupScene, "Startup", [](eng::Engine& e) {
         // Long-lived services first: they survive every scene change.
         StorageService::Create(e);
@@ -65,6 +73,7 @@ void RegisterScenes(eng::Engine& engine) {
         e.CreateObject("AdEvents").AddComponent<AdEvents>();
         AddSoundPlayer(e, true);
         e.CreateObject("TimeManager").AddComponent<TimeManager>();
+        e.CreateObject("OSNotification").AddComponent<OSNotification>();
     });
     engine.RegisterScene(kLevelScene, "Level", [](eng::Engine& e) {
         BuildSceneUI(e);

@@ -1,0 +1,291 @@
+#include "platform/notifications/notification_service.h"
+
+#include <nlohmann/json.hpp>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/core/log.h"
+#include "platform/core/settings.h"
+
+extern char** environ;
+
+namespace eng {
+
+namespace {
+
+constexpr const char* kTag = "<color=#FFB000>Notifications: </color>";
+
+const char* PermissionName(NotificationPermission p) {
+    switch (p) {
+        case NotificationPermission::Granted: return "granted";
+        case NotificationPermission::Denied: return "denied";
+        case NotificationPermission::NotDetermined: break;
+    }
+    return "not_determined";
+}
+
+NotificationPermission PermissionFromName(const std::string& s) {
+    if (s == "granted") return NotificationPermission::Granted;
+    if (s == "denied") return NotificationPermission::Denied;
+    return NotificationPermission::NotDetermined;
+}
+
+DateTime ParseOrThrow(const std::string& text) {
+    std::optional<DateTime> t = DateTime::Parse(text);
+    if (!t) throw std::runtime_error("bad date '" + text + "'");
+    return *t;
+}
+
+nlohmann::json ToJson(const ScheduledNotification& s) {
+    const Notification& n = s.notification;
+    nlohmann::json j = {{"id", s.id},
+                        {"channel", s.channel},
+                        {"title", n.title},
+                        {"text", n.text},
+                        {"smallIcon", n.smallIcon},
+                        {"largeIcon", n.largeIcon},
+                        {"fireTime", n.fireTime.ToString()},
+                        {"nextFireTime", s.nextFireTime.ToString()}};
+    j["repeatSeconds"] = n.repeatSeconds ? nlohmann::json(*n.repeatSeconds) : nlohmann::json();
+    return j;
+}
+
+ScheduledNotification FromJson(const nlohmann::json& j) {
+    ScheduledNotification s;
+    s.id = j.at("id").get<int>();
+    s.channel = j.at("channel").get<std::string>();
+    Notification& n = s.notification;
+    n.title = j.at("title").get<std::string>();
+    n.text = j.at("text").get<std::string>();
+    n.smallIcon = j.value("smallIcon", "");
+    n.largeIcon = j.value("largeIcon", "");
+    n.fireTime = ParseOrThrow(j.at("fireTime").get<std::string>());
+    s.nextFireTime = ParseOrThrow(j.value("nextFireTime", j.at("fireTime").get<std::string>()));
+    if (j.contains("repeatSeconds") && !j["repeatSeconds"].is_null()) n.repeatSeconds = j["repeatSeconds"].get<int64_t>();
+    return s;
+}
+
+// The first showing after `now`: fire time plus whole repeat intervals.
+DateTime NextAfter(const DateTime& fire, int64_t repeatSeconds, const DateTime& now) {
+    int64_t f = fire.ToUnixMilliseconds(), n = now.ToUnixMilliseconds(), step = repeatSeconds * 1000;
+    if (f > n) return fire;
+    int64_t k = (n - f) / step + 1;
+    return DateTime::FromUnixMilliseconds(f + k * step);
+}
+
+void DesktopPopup(const Notification& n) {
+    if (!Settings::Global().GetBool("notifications.desktop_popup", true)) return;
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return;
+    // An argument list, never a shell line: titles are not interpreted.
+    std::vector<std::string> args = {"notify-send", "--app-name=Tarnwick", "--", n.title, n.text};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    // Earlier popups that have ended are reaped here; only our own children are waited for.
+    static std::vector<pid_t> running;
+    std::erase_if(running, [](pid_t p) { return waitpid(p, nullptr, WNOHANG) != 0; });
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "notify-send", nullptr, nullptr, argv.data(), environ) == 0) running.push_back(pid);
+}
+
+}  // namespace
+
+std::string DesktopNotifications::DefaultFile() { return Settings::Global().DataDir() + "/notifications.json"; }
+
+DesktopNotifications& DesktopNotifications::Of(Engine& engine) {
+    if (auto* s = engine.GetSystem<DesktopNotifications>()) return *s;
+    return engine.AddSystem<DesktopNotifications>(DefaultFile());
+}
+
+DesktopNotifications::DesktopNotifications(std::string file) : file_(std::move(file)) { Load(); }
+
+void DesktopNotifications::Load() {
+    std::ifstream in(file_);
+    if (!in) return;
+    try {
+        nlohmann::json j = nlohmann::json::parse(in);
+        for (auto& g : j.value("groups", nlohmann::json::array()))
+            groups_.push_back({g.at("id").get<std::string>(), g.at("name").get<std::string>(), g.value("description", "")});
+        for (auto& c : j.value("channels", nlohmann::json::array())) {
+            NotificationChannel ch;
+            ch.id = c.at("id").get<std::string>();
+            ch.name = c.at("name").get<std::string>();
+            ch.description = c.value("description", "");
+            ch.group = c.value("group", "");
+            ch.importance = static_cast<NotificationImportance>(c.value("importance", 3));
+            channels_.push_back(ch);
+        }
+        for (auto& p : j.value("pending", nlohmann::json::array())) pending_.push_back(FromJson(p));
+        for (auto& p : j.value("shown", nlohmann::json::array())) shown_.push_back(FromJson(p));
+        permission_ = PermissionFromName(j.value("permission", ""));
+        nextId_ = j.value("nextId", 1);
+    } catch (const std::exception& e) {
+        // Set aside rather than lost: the player's permission answer is in there.
+        std::string aside = file_ + ".unreadable";
+        std::error_code ec;
+        std::filesystem::rename(file_, aside, ec);
+        Log::Warningf("{}the schedule file '{}' is unreadable ({}); moved to '{}', starting empty", kTag, file_, e.what(),
+                      aside);
+        groups_.clear();
+        channels_.clear();
+        pending_.clear();
+        shown_.clear();
+        permission_ = NotificationPermission::NotDetermined;
+        nextId_ = 1;
+    }
+}
+
+void DesktopNotifications::Save() const {
+    if (file_.empty()) return;
+    nlohmann::json j;
+    j["permission"] = PermissionName(permission_);
+    j["nextId"] = nextId_;
+    j["groups"] = nlohmann::json::array();
+    for (auto& g : groups_) j["groups"].push_back({{"id", g.id}, {"name", g.name}, {"description", g.description}});
+    j["channels"] = nlohmann::json::array();
+    for (auto& c : channels_)
+        j["channels"].push_back({{"id", c.id},
+                                 {"name", c.name},
+                                 {"description", c.description},
+                                 {"group", c.group},
+                                 {"importance", static_cast<int>(c.importance)}});
+    j["pending"] = nlohmann::json::array();
+    for (auto& p : pending_) j["pending"].push_back(ToJson(p));
+    j["shown"] = nlohmann::json::array();
+    for (auto& p : shown_) j["shown"].push_back(ToJson(p));
+
+    std::filesystem::path path(file_);
+    std::error_code ec;
+    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
+    // Written aside, then renamed over: a crash never leaves half a schedule.
+    std::string tmp = file_ + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::trunc);
+        if (!out) throw std::runtime_error("cannot write the notification schedule '" + tmp + "'");
+        out << j.dump(2) << '\n';
+        if (!out) throw std::runtime_error("cannot write the notification schedule '" + tmp + "'");
+    }
+    std::filesystem::rename(tmp, file_, ec);
+    if (ec) throw std::runtime_error("cannot replace the notification schedule '" + file_ + "': " + ec.message());
+}
+
+void DesktopNotifications::RegisterChannelGroup(const NotificationChannelGroup& group) {
+    auto it = std::find_if(groups_.begin(), groups_.end(), [&](auto& g) { return g.id == group.id; });
+    if (it != groups_.end()) *it = group;
+    else groups_.push_back(group);
+    Save();
+}
+
+void DesktopNotifications::RegisterChannel(const NotificationChannel& channel) {
+    if (!channel.group.empty() &&
+        std::none_of(groups_.begin(), groups_.end(), [&](auto& g) { return g.id == channel.group; }))
+        throw std::runtime_error("notification channel '" + channel.id + "' names the unknown group '" + channel.group +
+                                 "'; register the group first");
+    auto it = std::find_if(channels_.begin(), channels_.end(), [&](auto& c) { return c.id == channel.id; });
+    if (it != channels_.end()) *it = channel;
+    else channels_.push_back(channel);
+    Save();
+}
+
+void DesktopNotifications::CancelAllNotifications() {
+    pending_.clear();
+    shown_.clear();
+    Save();
+}
+
+int DesktopNotifications::SendNotification(const Notification& n, const std::string& channelId) {
+    if (std::none_of(channels_.begin(), channels_.end(), [&](auto& c) { return c.id == channelId; }))
+        throw std::runtime_error("notification sent on the unknown channel '" + channelId + "'; register it first");
+    if (n.repeatSeconds && *n.repeatSeconds <= 0) throw std::runtime_error("a repeat interval must be positive");
+    ScheduledNotification s;
+    s.id = nextId_++;
+    s.channel = channelId;
+    s.notification = n;
+    // A repeating notification sent after its fire time first shows at its next repeat.
+    s.nextFireTime = n.repeatSeconds ? NextAfter(n.fireTime, *n.repeatSeconds, Clock::LocalNow()) : n.fireTime;
+    pending_.push_back(s);
+    Save();
+    return s.id;
+}
+
+void DesktopNotifications::RequestPermission(std::function<void(bool granted)> done) {
+    if (permission_ != NotificationPermission::NotDetermined) {
+        if (done) done(permission_ == NotificationPermission::Granted);
+        return;
+    }
+    if (!permissionPrompt || asking_) {
+        if (done) done(false);
+        return;
+    }
+    asking_ = true;
+    permissionPrompt([this, done](bool granted) {
+        asking_ = false;
+        permission_ = granted ? NotificationPermission::Granted : NotificationPermission::Denied;
+        Save();
+        if (done) done(granted);
+    });
+}
+
+void DesktopNotifications::PreUpdate() {
+    if (pending_.empty()) return;
+    DateTime now = Clock::LocalNow();
+    std::vector<ScheduledNotification> due;
+    bool changed = false;
+    for (size_t i = 0; i < pending_.size();) {
+        ScheduledNotification& s = pending_[i];
+        if (s.nextFireTime > now) {
+            ++i;
+            continue;
+        }
+        due.push_back(s);
+        changed = true;
+        if (s.notification.repeatSeconds) {
+            // Once, however many repeats were missed.
+            s.nextFireTime = NextAfter(s.notification.fireTime, *s.notification.repeatSeconds, now);
+            ++i;
+        } else {
+            shown_.push_back(s);
+            pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+    if (changed) Save();
+    for (auto& s : due) Show(s);
+}
+
+void DesktopNotifications::Show(const ScheduledNotification& s) {
+    Log::Infof("{}{} — {}", kTag, s.notification.title, s.notification.text);
+    onNotificationShown.Invoke(s);
+    DesktopPopup(s.notification);
+}
+
+std::string DesktopNotifications::DescribeFile(const std::string& file) {
+    std::ifstream probe(file);
+    if (!probe) return "No notification schedule at " + file + "\n";
+    probe.close();
+    DesktopNotifications d(file);
+    std::ostringstream out;
+    out << "Schedule: " << d.file() << "\n";
+    out << "Permission: " << PermissionName(d.permission()) << "\n";
+    for (auto& g : d.groups()) out << "Group " << g.id << " \"" << g.name << "\"\n";
+    for (auto& c : d.channels())
+        out << "Channel " << c.id << " \"" << c.name << "\" (" << c.description << ") group " << c.group
+            << " importance " << static_cast<int>(c.importance) << "\n";
+    std::vector<ScheduledNotification> p = d.pending();
+    std::stable_sort(p.begin(), p.end(), [](auto& a, auto& b) { return a.nextFireTime < b.nextFireTime; });
+    out << p.size() << " pending:\n";
+    for (auto& s : p) {
+        out << "  " << s.nextFireTime.ToString() << "  " << s.notification.title << " — " << s.notification.text;
+        if (s.notification.repeatSeconds) out << "  (every " << *s.notification.repeatSeconds / 86400.0 << " days from " << s.notification.fireTime.ToString() << ")";
+        out << "\n";
+    }
+    return out.str();
+}
+
+}  // namespace eng

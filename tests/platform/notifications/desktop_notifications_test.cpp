@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/core/settings.h"
+#include "platform/notifications/notification_service.h"
+#include "support/engine_fixture.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using eng::DateTime;
+
+class DesktopNotificationsTest : public testing_support::EngineTest {
+protected:
+    DesktopNotificationsTest() {
+        eng::Settings::Global().Set("notifications.desktop_popup", "false");
+        service = &E().AddSystem<eng::DesktopNotifications>((dir.path() + "/notifications.json"));
+        service->RegisterChannelGroup({"group", "Group", ""});
+        eng::NotificationChannel c;
+        c.id = "channel";
+        c.name = "Channel";
+        c.group = "group";
+        service->RegisterChannel(c);
+        service->onNotificationShown.AddListener(this, [this](const eng::ScheduledNotification& s) {
+            shownTitles.push_back(s.notification.title);
+        });
+    }
+    ~DesktopNotificationsTest() override { eng::Settings::Global().Clear(); }
+
+    testing_support::TempDir dir;
+    eng::ScopedClock clock{DateTime{2024, 7, 18, 10, 59, 59}};
+    eng::DesktopNotifications* service = nullptr;
+    std::vector<std::string> shownTitles;
+};
+
+TEST_F(DesktopNotificationsTest, DueNotificationsAreShownOnceWhileTheGameRuns) {
+    service->SendNotification({"Once", "text", "s", "l", {2024, 7, 18, 11}, std::nullopt}, "channel");
+    service->SendNotification({"Daily", "text", "s", "l", {2024, 7, 18, 11}, 86400}, "channel");
+    Frames(3);
+    EXPECT_TRUE(shownTitles.empty());
+
+    clock.Advance(1);
+    Frames(3);
+    EXPECT_EQ(shownTitles, (std::vector<std::string>{"Once", "Daily"}));
+    EXPECT_TRUE(log.Contains("Once — text"));
+    ASSERT_EQ(service->pending().size(), 1u);
+    EXPECT_EQ(service->pending()[0].nextFireTime, (DateTime{2024, 7, 19, 11}));
+    EXPECT_EQ(service->shown().size(), 1u);
+
+    clock.Advance(5 * 86400.0);  // five missed days show once, then the next repeat waits
+    Frames(2);
+    EXPECT_EQ(shownTitles.size(), 3u);
+    EXPECT_EQ(service->pending()[0].nextFireTime, (DateTime{2024, 7, 24, 11}));
+}
+
+TEST_F(DesktopNotificationsTest, ARepeatingNotificationSentLateFirstShowsAtItsNextRepeat) {
+    service->SendNotification({"Late", "t", "s", "l", {2024, 7, 1}, 10 * 86400}, "channel");
+    service->SendNotification({"Late once", "t", "s", "l", {2024, 7, 1}, std::nullopt}, "channel");
+    ASSERT_EQ(service->pending().size(), 2u);
+    EXPECT_EQ(service->pending()[0].notification.fireTime, (DateTime{2024, 7, 1}));
+    EXPECT_EQ(service->pending()[0].nextFireTime, (DateTime{2024, 7, 21}));
+    Frame();
+    EXPECT_EQ(shownTitles, (std::vector<std::string>{"Late once"}));  // a single showing comes at once
+}
+
+TEST_F(DesktopNotificationsTest, ScheduleAndPermissionSurviveARestartAndCancelAllClearsBoth) {
+    service->SendNotification({"A", "a", "s", "l", {2024, 8, 1}, 864000}, "channel");
+    int prompts = 0;
+    service->permissionPrompt = [&](std::function<void(bool)> answer) {
+        ++prompts;
+        answer(true);
+    };
+    bool granted = false;
+    service->RequestPermission([&](bool g) { granted = g; });
+    EXPECT_TRUE(granted);
+
+    eng::DesktopNotifications reopened((dir.path() + "/notifications.json"));
+    EXPECT_EQ(reopened.permission(), eng::NotificationPermission::Granted);
+    ASSERT_EQ(reopened.pending().size(), 1u);
+    EXPECT_EQ(reopened.pending()[0].notification.title, "A");
+    EXPECT_EQ(reopened.pending()[0].notification.repeatSeconds, 864000);
+    ASSERT_EQ(reopened.channels().size(), 1u);
+    EXPECT_EQ(reopened.channels()[0].group, "group");
+    granted = false;
+    reopened.RequestPermission([&](bool g) { granted = g; });  // remembered: no dialog
+    EXPECT_TRUE(granted);
+    EXPECT_EQ(prompts, 1);
+
+    reopened.CancelAllNotifications();
+    EXPECT_TRUE(eng::DesktopNotifications((dir.path() + "/notifications.json")).pending().empty());
+    std::string listing = eng::DesktopNotifications::DescribeFile((dir.path() + "/notifications.json"));
+    EXPECT_NE(listing.find("0 pending"), std::string::npos) << listing;
+}
+
+TEST_F(DesktopNotificationsTest, PermissionWithoutADialogIsNotGrantedAndAskedAgainLater) {
+    bool granted = true;
+    service->RequestPermission([&](bool g) { granted = g; });
+    EXPECT_FALSE(granted);
+    EXPECT_EQ(service->permission(), eng::NotificationPermission::NotDetermined);
+
+    std::function<void(bool)> pendingAnswer;
+    service->permissionPrompt = [&](std::function<void(bool)> answer) { pendingAnswer = std::move(answer); };
+    int answers = 0;
+    service->RequestPermission([&](bool g) { ++answers, granted = g; });
+    ASSERT_TRUE(pendingAnswer);
+    EXPECT_EQ(answers, 0);  // the player has not answered yet
+    pendingAnswer(false);
+    EXPECT_EQ(answers, 1);
+    EXPECT_FALSE(granted);
+    EXPECT_EQ(service->permission(), eng::NotificationPermission::Denied);
+}
+
+TEST_F(DesktopNotificationsTest, MisuseIsReportedAndAnUnreadableFileIsSetAside) {
+    eng::NotificationChannel orphan;
+    orphan.id = "orphan";
+    orphan.group = "no such group";
+    EXPECT_THROW(service->RegisterChannel(orphan), std::runtime_error);
+    EXPECT_THROW(service->SendNotification({"x", "y", "s", "l", {2024, 8, 1}, std::nullopt}, "nope"), std::runtime_error);
+    EXPECT_THROW(service->SendNotification({"x", "y", "s", "l", {2024, 8, 1}, 0}, "channel"), std::runtime_error);
+
+    std::string broken = (dir.path() + "/broken.json");
+    std::ofstream(broken) << "{\"pending\": [{\"id\": 1";
+    eng::DesktopNotifications d(broken);
+    EXPECT_TRUE(d.pending().empty());
+    EXPECT_TRUE(std::filesystem::exists(broken + ".unreadable"));
+    EXPECT_TRUE(log.Contains(eng::LogLevel::Warning, "unreadable"));
+}
+
+}  // namespace
