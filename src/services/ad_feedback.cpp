@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "audio/sfx_service.h"
 #include "persistence/storage_service.h"
 #include "persistence/string_extensions.h"
 #include "ui/toast_system.h"
@@ -10,9 +11,18 @@ namespace AdFeedback {
 
 void PushToast(const std::string& text) { ToastSystem::PushToCurrentScene(text); }
 
-// Interim: sound is wired in as its subsystem lands.
-void SilenceSound() {}
-void RestoreSound() {}
+// Without a sound service (tools, tests) there is nothing to silence; the freeze
+// of time goes on regardless.
+void SilenceSound() {
+    SFXService* sound = SFXService::Instance();
+    if (!sound) return;
+    sound->UpdateSFXVolume(0.0f);
+    sound->UpdateMusicVolume(0.0f);
+}
+
+void RestoreSound() {
+    if (SFXService* sound = SFXService::Instance()) sound->UpdateSoundSettingFromStorage();
+}
 
 void AddWatchedAd() {
     StorageService* storage = StorageService::Instance();

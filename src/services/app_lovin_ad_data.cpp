@@ -182,7 +182,13 @@ void AppLovinAdData::Pause() {
 }
 
 void AppLovinAdData::Resume() {
-    AdFeedback::RestoreSound();
+    // The game must never stay frozen behind a closed ad: stored volumes that cannot
+    // be read are logged, and time runs again all the same.
+    try {
+        AdFeedback::RestoreSound();
+    } catch (const std::exception& e) {
+        eng::Log::Errorf("Ad Manager: the sound settings cannot be restored ({}); the game resumes", e.what());
+    }
     eng::Time::SetTimeScale(1.0f);
 }
 

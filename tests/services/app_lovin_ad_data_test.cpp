@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "audio/sfx_service.h"
+#include "platform/audio/audio_source.h"
 #include "services/ad_fixture.h"
 
 using eng::AdLoadStep;
@@ -123,6 +125,54 @@ TEST_F(AdEntryTest, TheGameIsFrozenWhileTheAdShowsEvenIfItWasPausedBefore) {
     Seconds(kDuration * 0.5 + 0.1);
     EXPECT_EQ(events, Strings{"reward Regular"});
     EXPECT_FLOAT_EQ(E().time().timeScale, 1.0f) << "resuming always sets 1";
+}
+
+TEST_F(AdEntryTest, SoundIsSilentWhileTheAdShowsAndTheStoredVolumesReturn) {
+    SFXService::ClearInstance();
+    auto clip = std::make_shared<eng::AudioClip>("song", std::vector<float>(8000, 0.1f), 1000);
+    auto music = std::make_shared<SoundEffect>();
+    music->Name = "MenuMusic";
+    music->Sounds = {clip};
+    music->Settings.SoundType = SoundType::Music;
+    music->Settings.Loop = true;
+    SFXService* sound = nullptr;
+    E().Build([&] {
+        eng::Object& o = E().CreateObject("SFXService");
+        o.AddComponent<eng::AudioSource>();
+        o.AddComponent<eng::AudioSource>();
+        sound = &o.AddComponent<SFXService>();
+        sound->soundEffects = {music};
+    });
+    AppLovinAdData& ad = ReadyRewarded();
+    sound->Play("MenuMusic");
+    eng::AudioSource& musicSource = *sound->audioSources[0];
+    ASSERT_TRUE(musicSource.isPlaying());
+    EXPECT_FLOAT_EQ(musicSource.volume(), 0.4f) << "the stored music volume applies from the start";
+
+    ad.ShowRewardAd(RewardAdType::Regular);
+    EXPECT_FLOAT_EQ(sound->SFXVolume, 0.0f);
+    EXPECT_FLOAT_EQ(sound->MusicVolume, 0.0f);
+    EXPECT_FLOAT_EQ(musicSource.volume(), 0.0f) << "the music already playing is silenced too";
+    storage->GetData(StorageCommonKeyType::SoundSFXSettings)->Write(0.9f);  // what storage says wins
+    Seconds(kDuration + 0.1);
+    EXPECT_FLOAT_EQ(sound->SFXVolume, 0.9f);
+    EXPECT_FLOAT_EQ(sound->MusicVolume, 0.4f);
+    EXPECT_FLOAT_EQ(musicSource.volume(), 0.4f);
+    SFXService::ClearInstance();
+}
+
+TEST_F(AdEntryTest, UnreadableStoredVolumesDoNotKeepTheGameFrozen) {
+    SFXService::ClearInstance();
+    E().Build([&] { E().CreateObject("SFXService").AddComponent<SFXService>(); });
+    AppLovinAdData& ad = ReadyRewarded();
+    storage->GetData(StorageCommonKeyType::SoundMusicSettings)->Write("loud");
+    ShowAndFinish(ad, RewardAdType::PurchaseGems);
+    EXPECT_FLOAT_EQ(E().time().timeScale, 1.0f);
+    EXPECT_TRUE(log.Contains(eng::LogLevel::Error, "the sound settings cannot be restored"));
+    EXPECT_EQ(events, Strings{"reward PurchaseGems"});
+    Seconds(kLoadDelay + 0.05);
+    EXPECT_TRUE(ad.IsAdReady());
+    SFXService::ClearInstance();
 }
 
 TEST_F(AdEntryTest, ShowWithNothingLoadedDoesNothing) {
