@@ -3,6 +3,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <vector>
 
 #include "audio/sound_table.h"
 #include "platform/audio/wav_file.h"
@@ -48,6 +50,19 @@ TEST(SoundCommands, PlayRefusesUnknownNamesAndMissingOptions) {
     EXPECT_NE(outNone.find("--export DIR or --play NAME"), std::string::npos) << outNone;
 }
 
+TEST(SoundCommands, WithoutADeviceThereIsOneWarningAndNoLibraryChatter) {
+    auto [rc, out] = RunTarnwick("--set audio.device=tarnwick-no-such-device sounds --play Coin");
+    EXPECT_EQ(rc, 2);
+    std::istringstream lines(out);
+    std::vector<std::string> got;
+    for (std::string l; std::getline(lines, l);) got.push_back(l);
+    ASSERT_EQ(got.size(), 2u) << out;
+    EXPECT_NE(got[0].find("[warning] Audio: no sound device (device 'tarnwick-no-such-device' cannot be opened"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(got[1], "no sound device: nothing to play on");
+}
+
 // The real output path: OpenAL Soft is told, through its configuration file, to
 // write what it mixes to a WAV file instead of a sound card.
 TEST(SoundCommands, PlayingCoinThroughOpenALReachesTheOutput) {
@@ -56,7 +71,7 @@ TEST(SoundCommands, PlayingCoinThroughOpenALReachesTheOutput) {
     std::ofstream(conf) << "[general]\ndrivers = wave\n[wave]\nfile = " << wav.string() << "\n";
     auto [rc, out] = RunTarnwick("sounds --play Coin", "ALSOFT_CONF=" + conf.string());
     ASSERT_EQ(rc, 0) << out;
-    EXPECT_NE(out.find("playing 'Coin' on OpenAL Soft"), std::string::npos) << out;
+    EXPECT_NE(out.find("playing 'Coin' on OpenAL Soft, device"), std::string::npos) << out;
     auto mixed = eng::ReadWav(wav.string());
     // Count the frames that carry sound: the coin is about a third of a second long.
     size_t loud = 0;

@@ -3,10 +3,14 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <map>
+#include <sstream>
 #include <vector>
 
 #include "platform/core/log.h"
@@ -43,6 +47,59 @@ struct ContextDestroyer {
         alcDestroyContext(c);
     }
 };
+
+// Looking for a device, the sound libraries (ALSA, OpenAL Soft) write their own lines
+// to stderr. They are held back so that a missing device makes one message, which
+// carries the libraries' last word; when a device opens, they are passed on as they were.
+class StderrCapture {
+public:
+    StderrCapture() {
+        std::fflush(stderr);
+        file_.reset(std::tmpfile());
+        if (!file_) return;
+        saved_ = dup(STDERR_FILENO);
+        if (saved_ < 0 || dup2(fileno(file_.get()), STDERR_FILENO) < 0) Restore();
+    }
+    ~StderrCapture() { Restore(); }
+    StderrCapture(const StderrCapture&) = delete;
+    StderrCapture& operator=(const StderrCapture&) = delete;
+
+    // Puts stderr back and answers what was written meanwhile.
+    std::string Finish() {
+        Restore();
+        std::string text;
+        if (!file_) return text;
+        std::rewind(file_.get());
+        char buf[512];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, file_.get())) > 0) text.append(buf, n);
+        file_.reset();
+        return text;
+    }
+
+private:
+    void Restore() {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+        saved_ = -1;
+    }
+    struct Closer {
+        void operator()(FILE* f) const { std::fclose(f); }
+    };
+    std::unique_ptr<FILE, Closer> file_;
+    int saved_ = -1;
+};
+
+// OpenAL Soft's own last error line ("AL lib: (EE) ..."), without its prefix.
+std::string LastLibraryError(const std::string& text) {
+    std::istringstream in(text);
+    std::string line, last;
+    while (std::getline(in, line))
+        if (line.rfind("AL lib: (EE) ", 0) == 0) last = line.substr(13);
+    return last;
+}
 
 }  // namespace
 
@@ -117,10 +174,16 @@ struct OpenALBackend::Impl {
 };
 
 OpenALBackend::OpenALBackend(const std::string& deviceName) : impl_(std::make_unique<Impl>()) {
+    StderrCapture capture;
     impl_->device.reset(alcOpenDevice(deviceName.empty() ? nullptr : deviceName.c_str()));
-    if (!impl_->device)
-        throw AudioDeviceError(deviceName.empty() ? "the default device cannot be opened"
-                                                  : "device '" + deviceName + "' cannot be opened");
+    std::string chatter = capture.Finish();
+    if (!impl_->device) {
+        std::string why = deviceName.empty() ? "the default device cannot be opened"
+                                             : "device '" + deviceName + "' cannot be opened";
+        std::string detail = LastLibraryError(chatter);
+        throw AudioDeviceError(detail.empty() ? why : why + ": " + detail);
+    }
+    std::fputs(chatter.c_str(), stderr);
     const ALCchar* opened = alcGetString(impl_->device.get(), ALC_DEVICE_SPECIFIER);
     impl_->deviceName = opened ? opened : "";
     if (impl_->deviceName == "No Output") throw AudioDeviceError("only the null output is available");
@@ -141,7 +204,7 @@ OpenALBackend::~OpenALBackend() {
     impl_->buffers.clear();
 }
 
-std::string OpenALBackend::name() const { return "OpenAL Soft on '" + impl_->deviceName + "'"; }
+std::string OpenALBackend::name() const { return "OpenAL Soft, device '" + impl_->deviceName + "'"; }
 
 int OpenALBackend::CreateVoice() {
     ALuint source = 0;
