@@ -14,6 +14,8 @@ namespace {
 unsigned long long g_nextSerial = 1;
 }
 
+Collider::Collider() : serial_(g_nextSerial++) {}
+
 Collider::Geometry Collider::geometry() const {
     Geometry g = LocalGeometry();
     Vector3 s = transform().lossyScale();
@@ -63,12 +65,7 @@ Vector3 Collider::ClosestPoint(Vector3 p) const {
 
 Rigidbody* Collider::attachedRigidbody() const { return GetComponentInParent<Rigidbody>(); }
 
-void Collider::Awake() {
-    if (serial_ == 0) serial_ = g_nextSerial++;
-}
-
 void Collider::OnEnable() {
-    if (serial_ == 0) serial_ = g_nextSerial++;
     world_ = &PhysicsWorld::Of(engine());
     world_->AddCollider(*this);
 }

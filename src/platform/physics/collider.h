@@ -20,6 +20,8 @@ class Collider : public Behaviour {
 public:
     enum class Shape { Sphere, Box, Capsule };
 
+    Collider();
+
     // The collider's geometry in world-scaled units, relative to its object's pose.
     struct Geometry {
         Shape shape = Shape::Sphere;
@@ -51,7 +53,6 @@ public:
     unsigned long long serial() const { return serial_; }
 
 protected:
-    void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;

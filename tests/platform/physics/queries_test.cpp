@@ -257,3 +257,20 @@ TEST_F(PhysicsTest, ADeactivatedBodyComesBackAtRest) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PhysicsTest, OverlapOrderIsCreationOrderNotActivationOrder) {
+    // Made inactive (as a pool parks its clones), so its collider wakes up later.
+    eng::Object& first = E().CreateObject("First");
+    first.SetActive(false);
+    first.transform().SetPosition({1, 0, 0});
+    first.AddComponent<eng::SphereCollider>();
+    Ball("Second", {-1, 0, 0}, 0.5f, false);
+    first.SetActive(true);
+    std::array<eng::WeakRef<eng::Collider>, 1> one;
+    ASSERT_EQ(eng::Physics::OverlapSphereNonAlloc({0, 0, 0}, 2.0f, one), 1);
+    EXPECT_EQ(one[0]->gameObject().name(), "First");
+}
+
+}  // namespace
