@@ -31,6 +31,8 @@ constexpr float kTouchDistance = 0.01f;
 constexpr float kTriggerDistance = 0.0f;
 // Rays longer than this are cut: Bullet needs a finite end point.
 constexpr float kMaxRayLength = 1.0e5f;
+// Rays up to this long use a box query of the broadphase instead of a ray walk.
+constexpr float kShortRay = 4.0f;
 constexpr float kStepForDamping = 0.02f;
 
 // Per-second drag d (v' = v / (1 + d·dt)) as Bullet's damping factor per second.
@@ -788,7 +790,16 @@ bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit* hit, f
     SyncTransforms();
     float length = std::min(maxDistance, kMaxRayLength);
     ClosestRay cb(origin, dir, length, mask, ResolveTriggers(triggers));
-    impl_->broadphase.rayTest(ToBt(origin), ToBt(origin + dir * length), cb);
+    btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
+    if (length <= kShortRay) {
+        // A short ray's box holds few leaves; a box query walks the trees faster than a ray.
+        btVector3 lo = from, hi = from;
+        lo.setMin(to);
+        hi.setMax(to);
+        impl_->broadphase.aabbTest(lo, hi, cb);
+    } else {
+        impl_->broadphase.rayTest(from, to, cb);
+    }
     if (!cb.hit) return false;
     if (hit) {
         hit->distance = cb.best;

@@ -68,18 +68,25 @@ TEST_F(PhysicsTest, RayTriggerHandling) {
 }
 
 TEST_F(PhysicsTest, RayOfLengthLStopsAtL) {
-    // Face of the box at z = 5.
-    Box("Box", {0, 0, 5.5f}, {1, 1, 1});
-    struct Case {
-        float length;
-        bool hits;
-    };
-    for (Case c : {Case{5.0f - 1e-2f, false}, Case{5.0f + 1e-2f, true}, Case{4.0f, false}, Case{0.0f, false},
-                   Case{-1.0f, false}}) {
-        EXPECT_EQ(eng::Physics::Raycast({0, 0, 0}, Vector3::forward(), c.length), c.hits) << c.length;
+    // Short rays and long rays take different paths through the broadphase.
+    for (float face : {3.0f, 50.0f}) {
+        eng::Object& box = Box("Box", {0, 0, face + 0.5f}, {1, 1, 1});
+        struct Case {
+            float length;
+            bool hits;
+        };
+        for (Case c : {Case{face - 1e-2f, false}, Case{face + 1e-2f, true}, Case{face - 1.0f, false}, Case{0.0f, false},
+                       Case{-1.0f, false}}) {
+            EXPECT_EQ(eng::Physics::Raycast({0, 0, 0}, Vector3::forward(), c.length), c.hits) << face << " " << c.length;
+        }
+        eng::RaycastHit hit;
+        ASSERT_TRUE(eng::Physics::Raycast({0, 0.3f, 0}, Vector3::forward(), hit, face + 0.1f));
+        EXPECT_NEAR(hit.distance, face, 1e-4f);
+        EXPECT_FALSE(eng::Physics::Raycast({0, 0, 0}, Vector3::zero(), 100.0f)) << "no direction, no hit";
+        EXPECT_FALSE(eng::Physics::Raycast({0, 0, face + 0.5f}, Vector3::forward(), 100.0f))
+            << "a ray from inside misses its box";
+        box.SetActive(false);
     }
-    EXPECT_FALSE(eng::Physics::Raycast({0, 0, 0}, Vector3::zero(), 100.0f)) << "no direction, no hit";
-    EXPECT_FALSE(eng::Physics::Raycast({0, 0, 5.5f}, Vector3::forward(), 100.0f)) << "a ray from inside misses its box";
 }
 
 TEST_F(PhysicsTest, OverlapFillsOnlyTheBufferInCreationOrder) {
