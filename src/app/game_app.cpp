@@ -19,6 +19,7 @@
 #include "services/internet_utils.h"
 #include "services/os_notification.h"
 #include "services/time_manager.h"
+#include "ui/notification_permission_dialog.h"
 #include "ui/scene_ui.h"
 #include "ui/toast_system.h"
 
@@ -57,6 +58,7 @@ void RegisterScenes(eng::Engine& engine) {
         &engine, [](const eng::ScheduledNotification& s) {
             ToastSystem::PushToCurrentScene(s.notification.title + "\n" + s.notification.text);
         });
+    InstallNotificationPermissionDialog(engine);
     engine.RegisterScene(kStartupScene, "Startup", [](eng::Engine& e) {
         // Long-lived services first: they survive every scene change.
         StorageService::Create(e);

@@ -225,11 +225,16 @@ void DesktopNotifications::RequestPermission(std::function<void(bool granted)> d
         return;
     }
     asking_ = true;
-    permissionPrompt([this, done](bool granted) {
+    auto answered = std::make_shared<bool>(false);
+    permissionPrompt([this, done, answered](NotificationPermission answer) {
+        if (*answered) return;  // one answer per question
+        *answered = true;
         asking_ = false;
-        permission_ = granted ? NotificationPermission::Granted : NotificationPermission::Denied;
-        Save();
-        if (done) done(granted);
+        if (answer != NotificationPermission::NotDetermined) {
+            permission_ = answer;
+            Save();
+        }
+        if (done) done(answer == NotificationPermission::Granted);
     });
 }
 

@@ -95,8 +95,9 @@ public:
     NotificationPermission permission() const override { return permission_; }
     void RequestPermission(std::function<void(bool granted)> done) override;
 
-    // The UI's permission dialog: shows the question, then calls `answer` once.
-    std::function<void(std::function<void(bool granted)> answer)> permissionPrompt;
+    // The UI's permission dialog: shows the question, then calls `answer` once with
+    // Granted or Denied (remembered), or NotDetermined when it was closed unanswered.
+    std::function<void(std::function<void(NotificationPermission)> answer)> permissionPrompt;
     // Raised on the main thread when a notification is shown while the game runs.
     Event<const ScheduledNotification&> onNotificationShown;
 

@@ -68,9 +68,9 @@ TEST_F(DesktopNotificationsTest, ARepeatingNotificationSentLateFirstShowsAtItsNe
 TEST_F(DesktopNotificationsTest, ScheduleAndPermissionSurviveARestartAndCancelAllClearsBoth) {
     service->SendNotification({"A", "a", "s", "l", {2024, 8, 1}, 864000}, "channel");
     int prompts = 0;
-    service->permissionPrompt = [&](std::function<void(bool)> answer) {
+    service->permissionPrompt = [&](std::function<void(eng::NotificationPermission)> answer) {
         ++prompts;
-        answer(true);
+        answer(eng::NotificationPermission::Granted);
     };
     bool granted = false;
     service->RequestPermission([&](bool g) { granted = g; });
@@ -100,14 +100,23 @@ TEST_F(DesktopNotificationsTest, PermissionWithoutADialogIsNotGrantedAndAskedAga
     EXPECT_FALSE(granted);
     EXPECT_EQ(service->permission(), eng::NotificationPermission::NotDetermined);
 
-    std::function<void(bool)> pendingAnswer;
-    service->permissionPrompt = [&](std::function<void(bool)> answer) { pendingAnswer = std::move(answer); };
+    std::function<void(eng::NotificationPermission)> pendingAnswer;
+    service->permissionPrompt = [&](std::function<void(eng::NotificationPermission)> answer) {
+        pendingAnswer = std::move(answer);
+    };
     int answers = 0;
     service->RequestPermission([&](bool g) { ++answers, granted = g; });
     ASSERT_TRUE(pendingAnswer);
     EXPECT_EQ(answers, 0);  // the player has not answered yet
-    pendingAnswer(false);
+    pendingAnswer(eng::NotificationPermission::NotDetermined);  // closed unanswered: not remembered
     EXPECT_EQ(answers, 1);
+    EXPECT_FALSE(granted);
+    EXPECT_EQ(service->permission(), eng::NotificationPermission::NotDetermined);
+
+    service->RequestPermission([&](bool g) { ++answers, granted = g; });
+    pendingAnswer(eng::NotificationPermission::Denied);
+    pendingAnswer(eng::NotificationPermission::Granted);  // a second answer to the same question is ignored
+    EXPECT_EQ(answers, 2);
     EXPECT_FALSE(granted);
     EXPECT_EQ(service->permission(), eng::NotificationPermission::Denied);
 }
