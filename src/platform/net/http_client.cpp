@@ -38,6 +38,9 @@ void GlobalInit() {
     static std::once_flag once;
     std::call_once(once, [] {
         if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) throw std::runtime_error("libcurl could not be initialised");
+        // Without an asynchronous resolver a host-name lookup runs inside the frame.
+        if (!(curl_version_info(CURLVERSION_NOW)->features & CURL_VERSION_ASYNCHDNS))
+            Log::Warning("libcurl resolves host names synchronously here: a DNS lookup may hold up a frame");
     });
 }
 
