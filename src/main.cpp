@@ -16,6 +16,7 @@
 
 #include "app/ad_check.h"
 #include "app/game_app.h"
+#include "app/physics_check.h"
 #include "app/ui_dump.h"
 #include "persistence/prefs_command.h"
 #include "persistence/storage_setup.h"
@@ -87,6 +88,13 @@ int RunSounds(const SoundsOptions& so) {
     if (!so.play.empty()) return sound_commands::Play(so.play, so.seconds, std::cout, std::cerr);
     std::fprintf(stderr, "tarnwick sounds: give --export DIR or --play NAME\n");
     return 2;
+}
+
+CLI::App* AddPhysicsCommand(CLI::App& cli, app::PhysicsCheckOptions& po) {
+    CLI::App* cmd = cli.add_subcommand("physics", "Drop balls onto a ground box and report where they rest");
+    cmd->add_option("--balls", po.balls, "Number of balls (default 5)")->check(CLI::Range(1, 200));
+    cmd->add_option("--seconds", po.seconds, "Seconds of simulated time (default 3)")->check(CLI::PositiveNumber);
+    return cmd;
 }
 
 int RunGame(const Options& o) {
@@ -282,6 +290,8 @@ int main(int argc, char** argv) {
     PrefsOptions prefsOptions;
     CLI::App* prefsCommand = AddPrefsCommand(cli, prefsOptions);
     CLI::App* notificationsCmd = cli.add_subcommand("notifications", "List the local notification schedule");
+    app::PhysicsCheckOptions physicsOptions;
+    CLI::App* physicsCmd = AddPhysicsCommand(cli, physicsOptions);
     cli.require_subcommand(0, 1);
 
     try {
@@ -297,6 +307,7 @@ int main(int argc, char** argv) {
         if (*serveTimeCmd) return RunServeTime(serveTime);
         if (*prefsCommand) return RunPrefsCommand(o, prefsOptions);
         if (*notificationsCmd) return RunNotificationsCommand();
+        if (*physicsCmd) return app::RunPhysicsCheck(physicsOptions, std::cout);
         return RunGame(o);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tarnwick: %s\n", e.what());

@@ -26,7 +26,7 @@ using detail::ToBt;
 namespace {
 
 // Contact points closer than this count as touching (Bullet keeps points a little
-// apart too); trigger overlaps need real penetration.
+// apart too), as do points the solver pushed on; trigger overlaps need real penetration.
 constexpr float kTouchDistance = 0.01f;
 constexpr float kTriggerDistance = 0.0f;
 // Rays longer than this are cut: Bullet needs a finite end point.
@@ -591,8 +591,11 @@ void PhysicsWorld::GatherContacts() {
         int touching = 0;
         float bestDistance = limit;
         for (int j = 0; j < count; ++j) {
-            float d = m->getContactPoint(j).getDistance();
-            if (d > limit) continue;
+            const btManifoldPoint& pt = m->getContactPoint(j);
+            float d = pt.getDistance();
+            // A point still a little apart that the solver pushed on this step is a touch
+            // too: Bullet stops an approaching body at the surface one step early.
+            if (d > limit && !(pt.getAppliedImpulse() > 0.0f)) continue;
             ++touching;
             if (best < 0 || d < bestDistance) {
                 best = j;

@@ -123,3 +123,25 @@ TEST_F(PhysicsTest, ContactsAreDeliveredAfterFixedUpdate) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PhysicsTest, ImpactSpeedIsTakenBeforeTheSolverStopsTheBall) {
+    // Depending on where the last step ends, Bullet may stop a falling ball a step
+    // before it touches; the impact speed must not depend on that.
+    Ground();
+    const float drops[] = {1.0f, 1.5f, 2.0f, 2.5f, 3.0f, 4.0f};
+    std::vector<ContactRecorder*> recs;
+    for (size_t i = 0; i < std::size(drops); ++i) {
+        eng::Object& b = Ball("Ball" + std::to_string(i), {2.0f * static_cast<float>(i), 0.5f + drops[i], 0});
+        recs.push_back(&b.AddComponent<ContactRecorder>());
+    }
+    Seconds(3.0);
+    for (size_t i = 0; i < std::size(drops); ++i) {
+        ASSERT_FALSE(recs[i]->collisions.empty()) << drops[i];
+        EXPECT_EQ(recs[i]->calls.front(), "CollisionEnter:Ground");
+        EXPECT_NEAR(recs[i]->collisions.front().relativeVelocity.y, std::sqrt(2 * 9.81f * drops[i]), 0.35f) << drops[i];
+    }
+}
+
+}  // namespace
