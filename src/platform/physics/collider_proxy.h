@@ -46,6 +46,10 @@ struct ColliderProxy {
     Vector3 position{};
     Quaternion rotation{};
     Vector3 scale{1, 1, 1};
+    // Body shape on a child object: the collider object's pose in the body object's frame.
+    bool offset = false;
+    Vector3 offsetPosition{};
+    Quaternion offsetRotation{};
 
     // Step bookkeeping for bodies.
     Vector3 preStepVelocity{};

@@ -224,6 +224,15 @@ void ReadPose(ColliderProxy& p) {
     p.layer = p.collider->gameObject().layer();
 }
 
+// Where a body shape on a child object sits in the body object's frame.
+void ReadOffset(ColliderProxy& p) {
+    if (!p.offset) return;
+    Transform& bt = p.body->transform();
+    Quaternion inv = Quaternion::Inverse(bt.rotation());
+    p.offsetRotation = (inv * p.rotation).Normalized();
+    p.offsetPosition = inv * (p.position - bt.position());
+}
+
 bool WantsWorld(const Collider& c) {
     return c.isActiveAndEnabled() && c.gameObject().activeInHierarchy() && !c.isPendingRemoval() &&
            !c.gameObject().isRemoved();
@@ -242,9 +251,12 @@ void PhysicsWorld::AddCollider(Collider& c) {
     if (rb && rb->isPendingRemoval()) rb = nullptr;
     if (rb) {
         p.body = rb;
-        p.kind = (&rb->gameObject() == &c.gameObject() && !rb->primary_) ? ProxyKind::Body : ProxyKind::Follower;
+        // The first of the body's colliders to enter the world is its shape.
+        p.kind = rb->primary_ ? ProxyKind::Follower : ProxyKind::Body;
+        p.offset = p.kind == ProxyKind::Body && &rb->gameObject() != &c.gameObject();
     }
     ReadPose(p);
+    ReadOffset(p);
     p.geometry = c.geometry();
     p.shape = MakeShape(p.geometry);
 
@@ -316,7 +328,7 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
 
     // The body lost its primary shape: another collider of its object takes over.
     if (rb && !rb->isPendingRemoval() && rb->gameObject().activeInHierarchy()) {
-        for (Collider* other : rb->gameObject().GetComponents<Collider>())
+        for (Collider* other : rb->gameObject().GetComponentsInChildren<Collider>())
             if (other != &c && other->proxy_ && other->proxy_->body == rb) {
                 Reattach(*other);
                 if (rb->primary_) break;
@@ -451,6 +463,7 @@ void PhysicsWorld::SyncTransforms() {
             p.version = t.version();
             p.position = pos;
             p.rotation = rot;
+            ReadOffset(p);
             if (!(scale == p.scale)) {
                 p.scale = scale;
                 p.changed = true;
@@ -504,7 +517,7 @@ void PhysicsWorld::PhysicsStep(float fixedDelta) {
     SyncTransforms();
     for (auto& ref : im.newBodies)
         if (Rigidbody* rb = ref.get(); rb && !rb->primary_ && rb->isActiveAndEnabled())
-            Log::Warningf("Rigidbody on '{}' has no collider on its own object, so it does not move. "
+            Log::Warningf("Rigidbody on '{}' has no collider on its object or its children, so it does not move. "
                           "Add a collider to that object.",
                           rb->gameObject().name());
     im.newBodies.clear();
@@ -517,8 +530,13 @@ void PhysicsWorld::PhysicsStep(float fixedDelta) {
         p->movedKinematic = false;
         if (!rb.movePosition_ && !rb.moveRotation_) continue;
         bool turns = rb.moveRotation_.has_value();
-        Vector3 targetPos = rb.movePosition_.value_or(p->position);
-        Quaternion targetRot = rb.moveRotation_.value_or(p->rotation).Normalized();
+        // Targets are the body object's pose; the shape may sit on a child.
+        Vector3 targetPos = rb.movePosition_.value_or(rb.transform().position());
+        Quaternion targetRot = rb.moveRotation_.value_or(rb.transform().rotation()).Normalized();
+        if (p->offset) {
+            targetPos = targetPos + targetRot * p->offsetPosition;
+            targetRot = (targetRot * p->offsetRotation).Normalized();
+        }
         rb.movePosition_.reset();
         rb.moveRotation_.reset();
         btTransform target(ToBt(targetRot), ToBt(targetPos + targetRot * p->geometry.center));
@@ -552,8 +570,18 @@ void PhysicsWorld::PhysicsStep(float fixedDelta) {
         const btTransform& tr = b->getWorldTransform();
         Quaternion q = FromBt(tr.getRotation());
         Vector3 pos = FromBt(tr.getOrigin()) - q * p->geometry.center;
+        if (p->offset) {
+            // Move the body's object so that its child lands where the shape went.
+            Transform& bt = p->body->transform();
+            Quaternion bodyRot = (q * Quaternion::Inverse(p->offsetRotation)).Normalized();
+            bt.SetPositionAndRotation(pos - bodyRot * p->offsetPosition, bodyRot);
+        }
         Transform& t = p->collider->transform();
-        if (t.parent() == nullptr) {
+        if (p->offset) {
+            p->position = t.position();
+            p->rotation = t.rotation();
+            p->rooted = false;
+        } else if (t.parent() == nullptr) {
             t.SetLocalPosition(pos);
             t.SetLocalRotation(q);
             p->position = t.localPosition();

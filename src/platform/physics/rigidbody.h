@@ -1,8 +1,9 @@
 #pragma once
-// A simulated body. It moves with the first collider on its own object (that
-// collider's shape and centre make the body); colliders on the same object after
-// the first and on child objects follow it and report their contacts to this
-// object too. A body without a collider on its object does not move.
+// A simulated body. Its shape is the first of its colliders to enter the world: on
+// its own object first, else on a child (then the body's object moves so that the
+// child lands where the shape goes). Its other colliders, on the same object or on
+// children, follow it and report their contacts to this object too. A body with no
+// collider at all does not move (and logs a warning).
 //
 // Removing the component (Engine::Destroy(rb)) stops the motion: the colliders stay
 // where they are, static. A deactivated body comes back at rest (velocities and

@@ -194,12 +194,36 @@ TEST_F(PhysicsTest, ABodyAddedAtRunTimeTakesOverItsObjectsCollider) {
     EXPECT_FALSE(log.Contains("has no collider"));
 }
 
-TEST_F(PhysicsTest, ABodyWithoutAColliderOnItsObjectSaysSo) {
-    eng::Object& hero = E().CreateObject("Hero");
-    hero.AddComponent<eng::Rigidbody>();
-    E().CreateObject("Child", &hero).AddComponent<eng::SphereCollider>();
+TEST_F(PhysicsTest, ABodyWithoutAnyColliderSaysSo) {
+    eng::Object& lonely = E().CreateObject("Lonely");
+    lonely.AddComponent<eng::Rigidbody>();
     Steps(1);
-    EXPECT_TRUE(log.Contains("Rigidbody on 'Hero' has no collider on its own object"));
+    EXPECT_TRUE(log.Contains("Rigidbody on 'Lonely' has no collider"));
+}
+
+TEST_F(PhysicsTest, ABodyShapedByAChildColliderMovesItsOwnObject) {
+    Ground();
+    eng::Object& hero = E().CreateObject("Hero");
+    hero.transform().SetPosition({0, 3, 0});
+    auto& rb = hero.AddComponent<eng::Rigidbody>();
+    rb.SetFreezeRotation(true);
+    eng::Object& model = E().CreateObject("Model", &hero);
+    model.transform().SetLocalPosition({0, 1, 0});
+    model.AddComponent<eng::SphereCollider>();
+    Steps(150);
+    EXPECT_FALSE(log.Contains("has no collider"));
+    // The child's sphere rests on the ground, so the hero sits 1 below its centre.
+    EXPECT_NEAR(model.transform().position().y, 0.5f, 0.03f);
+    EXPECT_NEAR(hero.transform().position().y, -0.5f, 0.03f);
+    EXPECT_EQ(model.transform().localPosition(), (Vector3{0, 1, 0})) << "the child keeps its place";
+    // Moves and teleports are of the body's object.
+    rb.SetUseGravity(false);
+    hero.transform().SetPosition({5, 2, 0});
+    rb.SetVelocity({});
+    rb.MovePosition({6, 2, 0});
+    Steps(1);
+    EXPECT_NEAR(hero.transform().position().x, 6.0f, 1e-3f);
+    EXPECT_NEAR(model.transform().position().y, 3.0f, 1e-3f);
 }
 
 }  // namespace
