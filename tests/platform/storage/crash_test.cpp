@@ -1,0 +1,106 @@
+// A child process writes groups of entries to a real store file in a loop and is
+// killed with SIGKILL at random moments. After every kill each group must be wholly
+// old or wholly new, and no group whose commit had returned may be lost.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cerrno>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "platform/storage/sqlite_preference_store.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+constexpr int kGroups = 4;
+constexpr int kEntries = 10;
+constexpr int kKills = 200;
+
+std::string EntryKey(int group, int entry) { return "g" + std::to_string(group) + "_e" + std::to_string(entry); }
+
+// The child: runs until killed. Each iteration i rewrites group i % kGroups with the
+// text of i, and the int "iter" with i, in one group of writes; then reports i.
+[[noreturn]] void WriteForever(const std::string& path, int reportFd) {
+    try {
+        auto store = eng::SqlitePreferenceStore::Open(path);
+        int iter = store->GetInt("iter");
+        for (;;) {
+            ++iter;
+            const int g = iter % kGroups;
+            store->WriteGroup([&] {
+                for (int e = 0; e < kEntries; ++e) store->SetString(EntryKey(g, e), std::to_string(iter));
+                store->SetInt("iter", iter);
+            });
+            if (::write(reportFd, &iter, sizeof iter) != sizeof iter) ::_exit(4);
+        }
+    } catch (...) {
+        ::_exit(3);
+    }
+}
+
+TEST(PreferenceStoreCrash, EveryGroupIsWholeAfterSigkill) {
+    testing_support::TempDir dir;
+    const std::string path = eng::SqlitePreferenceStore::PathIn(dir.path());
+    std::mt19937 rng(20261223);
+    std::uniform_int_distribution<int> delayUs(0, 25000);
+    std::array<int, kGroups> acked{};  // last iteration reported per group (0: none)
+    int lastAcked = 0;
+    int killsDuringWrites = 0;
+
+    for (int kill = 0; kill < kKills; ++kill) {
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(fds[0]);
+            WriteForever(path, fds[1]);
+        }
+        ::close(fds[1]);
+        std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
+        ASSERT_EQ(::kill(pid, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself, exit code " << WEXITSTATUS(status);
+        int reported = 0, got = 0;
+        while ((got = static_cast<int>(::read(fds[0], &reported, sizeof reported))) == sizeof reported) {
+            acked[static_cast<size_t>(reported % kGroups)] = reported;
+            lastAcked = reported;
+            ++killsDuringWrites;
+        }
+        ::close(fds[0]);
+
+        auto store = eng::SqlitePreferenceStore::Open(path);
+        const int iter = store->GetInt("iter");
+        ASSERT_GE(iter, lastAcked) << "a committed group was lost, kill " << kill;
+        int newest = 0;
+        for (int g = 0; g < kGroups; ++g) {
+            const std::string first = store->GetString(EntryKey(g, 0), "absent");
+            for (int e = 1; e < kEntries; ++e)
+                ASSERT_EQ(store->GetString(EntryKey(g, e), "absent"), first) << "group " << g << " torn, kill " << kill;
+            if (first == "absent") {
+                ASSERT_EQ(acked[static_cast<size_t>(g)], 0);
+                continue;
+            }
+            const int value = std::stoi(first);
+            ASSERT_GE(value, acked[static_cast<size_t>(g)]) << "group " << g << " went back, kill " << kill;
+            newest = std::max(newest, value);
+        }
+        // "iter" was written in the same transaction as the newest group.
+        ASSERT_EQ(iter, newest);
+        lastAcked = iter;
+    }
+    // The kills landed while groups were being written, not only before the first one.
+    EXPECT_GT(killsDuringWrites, kKills);
+    RecordProperty("groups_committed", killsDuringWrites);
+}
+
+}  // namespace
