@@ -32,6 +32,39 @@ bool Eat(std::string_view& s, std::string_view token) {
     return true;
 }
 
+// Length of the UTF-8 white space (or NUL) character at the front of `s`, 0 if none:
+// ASCII white space, NEL, no-break space, ogham space, the U+2000 spaces, line and
+// paragraph separators, narrow no-break space, medium mathematical space, ideographic space.
+size_t UnicodeSpaceAt(std::string_view s) {
+    if (s.empty()) return 0;
+    auto b = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+    if (IsSpace(s[0]) || s[0] == '\0') return 1;
+    if (s.size() >= 2 && b(0) == 0xC2 && (b(1) == 0x85 || b(1) == 0xA0)) return 2;
+    if (s.size() >= 3) {
+        if (b(0) == 0xE1 && b(1) == 0x9A && b(2) == 0x80) return 3;
+        if (b(0) == 0xE2 && b(1) == 0x80 && (b(2) <= 0x8A || b(2) == 0xA8 || b(2) == 0xA9 || b(2) == 0xAF)) return 3;
+        if (b(0) == 0xE2 && b(1) == 0x81 && b(2) == 0x9F) return 3;
+        if (b(0) == 0xE3 && b(1) == 0x80 && b(2) == 0x80) return 3;
+    }
+    return 0;
+}
+
+// Trims Unicode white space and NUL characters at both ends, as the bool parse does.
+std::string_view TrimUnicode(std::string_view t) {
+    while (size_t n = UnicodeSpaceAt(t)) t.remove_prefix(n);
+    for (;;) {
+        bool trimmed = false;
+        for (size_t n : {size_t{1}, size_t{2}, size_t{3}}) {
+            if (t.size() >= n && UnicodeSpaceAt(t.substr(t.size() - n)) == n) {
+                t.remove_suffix(n);
+                trimmed = true;
+                break;
+            }
+        }
+        if (!trimmed) return t;
+    }
+}
+
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
@@ -193,7 +226,7 @@ std::string StringExtensions::ToText(float value, const NumberFormat& f) {
 }
 
 bool StringExtensions::ToBool(std::string_view text) {
-    std::string_view t = Trim(text);
+    std::string_view t = TrimUnicode(text);
     if (EqualsIgnoreCase(t, "true")) return true;
     if (EqualsIgnoreCase(t, "false")) return false;
     throw FormatError("The input " + std::string(t) + " string is not a valid bool type.");

@@ -45,7 +45,7 @@ public:
     // exponent; also "Infinity", "-Infinity" and "NaN" (the texts ToText writes).
     // Error: "The input string is not a valid float.".
     static float ToFloat(std::string_view text);
-    // "true"/"false" in any case, white space around allowed.
+    // "true"/"false" in any case, white space around allowed (Unicode white space too).
     // Error: "The input <trimmed text> string is not a valid bool type.".
     static bool ToBool(std::string_view text);
 

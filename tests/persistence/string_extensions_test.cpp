@@ -109,6 +109,9 @@ TEST_F(StringExtensionsTest, ToBoolIgnoresCaseAndSurroundingSpace) {
     EXPECT_TRUE(StringExtensions::ToBool("true"));
     EXPECT_TRUE(StringExtensions::ToBool("tRUE"));
     EXPECT_FALSE(StringExtensions::ToBool("  FALSE \n"));
+    EXPECT_TRUE(StringExtensions::ToBool("\xC2\xA0true\xE3\x80\x80"));  // no-break and ideographic spaces
+    EXPECT_EQ(ErrorOf([] { StringExtensions::ToBool("\xC2\xA0tr ue\xE2\x80\x89"); }),
+              "The input tr ue string is not a valid bool type.");
     EXPECT_EQ(StringExtensions::ToText(true), "True");
     EXPECT_EQ(StringExtensions::ToText(false), "False");
     EXPECT_EQ(ErrorOf([] { StringExtensions::ToBool("1"); }), "The input 1 string is not a valid bool type.");
