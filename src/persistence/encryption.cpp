@@ -26,29 +26,6 @@ eng::crypto::HashKind ToHashKind(EncryptionHashAlgorithm h) {
 
 }  // namespace
 
-Encryption::~Encryption() = default;
-
-// Copies take the configuration; the derived cipher is not shared.
-Encryption::Encryption(const Encryption& o) { *this = o; }
-
-Encryption& Encryption::operator=(const Encryption& o) {
-    if (this == &o) return *this;
-    CipherMode = o.CipherMode;
-    PaddingMode = o.PaddingMode;
-    HashAlgorithm = o.HashAlgorithm;
-    UseRandomSecretKey = o.UseRandomSecretKey;
-    SecretKey = o.SecretKey;
-    KeySize = o.KeySize;
-    Iterations = o.Iterations;
-    UseCustomSalt = o.UseCustomSalt;
-    CustomSalt = o.CustomSalt;
-    RandomSaltSize = o.RandomSaltSize;
-    cipher_.reset();
-    cachedPassPhrase_.clear();
-    cachedSalt_.clear();
-    return *this;
-}
-
 std::string Encryption::DefaultPassPhrase() { return eng::Settings::Global().GetString("storage.pass_phrase", ""); }
 
 std::string Encryption::GetHashAlgorithmName(EncryptionHashAlgorithm hashAlgorithm) {
@@ -89,8 +66,7 @@ const eng::crypto::Aes& Encryption::ValueCipher(const Bytes& salt) const {
                                             kValueKeyBytes + kBlockBytes);
         Bytes key(derived.begin(), derived.begin() + kValueKeyBytes);
         Bytes iv(derived.begin() + kValueKeyBytes, derived.end());
-        cipher_.reset();
-        cipher_ = std::make_unique<eng::crypto::Aes>(std::move(key), std::move(iv));
+        cipher_ = std::make_shared<const eng::crypto::Aes>(std::move(key), std::move(iv));
         cachedSalt_ = salt;
         cachedPassPhrase_ = SecretKey;
     }

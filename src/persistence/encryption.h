@@ -35,11 +35,6 @@ public:
     std::string CustomSalt;
     int RandomSaltSize = 16;
 
-    Encryption() = default;
-    ~Encryption();
-    Encryption(const Encryption& other);
-    Encryption& operator=(const Encryption& other);
-
     // Throws eng::crypto::CryptoError when no pass phrase is configured.
     std::string Encrypt(std::string_view input) const;
     // Throws eng::crypto::CryptoError for text that is not Base64, an empty value,
@@ -67,7 +62,9 @@ private:
     // The value cipher for `salt`, derived once per (pass phrase, salt).
     const eng::crypto::Aes& ValueCipher(const eng::crypto::Bytes& salt) const;
 
-    mutable std::unique_ptr<eng::crypto::Aes> cipher_;
+    // Shared by copies: it is immutable and keyed by (pass phrase, salt), so a copied
+    // entry does not derive again.
+    mutable std::shared_ptr<const eng::crypto::Aes> cipher_;
     mutable std::string cachedPassPhrase_;
     mutable eng::crypto::Bytes cachedSalt_;
 };

@@ -60,9 +60,13 @@ TEST(Encryption, CustomSaltIsDeterministicAndRoundTrips) {
     Encryption e = WithSalt("KnownSlt");
     EXPECT_EQ(e.Encrypt("1234"), e.Encrypt("1234"));
     EXPECT_NE(e.Encrypt("1234"), WithSalt("OtherSlt").Encrypt("1234"));
-    Encryption other = e;
+    Encryption other = e;  // shares the derived cipher
+    EXPECT_EQ(other.Encrypt("1234"), e.Encrypt("1234"));
     other.SecretKey = "AnotherPassPhraseOfTheSuiteXY";
     EXPECT_NE(other.Encrypt("1234"), e.Encrypt("1234"));  // the cached cipher follows the pass phrase
+    other.SecretKey = kPass;
+    other.CustomSalt = "OtherSlt";
+    EXPECT_EQ(other.Encrypt("1234"), WithSalt("OtherSlt").Encrypt("1234"));  // and the salt
     EXPECT_EQ(e.Decrypt(e.Encrypt(std::string(1000, 'z'))), std::string(1000, 'z'));
 }
 
