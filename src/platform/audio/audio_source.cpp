@@ -43,12 +43,13 @@ void AudioSource::SetClip(AudioClipRef clip) {
 }
 
 void AudioSource::SetVolume(float volume) {
-    params_.volume = std::clamp(volume, 0.0f, 1.0f);
+    // std::clamp passes NaN through (a stored volume text may read as NaN).
+    params_.volume = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
     if (state_ != State::Stopped) Backend().SetParams(Voice(), params_);
 }
 
 void AudioSource::SetPitch(float pitch) {
-    params_.pitch = std::clamp(pitch, kMinPitch, kMaxPitch);
+    params_.pitch = std::isnan(pitch) ? 1.0f : std::clamp(pitch, kMinPitch, kMaxPitch);
     if (state_ != State::Stopped) Backend().SetParams(Voice(), params_);
 }
 

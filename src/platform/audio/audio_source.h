@@ -29,10 +29,10 @@ public:
     // Setting a clip (also the same one, or none) stops the source and rewinds it.
     void SetClip(AudioClipRef clip);
     float volume() const { return params_.volume; }
-    // Clamped to 0..1; applies at once to a sound that is playing.
+    // Clamped to 0..1 (NaN: 0); applies at once to a sound that is playing.
     void SetVolume(float volume);
     float pitch() const { return params_.pitch; }
-    // Clamped to kMinPitch..kMaxPitch; applies at once.
+    // Clamped to kMinPitch..kMaxPitch (NaN: 1); applies at once.
     void SetPitch(float pitch);
     bool loop() const { return params_.loop; }
     void SetLoop(bool loop);

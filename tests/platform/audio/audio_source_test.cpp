@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -155,6 +156,11 @@ TEST_F(AudioSourceTest, VolumeAndPitchAreClampedAndReachAPlayingVoice) {
     EXPECT_FLOAT_EQ(source->volume(), 0.0f);
     source->SetPitch(0.0f);
     EXPECT_FLOAT_EQ(source->pitch(), eng::AudioSource::kMinPitch);
+    // A stored volume text "NaN" reads as a number; it must not reach the output.
+    source->SetVolume(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_FLOAT_EQ(source->volume(), 0.0f);
+    source->SetPitch(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_FLOAT_EQ(source->pitch(), 1.0f);
     EXPECT_TRUE(backend->calls.empty());  // nothing plays: nothing to tell
     source->SetClip(Clip("c", 1.0f));
     source->Play();
