@@ -88,6 +88,10 @@ TEST_F(NoAdFacility, TheLayerStaysOffAndNothingIsReady) {
     Frames(3);
     EXPECT_TRUE(log.Contains(eng::LogLevel::Warning, "no advertising SDK"));
     EXPECT_FALSE(log.Contains("MAX SDK Initialized"));
+    AppLovinAdData& ad = m.GetAd(AdType::Rewarded, AdOccasion::Rewarded);
+    EXPECT_FALSE(ad.IsAdReady());
+    ad.ShowRewardAd(RewardAdType::Regular);  // nothing to show: the game is not frozen
+    EXPECT_FLOAT_EQ(E().time().timeScale, 1.0f);
 }
 
 }  // namespace
