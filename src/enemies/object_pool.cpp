@@ -88,12 +88,14 @@ size_t ObjectPool::Append(PoolObject entry) {
 }
 
 void ObjectPool::Park(size_t index) {
-    PoolObject& e = pooled_[index];
-    const bool wasHeld = e.isAllocated;
-    e.Deallocate();
+    const bool wasHeld = pooled_[index].isAllocated;
+    // The object's deactivation may ask the pool for more and grow `pooled_`, so no
+    // reference into it is held across Deallocate.
+    const std::string id = pooled_[index].ObjectId;
+    pooled_[index].Deallocate();
     // A parked entry is already on its heap; parking it again only moves it.
     if (wasHeld) {
-        std::vector<size_t>& heap = freeById_[e.ObjectId];
+        std::vector<size_t>& heap = freeById_[id];
         heap.push_back(index);
         std::push_heap(heap.begin(), heap.end(), kMinHeap);
     }

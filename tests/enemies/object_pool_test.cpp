@@ -218,6 +218,35 @@ TEST_F(ObjectPoolTest, ACloneRemovedByItsHolderIsNeverHandedOutAgain) {
     EXPECT_EQ(&Get("Hit"), &other);
 }
 
+// An object that asks the pool for another one while it is being parked (a bullet
+// leaving its hit effect), so the pool grows in the middle of the return.
+TEST_F(ObjectPoolTest, ARequestMadeWhileAnObjectIsParkedLeavesThatReturnWhole) {
+    struct LeavesASpark : eng::Behaviour {
+        bool armed = false;
+        void OnDisable() override {
+            if (armed) ObjectPool::Instance()->GetPoolObject("Spark", transform().position(), Quaternion::identity());
+        }
+    };
+    PoolObject bullet;
+    bullet.ObjectId = "Bullet";
+    bullet.Template = eng::Template{"Bullet", [](Object& root) { root.AddComponent<LeavesASpark>(); }};
+    pool->PoolObjectsReg.push_back(bullet);
+    pool->PoolObjectsReg.push_back(Registration("Spark", "Spark"));
+
+    Object& b = Get("Bullet");  // the pool's first entry: the next one makes it grow its storage
+    b.GetComponent<LeavesASpark>()->armed = true;
+    pool->Pool(b);
+    ASSERT_EQ(pool->Pooled().size(), 2u);
+    ExpectParked(b);
+    EXPECT_FALSE(pool->Pooled()[0].isAllocated);
+    EXPECT_TRUE(pool->Pooled()[1].isAllocated);
+    EXPECT_EQ(pool->Pooled()[1].Object->name(), "Spark_1");
+
+    b.GetComponent<LeavesASpark>()->armed = false;
+    EXPECT_EQ(&Get("Bullet"), &b);  // the returned bullet is free again
+    EXPECT_EQ(pool->Pooled().size(), 2u);
+}
+
 TEST_F(ObjectPoolTest, ASecondPoolRemovesItselfAndLeavesInstance) {
     Frame();
     Object& made = E().CreateObject("Pool2");
