@@ -1,6 +1,7 @@
 #include "platform/ui/ui_system.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "platform/core/object.h"
 #include "platform/ui/canvas.h"
@@ -45,7 +46,9 @@ H* Find(const std::vector<WeakRef<Object>>& chain, Object** where = nullptr) {
 template <class H, class F>
 void SendTo(Object* o, F&& f) {
     if (!o || !o->activeInHierarchy()) return;
-    for (auto& c : o->components()) {
+    // A copy: a handler may add components to this object, which reallocates its list.
+    const std::vector<std::shared_ptr<Component>> components = o->components();
+    for (auto& c : components) {
         if (c->isPendingRemoval() || !c->isActiveAndEnabled()) continue;
         if (auto* h = dynamic_cast<H*>(c.get())) Engine::SafeCall(c.get(), "pointer event", [&] { f(*h); });
     }

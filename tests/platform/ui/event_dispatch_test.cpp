@@ -111,6 +111,22 @@ TEST_F(EventDispatchTest, AThrowingHandlerIsLoggedAndDispatchGoesOn) {
     EXPECT_EQ(Take(), (V{"Broken:enter", "Broken:down", "Broken:up", "Broken:click"}));
 }
 
+// A handler that adds components to its own object (which grows the object's
+// component list) while the event is still going to the others on it.
+TEST_F(EventDispatchTest, AHandlerAddingComponentsToItsObjectLeavesDispatchWhole) {
+    struct Marker : eng::Behaviour {};
+    eng::Canvas& canvas = MakeCanvas();
+    Object& o = MakeBox("Grows", canvas.gameObject(), 0, 0, 100, 100);
+    auto& button = o.AddComponent<eng::Button>();
+    Record(o);  // a second click taker after the button
+    button.onClick.AddListener(this, [&o] {
+        for (int i = 0; i < 16; ++i) o.AddComponent<Marker>();
+    });
+    Click({50, 50});
+    EXPECT_EQ(Take(), (V{"Grows:enter", "Grows:down", "Grows:up", "Grows:click"}));
+    EXPECT_EQ(o.GetComponents<Marker>().size(), 16u);
+}
+
 TEST_F(EventDispatchTest, EnterAndExitFollowThePointer) {
     eng::Canvas& canvas = MakeCanvas();
     Object& panel = MakeBox("P", canvas.gameObject(), 0, 0, 400, 200);
