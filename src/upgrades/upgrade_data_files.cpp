@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <cstdint>
 #include <fstream>
 #include <string_view>
 #include <utility>
@@ -79,9 +80,11 @@ public:
     }
     int32_t Int(const json& v, const std::string& where) const {
         if (!v.is_number_integer()) Fail(where, "expected an integer");
-        const auto n = v.get<long long>();
-        if (n < INT32_MIN || n > INT32_MAX) Fail(where, "out of the 32-bit range");
-        return static_cast<int32_t>(n);
+        // An unsigned number above the signed range would wrap when read as signed.
+        if (v.is_number_unsigned() ? v.get<uint64_t>() > static_cast<uint64_t>(INT32_MAX)
+                                   : (v.get<int64_t>() < INT32_MIN || v.get<int64_t>() > INT32_MAX))
+            Fail(where, "out of the 32-bit range");
+        return static_cast<int32_t>(v.get<int64_t>());
     }
     float Float(const json& v, const std::string& where) const {
         if (!v.is_number()) Fail(where, "expected a number");

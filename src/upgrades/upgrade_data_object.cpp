@@ -1,11 +1,13 @@
 #include "upgrades/upgrade_data_object.h"
 
 #include <algorithm>
+#include <cstdint>
 
 const UpgradeLevel& UpgradeDataObject::GetLevelData(int Level) const {
     if (Levels.empty()) throw LevelIndexError("UpgradeDataObject '" + title + "' has no levels");
-    const int last = static_cast<int>(Levels.size()) - 1;
-    return Levels[static_cast<size_t>(std::clamp(Level - 1, 0, last))];
+    // In 64 bits: Level - 1 overflows for the lowest int (a corrupt stored level).
+    const int64_t last = static_cast<int64_t>(Levels.size()) - 1;
+    return Levels[static_cast<size_t>(std::clamp(static_cast<int64_t>(Level) - 1, int64_t{0}, last))];
 }
 
 std::vector<Effect> UpgradeDataObject::GetAllEffectsTillLevel(int Level) const {

@@ -71,6 +71,12 @@ TEST_F(UpgradeDataFilesTest, BadDataNamesTheFileAndTheField) {
          "effects[0].effectType: unknown member \"Double\""},
         {R"({"upgrades": [{"id": "one", "title": "A", "Levels": [{"effects": []}]}]})", "upgrades[0].id: expected an integer"},
         {R"({"upgrades": [{"id": 1, "title": "A", "Levels": [{"price": 1.5, "effects": []}]}]})", "price: expected an integer"},
+        {R"({"upgrades": [{"id": 1, "title": "A", "Levels": [{"price": 2147483648, "effects": []}]}]})",
+         "price: out of the 32-bit range"},
+        {R"({"upgrades": [{"id": 18446744073709551615, "title": "A", "Levels": [{"effects": []}]}]})",
+         "upgrades[0].id: out of the 32-bit range"},
+        {R"({"upgrades": [{"id": -2147483649, "title": "A", "Levels": [{"effects": []}]}]})",
+         "upgrades[0].id: out of the 32-bit range"},
     };
     for (const Case& c : cases) {
         const std::string path = Write(c.json);

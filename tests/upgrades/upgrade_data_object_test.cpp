@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "upgrades/card_data_object.h"
 
 namespace {
@@ -32,7 +34,7 @@ using F = std::vector<float>;
 
 TEST(UpgradeDataObject, LevelDataIsClampedToTheList) {
     const UpgradeDataObject u = ThreeLevels();
-    const std::pair<int, int> cases[] = {{-5, 10}, {0, 10}, {1, 10}, {2, 20}, {3, 30}, {99, 30}};
+    const std::pair<int, int> cases[] = {{INT_MIN, 10}, {-5, 10}, {0, 10}, {1, 10}, {2, 20}, {3, 30}, {99, 30}, {INT_MAX, 30}};
     for (auto [level, price] : cases) EXPECT_EQ(u.GetLevelData(level).price, price) << level;
     EXPECT_THROW(UpgradeDataObject{}.GetLevelData(1), LevelIndexError);
 }
