@@ -44,7 +44,7 @@ Engine::Engine() {
 Engine::~Engine() {
     // Routines first, while the objects their frames refer to still exist.
     routines_.clear();
-    for (auto& [type, s] : systems_) s->OnSceneUnloading();
+    ForEachSystem("OnSceneUnloading", [](EngineSystem& s) { s.OnSceneUnloading(); });
     std::vector<Object*> roots;
     for (auto& o : objects_)
         if (!o->removed_ && !o->transform_.parent_) roots.push_back(o.get());
@@ -242,6 +242,18 @@ void Engine::RunPendingStarts() {
 }
 
 template <class F>
+void Engine::ForEachSystem(const char* what, F&& f) {
+    // By index over a snapshot of the count: a system may be added while the others
+    // are being stepped (the first sound played from a physics callback installs
+    // audio); it joins at the next hook.
+    size_t n = systems_.size();
+    for (size_t i = 0; i < n; ++i) {
+        EngineSystem* s = systems_[i].second.get();
+        Guarded(nullptr, what, [&] { f(*s); });
+    }
+}
+
+template <class F>
 void Engine::ForEachBehaviour(F&& f) {
     // Behaviours added during the loop wait for the next frame.
     size_t n = behaviours_.size();
@@ -373,13 +385,13 @@ void Engine::Tick(float unscaledDelta) {
         time_.inFixedStep = true;
         time_.deltaTime = time_.fixedDeltaTime;
         ForEachBehaviour([](Behaviour* b) { Guarded(b, "FixedUpdate", [b] { b->FixedUpdate(); }); });
-        for (auto& [type, s] : systems_) Guarded(nullptr, "PhysicsStep", [&] { s->PhysicsStep(time_.fixedDeltaTime); });
+        ForEachSystem("PhysicsStep", [&](EngineSystem& s) { s.PhysicsStep(time_.fixedDeltaTime); });
         time_.inFixedStep = false;
         time_.deltaTime = scaled;
         RunPendingStarts();
     }
 
-    for (auto& [type, s] : systems_) Guarded(nullptr, "PreUpdate", [&] { s->PreUpdate(); });
+    ForEachSystem("PreUpdate", [](EngineSystem& s) { s.PreUpdate(); });
     RunPendingStarts();
     ForEachBehaviour([](Behaviour* b) { Guarded(b, "Update", [b] { b->Update(); }); });
 
@@ -389,10 +401,10 @@ void Engine::Tick(float unscaledDelta) {
 
     RunPendingStarts();
     ForEachBehaviour([](Behaviour* b) { Guarded(b, "LateUpdate", [b] { b->LateUpdate(); }); });
-    for (auto& [type, s] : systems_) Guarded(nullptr, "LateUpdate", [&] { s->LateUpdate(); });
+    ForEachSystem("LateUpdate", [](EngineSystem& s) { s.LateUpdate(); });
 
     ProcessRemovals();
-    for (auto& [type, s] : systems_) Guarded(nullptr, "EndOfFrame", [&] { s->EndOfFrame(); });
+    ForEachSystem("EndOfFrame", [](EngineSystem& s) { s.EndOfFrame(); });
 
     if (pendingScene_ >= 0) {
         int index = pendingScene_;
@@ -709,7 +721,7 @@ std::string Engine::activeSceneName() const {
 }
 
 void Engine::DoSceneLoad(int index) {
-    for (auto& [type, s] : systems_) Guarded(nullptr, "OnSceneUnloading", [&] { s->OnSceneUnloading(); });
+    ForEachSystem("OnSceneUnloading", [](EngineSystem& s) { s.OnSceneUnloading(); });
     std::vector<Object*> roots;
     for (auto& o : objects_)
         if (!o->removed_ && !o->transform_.parent_ && !o->persistent_) roots.push_back(o.get());

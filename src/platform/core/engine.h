@@ -207,6 +207,8 @@ private:
     void EndBuild();
     template <class F>
     void ForEachBehaviour(F&& f);
+    template <class F>
+    void ForEachSystem(const char* what, F&& f);
 
     TimeState time_;
     std::vector<std::shared_ptr<Object>> objects_;  // creation order

@@ -19,8 +19,11 @@ bool Settings::LoadFile(const std::string& path) {
     nlohmann::json j;
     try {
         in >> j;
-    } catch (const nlohmann::json::exception& e) {
-        throw SettingsError("settings file '" + path + "' is not valid JSON: " + e.what());
+    } catch (const nlohmann::json::parse_error& e) {
+        // Only the position: the parser's own message quotes the text, which may hold a secret.
+        throw SettingsError("settings file '" + path + "' is not valid JSON (at byte " + std::to_string(e.byte) + ")");
+    } catch (const nlohmann::json::exception&) {
+        throw SettingsError("settings file '" + path + "' is not valid JSON");
     }
     if (!j.is_object()) throw SettingsError("settings file '" + path + "' must hold a JSON object");
     LoadJson(j);

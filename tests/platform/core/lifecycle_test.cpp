@@ -319,3 +319,25 @@ TEST_F(Lifecycle, ReparentingKeepsWorldPoseAndFollowsActivity) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Lifecycle, SystemAddedWhileSystemsAreSteppedJoinsAtTheNextHook) {
+    struct Late : eng::EngineSystem {
+        int steps = 0;
+        void PreUpdate() override { ++steps; }
+    };
+    struct Installer : eng::EngineSystem {
+        void PhysicsStep(float) override {
+            if (!eng::Engine::Current().GetSystem<Late>()) eng::Engine::Current().AddSystem<Late>();
+            // Add enough to force the list to grow past its capacity.
+            for (int i = 0; i < 16; ++i) eng::Engine::Current().AddSystem<eng::EngineSystem>();
+        }
+    };
+    E().AddSystem<Installer>();
+    Frame(0.02f);
+    ASSERT_NE(E().GetSystem<Late>(), nullptr);
+    EXPECT_EQ(E().GetSystem<Late>()->steps, 1);  // PreUpdate of the same frame is a later hook
+}
+
+}  // namespace

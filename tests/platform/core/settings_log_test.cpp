@@ -50,9 +50,14 @@ TEST_F(SettingsTest, MalformedValuesNameTheSetting) {
     EXPECT_THROW(s.GetInt("net.retries", 0), eng::SettingsError);
     s.Set("flag", "maybe");
     EXPECT_THROW(s.GetBool("flag", false), eng::SettingsError);
-    std::ofstream(path) << "{ not json";
+    std::ofstream(path) << R"({"ads": {"sdk_key": "s3cr3t" oops})";
     eng::Settings broken;
-    EXPECT_THROW(broken.LoadFile(path.string()), eng::SettingsError);
+    try {
+        broken.LoadFile(path.string());
+        FAIL() << "expected SettingsError";
+    } catch (const eng::SettingsError& e) {
+        EXPECT_EQ(std::string(e.what()).find("s3cr3t"), std::string::npos) << e.what();  // never quotes the file
+    }
     EXPECT_FALSE(broken.LoadFile("/nonexistent/settings.json"));
 }
 
