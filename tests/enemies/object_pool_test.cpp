@@ -247,6 +247,29 @@ TEST_F(ObjectPoolTest, ARequestMadeWhileAnObjectIsParkedLeavesThatReturnWhole) {
     EXPECT_EQ(pool->Pooled().size(), 2u);
 }
 
+// A clone whose creation asks the pool for another object: that one is appended
+// first, and each clone is still named after its own index.
+TEST_F(ObjectPoolTest, AClonesCreationMayAskThePoolAndNamesFollowTheIndexes) {
+    struct AsksWhenMade : eng::Behaviour {
+        void Awake() override { ObjectPool::Instance()->GetPoolObject("Spark", {}, Quaternion::identity()); }
+    };
+    PoolObject chest;
+    chest.ObjectId = "Chest";
+    chest.Template = eng::Template{"Chest", [](Object& root) { root.AddComponent<AsksWhenMade>(); }};
+    pool->PoolObjectsReg.push_back(chest);
+    pool->PoolObjectsReg.push_back(Registration("Spark", "Spark"));
+
+    Object& c = Get("Chest");
+    ASSERT_EQ(pool->Pooled().size(), 2u);
+    EXPECT_EQ(pool->Pooled()[0].Object->name(), "Spark_0");
+    EXPECT_EQ(pool->Pooled()[1].Object.get(), &c);
+    EXPECT_EQ(c.name(), "Chest_1");
+    EXPECT_TRUE(c.activeSelf());
+    pool->Pool(std::string("Chest_1"));
+    ExpectParked(c);
+    EXPECT_TRUE(pool->Pooled()[0].isAllocated);
+}
+
 TEST_F(ObjectPoolTest, ASecondPoolRemovesItselfAndLeavesInstance) {
     Frame();
     Object& made = E().CreateObject("Pool2");
