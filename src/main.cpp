@@ -145,15 +145,22 @@ CLI::App* AddAdsCommand(CLI::App& cli, app::AdCheckOptions& a) {
     return cmd;
 }
 
-int RunAdsCommand(const Options& o, app::AdCheckOptions a) {
+// The headless game for the tools below: seeded (1 unless --seed), scenes and ads
+// registered, the start-up scene loaded.
+template <class Run>
+int RunInHeadlessGame(const Options& o, Run&& run) {
     if (o.quiet) eng::Log::SetConsoleEnabled(false);
     eng::Random::InitState(o.seed >= 0 ? static_cast<uint64_t>(o.seed) : 1);
     eng::Engine engine;
     app::RegisterScenes(engine);
     app::RegisterAdvertising(engine, /*headless=*/true);
     engine.LoadSceneNow(app::kStartupScene);
+    return run(engine);
+}
+
+int RunAdsCommand(const Options& o, app::AdCheckOptions a) {
     a.frameTime = o.frameTime;
-    return app::RunAdCheck(engine, a);
+    return RunInHeadlessGame(o, [&](eng::Engine& engine) { return app::RunAdCheck(engine, a); });
 }
 
 // `tarnwick ui`: the tree dump of the headless menu with the given toasts.
@@ -167,14 +174,8 @@ CLI::App* AddUICommand(CLI::App& cli, app::UIDumpOptions& u) {
 }
 
 int RunUICommand(const Options& o, app::UIDumpOptions u) {
-    if (o.quiet) eng::Log::SetConsoleEnabled(false);
-    eng::Random::InitState(o.seed >= 0 ? static_cast<uint64_t>(o.seed) : 1);
-    eng::Engine engine;
-    app::RegisterScenes(engine);
-    app::RegisterAdvertising(engine, /*headless=*/true);
-    engine.LoadSceneNow(app::kStartupScene);
     u.frameTime = o.frameTime;
-    return app::RunUIDump(engine, u);
+    return RunInHeadlessGame(o, [&](eng::Engine& engine) { return app::RunUIDump(engine, u); });
 }
 
 // [SECTION] tarnwick serve-time: the local stand-in of the time and IP-trace services.

@@ -1,28 +1,18 @@
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
-#include <cstdlib>
+#include "support/run_tarnwick.h"
+#include "support/temp_dir.h"
+
 #include <string>
 
 namespace {
 
-std::pair<int, std::string> RunTarnwick(const std::string& args) {
-    const char* exe = std::getenv("TARNWICK_EXE");
-    std::string path = exe ? exe : TARNWICK_BINARY_DIR "/tarnwick";
-    std::string cmd = path + " " + args + " 2>&1";
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return {-1, ""};
-    std::array<char, 512> buf{};
-    while (fgets(buf.data(), static_cast<int>(buf.size()), p)) out += buf.data();
-    int status = pclose(p);
-    return {WEXITSTATUS(status), out};
-}
+using testing_support::RunTarnwick;
 
 // The headless game with the provider the settings choose, end to end.
 TEST(AdsCommand, ShowsAdsInTheHeadlessGame) {
-    std::string common = "--quiet --data-dir " + ::testing::TempDir() + "tw-ads --set ads.duration=2 ";
+    testing_support::TempDir data;  // the store locks its folder: one per test run
+    std::string common = "--quiet --data-dir " + data.path() + " --set ads.duration=2 ";
     auto [rc, out] = RunTarnwick(common + "--set ads.fill_rate=1 ads --count 1 --purpose PurchaseGems");
     EXPECT_EQ(rc, 0) << out;
     EXPECT_NE(out.find("ad 1: shown for PurchaseGems, time scale 0 while on screen; ended after 3.0"), std::string::npos)

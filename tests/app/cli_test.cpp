@@ -1,25 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
-#include <cstdlib>
+#include "support/run_tarnwick.h"
+#include "support/temp_dir.h"
+
 #include <string>
 
 namespace {
 
-// Runs the real executable (its path comes from CTest) and returns exit code and output.
-std::pair<int, std::string> RunTarnwick(const std::string& args) {
-    const char* exe = std::getenv("TARNWICK_EXE");
-    std::string path = exe ? exe : TARNWICK_BINARY_DIR "/tarnwick";
-    std::string cmd = path + " " + args + " 2>&1";
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return {-1, ""};
-    std::array<char, 512> buf{};
-    while (fgets(buf.data(), static_cast<int>(buf.size()), p)) out += buf.data();
-    int status = pclose(p);
-    return {WEXITSTATUS(status), out};
-}
+using testing_support::RunTarnwick;
 
 TEST(Cli, HelpVersionAndHeadlessRun) {
     auto [rcHelp, help] = RunTarnwick("--help");
@@ -28,7 +16,8 @@ TEST(Cli, HelpVersionAndHeadlessRun) {
     auto [rcVersion, version] = RunTarnwick("--version");
     EXPECT_EQ(rcVersion, 0);
     EXPECT_NE(version.find("tarnwick " TARNWICK_VERSION), std::string::npos);
-    std::string dir = ::testing::TempDir() + "tw-cli-data";
+    testing_support::TempDir data;  // the store locks its folder: one per test run
+    const std::string& dir = data.path();
     auto [rc, out] = RunTarnwick("--headless --frames 60 --seed 3 --data-dir " + dir);
     EXPECT_EQ(rc, 0) << out;
     EXPECT_NE(out.find("Ran 60 frames (1.00 s of game time)"), std::string::npos) << out;

@@ -11,28 +11,17 @@
 #include <string>
 
 #include "platform/storage/sqlite_preference_store.h"
+#include "support/run_tarnwick.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-struct Result {
-    int rc;
-    std::string out;
-};
+using Result = testing_support::RunResult;
 
 class Prefs : public ::testing::Test {
 protected:
     Result Run(const std::string& args) {
-        const char* exe = std::getenv("TARNWICK_EXE");
-        std::string path = exe ? exe : TARNWICK_BINARY_DIR "/tarnwick";
-        std::string cmd = path + " --quiet --data-dir " + dir.path() + " " + args + " 2>&1";
-        std::string out;
-        FILE* p = popen(cmd.c_str(), "r");
-        if (!p) return {-1, ""};
-        std::array<char, 512> buf{};
-        while (fgets(buf.data(), static_cast<int>(buf.size()), p)) out += buf.data();
-        int status = pclose(p);
-        return {WEXITSTATUS(status), out};
+        return testing_support::RunTarnwick("--quiet --data-dir " + dir.path() + " " + args);
     }
     testing_support::TempDir dir;
 };

@@ -7,11 +7,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <utility>
 
 namespace testing_support {
 
-inline std::pair<int, std::string> RunTarnwick(const std::string& args, const std::string& prefix = "") {
+struct RunResult {
+    int rc;
+    std::string out;
+};
+
+inline RunResult RunTarnwick(const std::string& args, const std::string& prefix = "") {
     const char* exe = std::getenv("TARNWICK_EXE");
     std::string path = exe ? exe : TARNWICK_BINARY_DIR "/tarnwick";
     std::string cmd = prefix + (prefix.empty() ? "" : " ") + path + " " + args + " 2>&1";
