@@ -60,8 +60,16 @@ Engine::~Engine() {
 // [SECTION] Callback guard
 
 namespace {
+// How many callbacks are running now (an immediate scene load must not free objects
+// that a running callback or the frame around it still walks).
+thread_local int t_callbackDepth = 0;
+
 template <class F>
 void Guarded(const Component* owner, const char* what, F&& f) {
+    struct Depth {
+        Depth() { ++t_callbackDepth; }
+        ~Depth() { --t_callbackDepth; }
+    } depth;
     try {
         f();
     } catch (const std::exception& e) {
@@ -235,10 +243,20 @@ void Engine::RunPendingStarts() {
         for (Behaviour* b : queue) {
             b->inStartQueue_ = false;
             if (b->started_ || !b->enabledCalled_) continue;  // re-queued at its next activation
+            // Leaving at the end of this frame (a later copy of a single object, say): it
+            // never starts, so it never runs per-frame work either.
+            if (LeavesAtFrameEnd(*b)) continue;
             b->started_ = true;
             Guarded(b, "Start", [b] { b->Start(); });
         }
     }
+}
+
+bool Engine::LeavesAtFrameEnd(const Behaviour& b) {
+    if (b.pendingRemoval_) return true;
+    for (const Transform* t = &b.object_->transform_; t; t = t->parent_)
+        if (t->owner_->pendingRemoval_ || t->owner_->removed_) return true;
+    return false;
 }
 
 template <class F>
@@ -597,6 +615,11 @@ void Engine::RemoveComponentNow(Component& c) {
         }
     }
     if (c.awoken_) Guarded(&c, "OnDestroy", [&] { c.OnDestroy(); });
+    // Work scheduled by the removal callback itself must not outlive the behaviour.
+    if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+        StopRoutinesOf(b);
+        CancelInvocationsOf(b, nullptr);
+    }
     std::erase_if(o.components_, [&](const std::shared_ptr<Component>& p) { return p.get() == &c; });
 }
 
@@ -640,6 +663,14 @@ void Engine::RemoveNow(Object& root) {
             if (c->awoken_) Guarded(c.get(), "OnDestroy", [&] { c->OnDestroy(); });
         }
     }
+    // Removal callbacks may schedule work on any behaviour of the tree, also on one
+    // already past its own cancellation: none of it may outlive the tree.
+    for (Object* o : tree)
+        for (auto& c : o->components_)
+            if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+                StopRoutinesOf(b);
+                CancelInvocationsOf(b, nullptr);
+            }
     root.transform_.Detach();
 }
 
@@ -706,6 +737,8 @@ void Engine::LoadScene(int buildIndex) {
 }
 
 void Engine::LoadSceneNow(int buildIndex) {
+    if (t_callbackDepth > 0 || buildDepth_ > 0)
+        throw std::logic_error("LoadSceneNow: not from inside a callback or a build; use LoadScene");
     if (!scenes_.count(buildIndex))
         throw std::out_of_range("LoadScene: no scene with build index " + std::to_string(buildIndex) +
                                 "; register it with RegisterScene first");
@@ -726,7 +759,8 @@ void Engine::DoSceneLoad(int index) {
     for (auto& o : objects_)
         if (!o->removed_ && !o->transform_.parent_ && !o->persistent_) roots.push_back(o.get());
     for (Object* r : roots) RemoveNow(*r);
-    removalQueue_.clear();
+    // Removals asked for meanwhile (by the leaving objects' callbacks, or before an
+    // immediate load) are carried out too: survivors among them go now.
     ProcessRemovals();
     activeScene_ = index;
     const SceneEntry& entry = scenes_.at(index);

@@ -126,7 +126,8 @@ public:
     void RegisterScene(int buildIndex, std::string name, SceneBuilder builder);
     // Replaces the current scene at the end of this frame. Unknown index throws.
     void LoadScene(int buildIndex);
-    // Loads at once (for start-up and tests); not from inside a callback.
+    // Loads at once (for start-up and tests). From inside a callback or a build it
+    // throws std::logic_error: the frame around it still walks the objects it would free.
     void LoadSceneNow(int buildIndex);
     int activeSceneIndex() const { return activeScene_; }
     std::string activeSceneName() const;
@@ -190,6 +191,7 @@ private:
     void RegisterBehaviour(Behaviour& b);
     void QueueStart(Behaviour& b);
     void RunPendingStarts();
+    static bool LeavesAtFrameEnd(const Behaviour& b);
     void StopRoutinesOf(const Behaviour* owner);
     void CancelInvocationsOf(const Behaviour* owner, const std::string* name);
     bool HasInvocation(const Behaviour* owner, const std::string* name) const;

@@ -114,6 +114,14 @@ bool Transform::IsChildOf(const Transform& other) const {
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     if (newParent == parent_) return;
+    // Objects whose removal has begun are freed at the end of the frame: no live
+    // transform may point at one, and none may leave the tree that is going.
+    if (owner_->removed_ || (newParent && newParent->owner_->removed_)) {
+        Log::Errorf("SetParent: cannot move '{}' under '{}' while {} is being removed", owner_->name(),
+                    newParent ? newParent->owner_->name() : std::string("the scene root"),
+                    owner_->removed_ ? "it" : "the new parent");
+        return;
+    }
     if (newParent && newParent->IsChildOf(*this)) {
         Log::Errorf("SetParent: cannot put '{}' under its own child '{}'", owner_->name(), newParent->owner_->name());
         return;
