@@ -1,6 +1,7 @@
 #include "platform/core/engine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "platform/core/log.h"
@@ -384,7 +385,8 @@ void Engine::DontDestroyOnLoad(Object& object) { object.transform_.root().owner_
 // [SECTION] Frame
 
 void Engine::Tick(float unscaledDelta) {
-    if (unscaledDelta < 0.0f) unscaledDelta = 0.0f;
+    // A negative or non-finite frame time would run the clocks backwards or poison them.
+    if (!std::isfinite(unscaledDelta) || unscaledDelta < 0.0f) unscaledDelta = 0.0f;
     Engine* saved = g_current;
     g_current = this;
 
@@ -437,6 +439,9 @@ void Engine::RunFrames(int frames, float unscaledDelta) {
 }
 
 void Engine::RunSeconds(double seconds, float unscaledDelta) {
+    // Frames of no time would never reach the end.
+    if (!(unscaledDelta > 0.0f) || !std::isfinite(unscaledDelta))
+        throw std::invalid_argument("RunSeconds: the frame time must be a positive number of seconds");
     double end = time_.unscaledTime + seconds - 1e-9;
     while (time_.unscaledTime < end && !quitRequested_) Tick(unscaledDelta);
 }
@@ -768,6 +773,8 @@ void Engine::DoSceneLoad(int index) {
         Build([&] { entry.builder(*this); });
     } catch (const std::exception& e) {
         Log::Errorf("Scene '{}' failed to build: {}", entry.name, e.what());
+    } catch (...) {
+        Log::Errorf("Scene '{}' failed to build: unknown exception", entry.name);
     }
     Guarded(nullptr, "sceneLoaded", [&] { sceneLoaded.Invoke(index); });
 }

@@ -108,9 +108,11 @@ public:
     void SetTimeScale(float s) { time_.timeScale = s < 0.0f ? 0.0f : s; }
 
     // [SECTION] Frames
-    // Runs one frame of `unscaledDelta` seconds.
+    // Runs one frame of `unscaledDelta` seconds (negative or non-finite counts as 0).
     void Tick(float unscaledDelta);
     void RunFrames(int frames, float unscaledDelta);
+    // Frames of `unscaledDelta` until `seconds` of unscaled time have passed; a frame
+    // time that is not positive throws std::invalid_argument.
     void RunSeconds(double seconds, float unscaledDelta);
 
     // [SECTION] App events

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/core/mathf.h"
 #include "platform/core/quaternion.h"
 #include "platform/core/vector3.h"
@@ -77,6 +79,19 @@ TEST(Math, SlerpHalfwayAndSmoothDampConverges) {
     Vector3 v{}, p{};
     for (int i = 0; i < 600; ++i) p = Vector3::SmoothDamp(p, {10, 0, 0}, v, 0.3f, 1.0f / 60.0f);
     ExpectNear(p, {10, 0, 0}, 1e-3f);
+    // One step of the usual critically damped smoothing, worked by hand: omega = 2,
+    // x = 0.2, e = 1 / (1 + x + 0.48 x^2 + 0.235 x^3); with and without a speed limit.
+    struct Step {
+        float maxSpeed, out, vel;
+    } steps[] = {{std::numeric_limits<float>::infinity(), 0.172634f, 3.275789f}, {5.0f, 0.086317f, 1.637894f}};
+    for (const Step& s : steps) {
+        float vel = 0.0f;
+        EXPECT_NEAR(eng::Mathf::SmoothDamp(0.0f, 10.0f, vel, 1.0f, 0.1f, s.maxSpeed), s.out, 1e-5f);
+        EXPECT_NEAR(vel, s.vel, 1e-5f);
+        Vector3 vv{};
+        ExpectNear(Vector3::SmoothDamp({}, {10, 0, 0}, vv, 1.0f, 0.1f, s.maxSpeed), {s.out, 0, 0}, 1e-5f);
+        ExpectNear(vv, {s.vel, 0, 0}, 1e-5f);
+    }
     float fv = 0, f = 0;
     for (int i = 0; i < 10; ++i) {
         float before = f;

@@ -1,0 +1,28 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+#include "platform/core/engine.h"
+#include "support/engine_fixture.h"
+
+namespace {
+
+class FrameDriver : public testing_support::EngineTest {};
+
+TEST_F(FrameDriver, BadFrameTimesNeitherHangNorPoisonTheClocks) {
+    for (float bad : {0.0f, -0.1f, std::numeric_limits<float>::quiet_NaN()})
+        EXPECT_THROW(E().RunSeconds(1.0, bad), std::invalid_argument) << bad;
+    E().SetTimeScale(1.0f);
+    for (float bad : {-0.5f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
+        Frame(bad);
+    EXPECT_EQ(E().time().frameCount, 3);
+    EXPECT_EQ(E().time().time, 0.0);
+    EXPECT_EQ(E().time().unscaledTime, 0.0);
+    Seconds(0.5);
+    EXPECT_NEAR(E().time().time, 0.5, 1e-4);
+    EXPECT_TRUE(std::isfinite(E().time().unscaledTime));
+}
+
+}  // namespace
