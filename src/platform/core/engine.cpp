@@ -25,6 +25,9 @@ namespace eng {
 
 namespace {
 Engine* g_current = nullptr;
+// Every live engine, oldest first: when the current one goes, the newest survivor
+// becomes current, whatever order the engines are destroyed in.
+std::vector<Engine*> g_live;
 }
 
 Engine& Engine::Current() {
@@ -38,7 +41,7 @@ double detail::UnscaledNow() { return Engine::Current().time().unscaledTime; }
 long long detail::FrameNow() { return Engine::Current().time().frameCount; }
 
 Engine::Engine() {
-    previous_ = g_current;
+    g_live.push_back(this);
     g_current = this;
 }
 
@@ -55,7 +58,8 @@ Engine::~Engine() {
     objects_.clear();
     // Systems go last, newest first: objects may have used them until now.
     while (!systems_.empty()) systems_.pop_back();
-    if (g_current == this) g_current = previous_;
+    std::erase(g_live, this);
+    if (g_current == this) g_current = g_live.empty() ? nullptr : g_live.back();
 }
 
 // [SECTION] Callback guard

@@ -71,7 +71,7 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // The current engine (the most recently constructed that is alive).
+    // The current engine: the one ticking, else the most recently constructed that is alive.
     static Engine& Current();
     static Engine* CurrentOrNull();
 
@@ -236,7 +236,6 @@ private:
     unsigned long long nextSerial_ = 1;
     unsigned long long nextSeq_ = 1;
     unsigned long long nextRoutineId_ = 1;
-    Engine* previous_ = nullptr;
 };
 
 // Static accessors of the current engine's time, as the game reads it.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 
 #include "platform/core/engine.h"
@@ -26,3 +27,18 @@ TEST_F(FrameDriver, BadFrameTimesNeitherHangNorPoisonTheClocks) {
 }
 
 }  // namespace
+
+TEST(EngineLifetimes, TheCurrentEngineIsAlwaysALiveOne) {
+    // Replacing an engine builds the new one before the old one goes.
+    auto a = std::make_unique<eng::Engine>();
+    auto b = std::make_unique<eng::Engine>();
+    auto c = std::make_unique<eng::Engine>();
+    EXPECT_EQ(eng::Engine::CurrentOrNull(), c.get());
+    a.reset();
+    EXPECT_EQ(eng::Engine::CurrentOrNull(), c.get());
+    c.reset();
+    EXPECT_EQ(eng::Engine::CurrentOrNull(), b.get());
+    b.reset();
+    EXPECT_EQ(eng::Engine::CurrentOrNull(), nullptr);
+    EXPECT_THROW(eng::Engine::Current(), std::logic_error);
+}
