@@ -584,12 +584,14 @@ void Engine::RunRoutines() {
             case RoutineState::Wait::NextFrame: go = time_.frameCount > s.frame; break;
             case RoutineState::Wait::Until: {
                 bool ok = false;
-                Guarded(nullptr, "routine wait", [&] { ok = s.ready(); });
+                Guarded(r->owner, "routine wait", [&] { ok = s.ready(); });
                 go = ok;
                 break;
             }
         }
-        if (!go) continue;
+        // The predicate is game code: it may have stopped this very routine (by
+        // deactivating its object, say), whose frame is then gone.
+        if (!go || r->stopped) continue;
         s.wait = RoutineState::Wait::None;
         s.ready = nullptr;
         r->running = true;

@@ -183,3 +183,28 @@ TEST_F(RemovalSafety, AThrowingSystemDoesNotAbortShutdown) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RemovalSafety, ARoutineStoppedByItsOwnWaitConditionIsNotResumed) {
+    struct Host : eng::Behaviour {};
+    Object& o = E().CreateObject("host");
+    auto& host = o.AddComponent<Host>();
+    bool resumed = false;
+    int checks = 0;
+    auto routine = [&]() -> eng::Task<> {
+        co_await eng::WaitUntil{[&] {
+            // The second check (in the routine phase) deactivates the routine's own object.
+            if (++checks == 2) o.SetActive(false);
+            return checks >= 2;
+        }};
+        resumed = true;
+    };
+    host.StartRoutine(routine());
+    Frames(2);
+    EXPECT_EQ(checks, 2);
+    EXPECT_FALSE(resumed);
+    EXPECT_EQ(E().activeRoutineCount(), 0u);
+}
+
+}  // namespace
