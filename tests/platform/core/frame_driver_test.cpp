@@ -4,6 +4,8 @@
 #include <limits>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "platform/core/engine.h"
 #include "support/engine_fixture.h"
@@ -42,3 +44,38 @@ TEST(EngineLifetimes, TheCurrentEngineIsAlwaysALiveOne) {
     EXPECT_EQ(eng::Engine::CurrentOrNull(), nullptr);
     EXPECT_THROW(eng::Engine::Current(), std::logic_error);
 }
+
+namespace {
+
+TEST_F(FrameDriver, AppEventsReachLiveBehavioursAndQuitEndsTheRun) {
+    struct Listener : eng::Behaviour {
+        std::vector<std::string> seen;
+        void OnApplicationPause(bool p) override { seen.push_back(p ? "pause" : "resume"); }
+        void OnApplicationFocus(bool f) override { seen.push_back(f ? "focus" : "blur"); }
+        void OnApplicationQuit() override { seen.push_back("quit"); }
+    };
+    auto& live = E().CreateObject("live").AddComponent<Listener>();
+    auto& disabled = E().CreateObject("disabled").AddComponent<Listener>();
+    disabled.SetEnabled(false);
+    eng::Object& hidden = E().CreateObject("hidden");
+    auto& inactive = hidden.AddComponent<Listener>();
+    Frame();
+    hidden.SetActive(false);
+    int quits = 0;
+    E().onQuit.AddListener(this, [&] { ++quits; });
+    E().SendApplicationPause(true);
+    E().SendApplicationPause(false);
+    E().SendApplicationFocus(false);
+    E().Quit();
+    E().Quit();  // once only
+    long long before = E().time().frameCount;
+    Frames(5);
+    Seconds(1.0);
+    EXPECT_EQ(live.seen, (std::vector<std::string>{"pause", "resume", "blur", "quit"}));
+    EXPECT_TRUE(disabled.seen.empty());
+    EXPECT_TRUE(inactive.seen.empty());
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(E().time().frameCount, before);  // the driver stops once quit was asked for
+}
+
+}  // namespace
