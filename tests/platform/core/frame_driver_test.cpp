@@ -79,3 +79,25 @@ TEST_F(FrameDriver, AppEventsReachLiveBehavioursAndQuitEndsTheRun) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FrameDriver, PostedWorkThenRoutinesThenInvocationsWithinOneFrame) {
+    struct Host : eng::Behaviour {};
+    auto& host = E().CreateObject("host").AddComponent<Host>();
+    std::vector<std::string> order;
+    // Scheduled in the opposite order, all due in the same frame.
+    host.Invoke("inv", 0.05f, [&] { order.push_back("invocation"); });
+    auto routine = [&]() -> eng::Task<> {
+        co_await eng::WaitForSeconds{0.05f};
+        order.push_back("routine");
+    };
+    host.StartRoutine(routine());
+    Frames(2);
+    ASSERT_TRUE(order.empty());
+    E().PostToMainThread([&] { order.push_back("posted"); });
+    Frame();
+    EXPECT_EQ(order, (std::vector<std::string>{"posted", "routine", "invocation"}));
+}
+
+}  // namespace
