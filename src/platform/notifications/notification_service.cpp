@@ -37,6 +37,17 @@ NotificationPermission PermissionFromName(const std::string& s) {
     return NotificationPermission::NotDetermined;
 }
 
+// A repeat interval is a positive span of at most a century: the repeat arithmetic
+// divides by it and counts it in milliseconds.
+constexpr int64_t kMaxRepeatSeconds = int64_t{100} * 366 * 86400;
+
+int64_t CheckedRepeat(int64_t seconds) {
+    if (seconds <= 0 || seconds > kMaxRepeatSeconds)
+        throw std::runtime_error("a repeat interval must be positive and at most a century, got " +
+                                 std::to_string(seconds) + " s");
+    return seconds;
+}
+
 DateTime ParseOrThrow(const std::string& text) {
     std::optional<DateTime> t = DateTime::Parse(text);
     if (!t) throw std::runtime_error("bad date '" + text + "'");
@@ -68,7 +79,7 @@ ScheduledNotification FromJson(const nlohmann::json& j) {
     n.largeIcon = j.value("largeIcon", "");
     n.fireTime = ParseOrThrow(j.at("fireTime").get<std::string>());
     s.nextFireTime = ParseOrThrow(j.value("nextFireTime", j.at("fireTime").get<std::string>()));
-    if (j.contains("repeatSeconds") && !j["repeatSeconds"].is_null()) n.repeatSeconds = j["repeatSeconds"].get<int64_t>();
+    if (j.contains("repeatSeconds") && !j["repeatSeconds"].is_null()) n.repeatSeconds = CheckedRepeat(j["repeatSeconds"].get<int64_t>());
     return s;
 }
 
@@ -203,7 +214,7 @@ void DesktopNotifications::CancelAllNotifications() {
 int DesktopNotifications::SendNotification(const Notification& n, const std::string& channelId) {
     if (std::none_of(channels_.begin(), channels_.end(), [&](auto& c) { return c.id == channelId; }))
         throw std::runtime_error("notification sent on the unknown channel '" + channelId + "'; register it first");
-    if (n.repeatSeconds && *n.repeatSeconds <= 0) throw std::runtime_error("a repeat interval must be positive");
+    if (n.repeatSeconds) CheckedRepeat(*n.repeatSeconds);
     ScheduledNotification s;
     s.id = nextId_++;
     s.channel = channelId;

@@ -137,4 +137,25 @@ TEST_F(DesktopNotificationsTest, MisuseIsReportedAndAnUnreadableFileIsSetAside) 
     EXPECT_TRUE(log.Contains(eng::LogLevel::Warning, "unreadable"));
 }
 
+TEST_F(DesktopNotificationsTest, AScheduleFileWithAnImpossibleRepeatIsSetAsideNotShown) {
+    // A repeat interval that is not a positive span (hand-edited or damaged file) must not
+    // reach the repeat arithmetic, which divides by it.
+    const std::vector<std::string> repeats = {"0", "-864000", "9223372036854775807"};
+    for (const std::string& repeat : repeats) {
+        SCOPED_TRACE(repeat);
+        std::string file = dir.path() + "/bad-repeat-" + std::to_string(&repeat - repeats.data()) + ".json";
+        std::ofstream(file) << R"({"channels": [{"id": "channel", "name": "Channel"}], "pending": [{"id": 1,
+            "channel": "channel", "title": "Due", "text": "t", "fireTime": "2024-07-01T00:00:00",
+            "nextFireTime": "2024-07-01T00:00:00", "repeatSeconds": )" << repeat << "}]}";
+        eng::DesktopNotifications d(file);
+        EXPECT_TRUE(d.pending().empty());
+        EXPECT_TRUE(std::filesystem::exists(file + ".unreadable"));
+        d.PreUpdate();
+    }
+    EXPECT_THROW(service->SendNotification({"x", "y", "s", "l", {2024, 8, 1}, -1}, "channel"), std::runtime_error);
+    EXPECT_THROW(service->SendNotification({"x", "y", "s", "l", {2024, 8, 1}, INT64_MAX / 100}, "channel"),
+                 std::runtime_error);
+    EXPECT_TRUE(service->pending().empty());
+}
+
 }  // namespace
