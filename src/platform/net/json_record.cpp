@@ -41,9 +41,10 @@ bool ReadInteger(const nlohmann::json* v, I& out) {
     }
     if (v->is_number_float()) {
         double d = v->get<double>();
-        if (std::floor(d) != d || d < static_cast<double>(std::numeric_limits<I>::min()) ||
-            d > static_cast<double>(std::numeric_limits<I>::max()))
-            return false;
+        // The lowest value is a power of two, exact as a double; the largest is not
+        // (for 64 bits it rounds up to 2^63), so the bound above is min negated.
+        const double lowest = static_cast<double>(std::numeric_limits<I>::min());
+        if (std::floor(d) != d || d < lowest || d >= -lowest) return false;
         out = static_cast<I>(d);
         return true;
     }
@@ -65,6 +66,8 @@ bool JsonObjectReader::Read(const char* key, double& out) const {
 bool JsonObjectReader::Read(const char* key, float& out) const {
     double d = out;
     if (!Read(key, d)) return false;
+    // Out of the float range: refused rather than turned into an infinity.
+    if (std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) return false;
     out = static_cast<float>(d);
     return true;
 }

@@ -18,6 +18,14 @@ struct Record {
     }
 };
 
+struct Wide {
+    int64_t big = 0;
+    template <class V>
+    void VisitFields(V&& v) {
+        v("big", big);
+    }
+};
+
 TEST(JsonRecord, FillsFieldsByExactKeyAndIgnoresTheRest) {
     auto r = eng::FromJson<Record>(R"({"count": 7, "Count": 99, "ratio": 0.5, "flag": true, "name": "x", "extra": [1, {"a": 2}]})");
     ASSERT_TRUE(r);
@@ -46,6 +54,24 @@ TEST(JsonRecord, UnreadableTextGivesNone) {
     auto whole = eng::FromJson<Record>(R"({"count": 7.0})");  // a whole number written with a fraction
     ASSERT_TRUE(whole);
     EXPECT_EQ(whole->count, 7);
+}
+
+TEST(JsonRecord, NumbersOutsideTheFieldsRangeGiveNone) {
+    // 2^63 written with a fraction is one past the largest 64-bit value.
+    for (const char* text : {R"({"big": 9223372036854775808.0})", R"({"big": 1e19})", R"({"big": -1e19})"}) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(eng::FromJson<Wide>(text));
+    }
+    auto lowest = eng::FromJson<Wide>(R"({"big": -9223372036854775808.0})");
+    ASSERT_TRUE(lowest);
+    EXPECT_EQ(lowest->big, INT64_MIN);
+    for (const char* text : {R"({"ratio": 1e300})", R"({"ratio": -1e39})"}) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(eng::FromJson<Record>(text));
+    }
+    auto largest = eng::FromJson<Record>(R"({"ratio": 3.0e38})");
+    ASSERT_TRUE(largest);
+    EXPECT_FLOAT_EQ(largest->ratio, 3.0e38f);
 }
 
 TEST(JsonRecord, WriterAndReaderAgree) {
