@@ -3,6 +3,9 @@
 #include <curl/curl.h>
 
 #include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -110,7 +113,13 @@ std::shared_ptr<HttpOperation> HttpClient::Get(const std::string& url, float tim
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &AppendBody);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &p->body);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, p->error.data());
-    long ms = timeoutSeconds > 0.0f ? static_cast<long>(timeoutSeconds * 1000.0f) : 0L;
+    // Whole milliseconds, rounded up: a limit below 1 ms must not become 0 (no limit).
+    // A limit too large to count (or infinite) is none.
+    long ms = 0;
+    if (timeoutSeconds > 0.0f) {
+        double wanted = std::ceil(static_cast<double>(timeoutSeconds) * 1000.0);
+        if (wanted < static_cast<double>(std::numeric_limits<int32_t>::max())) ms = static_cast<long>(wanted);
+    }
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, ms);
     if (CURLMcode mc = curl_multi_add_handle(impl_->multi, e); mc != CURLM_OK) {
         curl_easy_cleanup(e);

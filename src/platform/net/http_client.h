@@ -65,7 +65,7 @@ public:
 
     // Starts a GET with the time limit of the setting "net.timeout_seconds" (10).
     std::shared_ptr<HttpOperation> Get(const std::string& url);
-    // timeoutSeconds <= 0: no time limit.
+    // timeoutSeconds <= 0 (or beyond about 24 days): no time limit; below 1 ms counts as 1 ms.
     std::shared_ptr<HttpOperation> Get(const std::string& url, float timeoutSeconds);
     size_t inFlight() const;
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <thread>
 
 #include "platform/core/settings.h"
@@ -96,6 +97,23 @@ TEST_F(HttpClientTest, SlowServerEndsInTimeoutFromTheSetting) {
     ASSERT_TRUE(RunUntil(E(), [&] { return op->isDone(); }));
     EXPECT_EQ(op->response().result, eng::HttpResult::Timeout);
     gate.Open();
+}
+
+TEST_F(HttpClientTest, AnyPositiveTimeLimitIsKeptAndOnlyZeroOrLessMeansNone) {
+    gate.Close();
+    // Below a millisecond is still a limit, and a limit too large to count is none.
+    auto tiny = eng::HttpClient::Of(E()).Get(server.baseUrl() + "/held", 0.0004f);
+    ASSERT_TRUE(RunUntil(E(), [&] { return tiny->isDone(); }, 0.0f, 3.0));
+    EXPECT_EQ(tiny->response().result, eng::HttpResult::Timeout);
+    auto huge = eng::HttpClient::Of(E()).Get(server.baseUrl() + "/held", std::numeric_limits<float>::infinity());
+    auto none = eng::HttpClient::Of(E()).Get(server.baseUrl() + "/held", 0.0f);
+    Frames(20);
+    EXPECT_FALSE(huge->isDone());
+    EXPECT_FALSE(none->isDone());
+    gate.Open();
+    ASSERT_TRUE(RunUntil(E(), [&] { return huge->isDone() && none->isDone(); }));
+    EXPECT_EQ(huge->response().body, "released");
+    EXPECT_EQ(none->response().body, "released");
 }
 
 TEST_F(HttpClientTest, RoutineAwaitsTheFutureAndResumesAfterCompletion) {
