@@ -188,6 +188,31 @@ TEST_F(InternetUtilsTest, TimeByAddressAsksWithTheEncodedTraceAddress) {
     EXPECT_EQ(requests.size(), 2u);
 }
 
+TEST_F(InternetUtilsTest, EngineShutdownWithACheckAndATimeUpdateInFlightIsClean) {
+    gate.Close();
+    SetTraceHosts({Serve("A", "/cdn-cgi/trace", [&](const eng::HttpServerRequest&) {
+                       gate.Pass();
+                       return eng::HttpServerReply{200, "text/plain", "ip=1"};
+                   }).baseUrl()});
+    eng::Settings::Global().Set("net.time_host", Serve("T", "/api/Time/current/zone", [&](const eng::HttpServerRequest&) {
+                                                       gate.Pass();
+                                                       return eng::HttpServerReply{200, "application/json", "{}"};
+                                                   }).baseUrl());
+    InternetUtils& utils = MakeUtils(/*overlayActive=*/false);
+    eng::WeakRef<InternetUtils> utilsRef(&utils);
+    E().Build([&] { E().CreateObject("TimeManager").AddComponent<TimeManager>(); });
+    Frame();
+    ASSERT_TRUE(RunUntil(E(), [&] { return requests.size() == 2u; }));
+    EXPECT_EQ(E().activeRoutineCount(), 2u);
+    // The awaiting routines and the client go with the engine; nothing completes later.
+    engine.reset();
+    EXPECT_FALSE(utilsRef);
+    gate.Open();
+    engine = std::make_unique<eng::Engine>();
+    Frames(3);
+    EXPECT_EQ(requests.size(), 2u);
+}
+
 TEST_F(InternetUtilsTest, FirstInstanceWinsAndSurvivesSceneLoads) {
     E().RegisterScene(0, "A", [](eng::Engine&) {});
     E().RegisterScene(1, "B", [](eng::Engine&) {});
