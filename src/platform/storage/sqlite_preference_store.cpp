@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 
 #include "platform/core/log.h"
 
@@ -136,7 +137,12 @@ void SqlitePreferenceStore::LoadAll() {
         std::string key(reinterpret_cast<const char*>(k), static_cast<size_t>(sqlite3_column_bytes(all.get(), 0)));
         switch (sqlite3_column_int(all.get(), 1)) {
             case kInt: LoadCached(std::move(key), sqlite3_column_int(all.get(), 2)); break;
-            case kFloat: LoadCached(std::move(key), static_cast<float>(sqlite3_column_double(all.get(), 2))); break;
+            case kFloat:
+                // SQLite stores a NaN as NULL; read it back as the NaN that was written, not as 0.
+                LoadCached(std::move(key), sqlite3_column_type(all.get(), 2) == SQLITE_NULL
+                                               ? std::numeric_limits<float>::quiet_NaN()
+                                               : static_cast<float>(sqlite3_column_double(all.get(), 2)));
+                break;
             default: {
                 const unsigned char* v = sqlite3_column_text(all.get(), 2);
                 int n = sqlite3_column_bytes(all.get(), 2);

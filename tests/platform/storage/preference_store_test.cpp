@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -109,6 +111,8 @@ TEST_F(SqliteStore, ValuesSurviveReopenAndGroupsAreCommittedOnce) {
         auto s = SqlitePreferenceStore::Open(Path());
         s->SetString("CK_CK", "250");
         s->SetFloat("CK_SS", 0.3333333f);
+        s->SetFloat("nan", std::numeric_limits<float>::quiet_NaN());
+        s->SetFloat("-inf", -std::numeric_limits<float>::infinity());
         s->SetInt("First", 1);
         s->WriteGroup([&] {
             s->SetString("PS_SK", "True");
@@ -120,6 +124,8 @@ TEST_F(SqliteStore, ValuesSurviveReopenAndGroupsAreCommittedOnce) {
     auto s = SqlitePreferenceStore::Open(Path());
     EXPECT_EQ(s->GetString("CK_CK"), "250");
     EXPECT_EQ(s->GetFloat("CK_SS"), 0.3333333f);
+    EXPECT_TRUE(std::isnan(s->GetFloat("nan", 1.0f))) << s->GetFloat("nan", 1.0f);
+    EXPECT_EQ(s->GetFloat("-inf"), -std::numeric_limits<float>::infinity());
     EXPECT_EQ(s->GetInt("First"), 1);
     EXPECT_EQ(s->GetString("PS_SK"), "True");
     EXPECT_EQ(s->GetString("PS_CW"), "4");
