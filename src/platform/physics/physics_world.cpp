@@ -87,8 +87,13 @@ struct TouchingPair {
     Vector3 normal{};  // from b towards a
     int contacts = 0;
     bool trigger = false;
-    bool operator<(const TouchingPair& o) const { return sa != o.sa ? sa < o.sa : sb < o.sb; }
-    bool SameKey(const TouchingPair& o) const { return sa == o.sa && sb == o.sb; }
+    // The kind is part of the key: a pair whose collider turns into a trigger (or back)
+    // ends as one kind (Exit) and begins as the other (Enter), never Stays across.
+    bool operator<(const TouchingPair& o) const {
+        if (sa != o.sa) return sa < o.sa;
+        if (sb != o.sb) return sb < o.sb;
+        return trigger < o.trigger;
+    }
 };
 
 enum class Phase { Enter, Stay, Exit };
@@ -675,6 +680,8 @@ void PhysicsWorld::GatherContacts() {
         if (j == now.size() || (i < prev.size() && prev[i] < now[j])) {
             push(Phase::Exit, prev[i++]);
         } else if (i == prev.size() || now[j] < prev[i]) {
+            // The same two colliders changing kind: the old kind's Exit comes first.
+            if (i < prev.size() && prev[i].sa == now[j].sa && prev[i].sb == now[j].sb) push(Phase::Exit, prev[i++]);
             push(Phase::Enter, now[j++]);
         } else {
             push(Phase::Stay, now[j]);

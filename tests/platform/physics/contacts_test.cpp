@@ -145,3 +145,34 @@ TEST_F(PhysicsTest, ImpactSpeedIsTakenBeforeTheSolverStopsTheBall) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PhysicsTest, ATriggerFlagChangeEndsOneKindOfContactAndBeginsTheOther) {
+    eng::Object& ground = Ground();
+    eng::Object& ball = Ball("Ball", {0, 0.5f, 0});
+    auto& rb = *ball.GetComponent<eng::Rigidbody>();
+    rb.SetUseGravity(false);
+    rb.SetConstraints(eng::RigidbodyConstraints::FreezeAll);
+    // Sunk a little into the ground, so the pair overlaps as a trigger pair too.
+    ball.transform().SetPosition({0, 0.45f, 0});
+    auto& onBall = ball.AddComponent<ContactRecorder>();
+    auto& zone = *ground.GetComponent<eng::Collider>();
+    Steps(3);
+    ASSERT_EQ(onBall.calls.front(), "CollisionEnter:Ground");
+    onBall.calls.clear();
+    zone.SetIsTrigger(true);
+    Steps(2);
+    ASSERT_EQ(onBall.calls.size(), 3u);
+    EXPECT_EQ(onBall.calls[0], "CollisionExit:Ground");
+    EXPECT_EQ(onBall.calls[1], "TriggerEnter:Ground");
+    EXPECT_EQ(onBall.calls[2], "TriggerStay:Ground");
+    onBall.calls.clear();
+    zone.SetIsTrigger(false);
+    Steps(1);
+    ASSERT_EQ(onBall.calls.size(), 2u);
+    EXPECT_EQ(onBall.calls[0], "TriggerExit:Ground");
+    EXPECT_EQ(onBall.calls[1], "CollisionEnter:Ground");
+}
+
+}  // namespace
