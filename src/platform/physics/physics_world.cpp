@@ -731,7 +731,7 @@ void PhysicsWorld::DeliverContacts() {
             int ph = static_cast<int>(e.phase);
             if (e.trigger) {
                 ForEachReceiver(self, selfBody, [&](Behaviour& b) {
-                    if (!other.isInWorld()) return;
+                    if (!self.isInWorld() || !other.isInWorld()) return;
                     GuardedCall(b, kTriggerNames[ph], [&] {
                         if (e.phase == Phase::Enter)
                             b.OnTriggerEnter(other);
@@ -745,7 +745,7 @@ void PhysicsWorld::DeliverContacts() {
                 Collision col;
                 bool built = false;
                 ForEachReceiver(self, selfBody, [&](Behaviour& b) {
-                    if (!other.isInWorld()) return;
+                    if (!self.isInWorld() || !other.isInWorld()) return;
                     if (!built) {
                         built = true;
                         col.collider = &other;

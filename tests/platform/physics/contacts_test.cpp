@@ -175,4 +175,30 @@ TEST_F(PhysicsTest, ATriggerFlagChangeEndsOneKindOfContactAndBeginsTheOther) {
     EXPECT_EQ(onBall.calls[1], "CollisionEnter:Ground");
 }
 
+TEST_F(PhysicsTest, ACallbackThatTakesEitherColliderOutOfTheWorldEndsTheDeliveryForIt) {
+    struct Leaver : eng::Behaviour {
+        bool own = false;  // disable its own collider, else deactivate the other object
+        void OnCollisionEnter(const eng::Collision& c) override {
+            if (own)
+                GetComponent<eng::Collider>()->SetEnabled(false);
+            else
+                c.gameObject->SetActive(false);
+        }
+    };
+    for (bool own : {true, false}) {
+        // The ground is older, so its side hears first.
+        eng::Object& ground = Ground();
+        eng::Object& ball = Ball("Ball", {0, 0.5f, 0});
+        ground.AddComponent<Leaver>().own = own;
+        auto& after = ground.AddComponent<ContactRecorder>();  // after the leaver on the same side
+        auto& onBall = ball.AddComponent<ContactRecorder>();
+        Steps(3);
+        EXPECT_TRUE(after.calls.empty()) << "own " << own << ": " << (after.calls.empty() ? "" : after.calls.front());
+        EXPECT_TRUE(onBall.calls.empty()) << "own " << own;
+        E().Destroy(ground);
+        E().Destroy(ball);
+        Frame();
+    }
+}
+
 }  // namespace
