@@ -111,6 +111,24 @@ struct ContactEvent {
     int contacts;
 };
 
+// Bullet leaves a sleeping body asleep when what holds it up leaves the world, changes
+// shape or stops colliding with it: wake every body whose box meets `obj`'s.
+void WakeSleepersAround(btBroadphaseInterface& broadphase, btCollisionObject& obj) {
+    const btBroadphaseProxy* h = obj.getBroadphaseHandle();
+    if (!h) return;
+    struct Wake : btBroadphaseAabbCallback {
+        const btCollisionObject* self = nullptr;
+        bool process(const btBroadphaseProxy* proxy) override {
+            auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+            btRigidBody* b = btRigidBody::upcast(o);
+            if (o != self && b && !b->isStaticOrKinematicObject() && !b->isActive()) b->activate(true);
+            return true;
+        }
+    } wake;
+    wake.self = &obj;
+    broadphase.aabbTest(h->m_aabbMin, h->m_aabbMax, wake);
+}
+
 template <class F>
 void GuardedCall(Behaviour& b, const char* what, F&& f) {
     try {
@@ -208,6 +226,8 @@ void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
         h->m_collisionFilterMask = static_cast<int>(matrix_[static_cast<size_t>(p->layer)]);
         impl_->world.refreshBroadphaseProxy(p->object.get());
     }
+    // A sleeping body may have lost what it rests on.
+    for (ColliderProxy* p : impl_->bodies) p->rigid()->activate(true);
 }
 
 bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {
@@ -307,6 +327,7 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
     ColliderProxy* p = c.proxy_;
     if (!p) return;
     Rigidbody* rb = p->kind == ProxyKind::Body ? p->body : nullptr;
+    WakeSleepersAround(impl_->broadphase, *p->object);
     if (rb) {
         btRigidBody* b = p->rigid();
         rb->velocity_ = FromBt(b->getLinearVelocity());
@@ -458,6 +479,7 @@ void PhysicsWorld::SyncTransforms() {
         if (layer != p.layer) {
             p.layer = layer;
             if (btBroadphaseProxy* h = p.object->getBroadphaseHandle()) {
+                WakeSleepersAround(impl_->broadphase, *p.object);
                 h->m_collisionFilterGroup = static_cast<int>(1u << layer);
                 h->m_collisionFilterMask = static_cast<int>(matrix_[static_cast<size_t>(layer)]);
                 w.refreshBroadphaseProxy(p.object.get());
@@ -496,6 +518,7 @@ void PhysicsWorld::RebuildShape(ColliderProxy& p) {
     p.trigger = p.collider->isTrigger();
     p.geometry = p.collider->geometry();
     auto shape = MakeShape(p.geometry);
+    WakeSleepersAround(impl_->broadphase, *p.object);
     if (btRigidBody* b = p.rigid()) {
         w.removeRigidBody(b);
         b->setCollisionShape(shape.get());
@@ -519,6 +542,9 @@ void PhysicsWorld::PhysicsStep(float fixedDelta) {
     if (fixedDelta <= 0.0f) return;
     Impl& im = *impl_;
     im.lastStep = fixedDelta;
+    // A full pass every step: a layer change moves no transform, so the pose epoch
+    // alone would let it wait until something else moved.
+    dirty_ = true;
     SyncTransforms();
     for (auto& ref : im.newBodies)
         if (Rigidbody* rb = ref.get(); rb && !rb->primary_ && rb->isActiveAndEnabled())

@@ -227,3 +227,40 @@ TEST_F(PhysicsTest, ABodyShapedByAChildColliderMovesItsOwnObject) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PhysicsTest, ASleepingBodyFallsWhenWhatHoldsItUpGoes) {
+    struct Case {
+        const char* what;
+        void (*pull)(eng::Engine&, eng::Object& shelf);
+    };
+    const Case cases[] = {
+        {"deactivated", [](eng::Engine&, eng::Object& s) { s.SetActive(false); }},
+        {"collider disabled", [](eng::Engine&, eng::Object& s) { s.GetComponent<eng::Collider>()->SetEnabled(false); }},
+        {"destroyed", [](eng::Engine& e, eng::Object& s) { e.Destroy(s); }},
+        {"shrunk", [](eng::Engine&, eng::Object& s) { s.GetComponent<eng::BoxCollider>()->SetSize({0.2f, 0.2f, 0.2f}); }},
+        {"moved to an ignored layer", [](eng::Engine&, eng::Object& s) { s.SetLayer(eng::Layer::Water); }},
+        {"its layer pair ignored",
+         [](eng::Engine&, eng::Object&) { eng::Physics::IgnoreLayerCollision(eng::Layer::Obstacle, eng::Layer::Default); }},
+    };
+    for (const Case& c : cases) {
+        eng::Object& shelf = Box("Shelf", {0, 2, 0}, {2, 0.2f, 2}, eng::Layer::Obstacle);
+        eng::WeakRef<eng::Object> shelfRef(&shelf);
+        // Off the shelf's centre, so that a shrunk shelf no longer holds it.
+        eng::Object& ball = Ball("Ball", {0.6f, 2.6f, 0});
+        auto& rb = *ball.GetComponent<eng::Rigidbody>();
+        eng::Physics::IgnoreLayerCollision(eng::Layer::Water, eng::Layer::Default);
+        Steps(200);
+        ASSERT_TRUE(rb.IsSleeping()) << c.what;
+        c.pull(E(), shelf);
+        Steps(25);
+        EXPECT_LT(ball.transform().position().y, 2.0f) << c.what;
+        if (eng::Object* s = shelfRef.get()) E().Destroy(*s);
+        E().Destroy(ball);
+        eng::Physics::IgnoreLayerCollision(eng::Layer::Obstacle, eng::Layer::Default, false);
+        Frame();
+    }
+}
+
+}  // namespace

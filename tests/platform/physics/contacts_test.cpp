@@ -202,3 +202,24 @@ TEST_F(PhysicsTest, ACallbackThatTakesEitherColliderOutOfTheWorldEndsTheDelivery
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PhysicsTest, ALayerChangeCountsAtTheNextStepEvenWhenNothingMoves) {
+    eng::Physics::IgnoreLayerCollision(eng::Layer::Water, eng::Layer::Default);
+    eng::Object& zone = Box("Zone", {0, 0, 0}, {2, 2, 2}, eng::Layer::Water);
+    zone.GetComponent<eng::Collider>()->SetIsTrigger(true);
+    auto& onZone = zone.AddComponent<ContactRecorder>();
+    eng::Object& still = Ball("Still", {0, 0, 0});
+    still.GetComponent<eng::Rigidbody>()->SetIsKinematic(true);  // never moves
+    Steps(3);
+    EXPECT_TRUE(onZone.calls.empty());
+    zone.SetLayer(eng::Layer::Default);
+    Steps(1);
+    EXPECT_EQ(onZone.Count("TriggerEnter:Still"), 1);
+    zone.SetLayer(eng::Layer::Water);
+    Steps(1);
+    EXPECT_EQ(onZone.Count("TriggerExit:Still"), 1);
+}
+
+}  // namespace
