@@ -125,6 +125,9 @@ void Rigidbody::AddTorque(Vector3 torque, ForceMode mode) {
 }
 
 void Rigidbody::AddExplosionForce(float force, Vector3 center, float radius, float upwardsModifier, ForceMode mode) {
+    // The direction comes from Bullet's centre of mass: bring a pose just set by game
+    // code over first (nothing to do when no transform changed).
+    if (world_ && primary_) world_->SyncTransforms();
     btRigidBody* b = Body(primary_);
     if (!b || isKinematic_ || !(radius > 0.0f)) return;
     Vector3 com = FromBt(b->getCenterOfMassPosition());

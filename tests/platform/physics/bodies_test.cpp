@@ -263,4 +263,14 @@ TEST_F(PhysicsTest, ASleepingBodyFallsWhenWhatHoldsItUpGoes) {
     }
 }
 
+TEST_F(PhysicsTest, AnExplosionRightAfterATeleportPushesFromTheNewPlace) {
+    eng::Object& ball = Ball("Ball", {0, 0, 0});
+    auto& rb = *ball.GetComponent<eng::Rigidbody>();
+    rb.SetUseGravity(false);
+    Steps(1);
+    ball.transform().SetPosition({3, 0, 0});
+    rb.AddExplosionForce(100.0f, {2, 0, 0}, 5.0f, 0.0f, eng::ForceMode::Impulse);
+    EXPECT_NEAR(rb.velocity().x, 100.0f * (1 - 0.5f / 5), 1e-3f) << "away from the centre, at x = 2";
+}
+
 }  // namespace
