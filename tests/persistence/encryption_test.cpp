@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/core/settings.h"
 #include "platform/crypto/crypto.h"
 
 using eng::crypto::CryptoError;
@@ -162,6 +163,9 @@ TEST(Encryption, DefaultsAndPassPhraseSetting) {
     EXPECT_EQ(e.Iterations, 1000);
     EXPECT_FALSE(e.UseCustomSalt);
     EXPECT_EQ(e.RandomSaltSize, 16);
+    eng::Settings::Global().Set("storage.pass_phrase", kPass);
+    EXPECT_EQ(Encryption().SecretKey, kPass);
+    eng::Settings::Global().Clear();
 }
 
 }  // namespace
