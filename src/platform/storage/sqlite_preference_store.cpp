@@ -178,6 +178,12 @@ int SqlitePreferenceStore::OnWalCommit(void* self, sqlite3*, const char*, int pa
 }
 
 void SqlitePreferenceStore::StoreValue(const std::string& key, const Change& change) {
+    // A failed write (I/O error, disk full) may have made SQLite roll the group's
+    // transaction back. A later write of that group would then commit on its own,
+    // outside the group: refuse it, so that the group stays all or nothing.
+    if (inTransaction_ && sqlite3_get_autocommit(db_))
+        throw PreferenceStoreError("The preference store '" + path_ + "': writing '" + key +
+                                   "' refused: an earlier write of this group failed and the group was abandoned.");
     sqlite3_stmt* s = nullptr;
     if (std::holds_alternative<std::monostate>(change)) {
         s = delete_.get();

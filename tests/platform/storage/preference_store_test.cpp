@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <limits>
 #include <filesystem>
@@ -161,6 +165,53 @@ TEST_F(SqliteStore, CheckpointEmptiesTheLogAndTheLimitBoundsIt) {
     EXPECT_LE(fs::file_size(wal), static_cast<uintmax_t>(opt.walLimitPages + 4) * 4200u);
     s.reset();
     EXPECT_EQ(SqlitePreferenceStore::Open(Path())->GetString("k49").size(), 3000u);
+}
+
+// A write of a group fails on the disk (here: a file size limit) and the caller goes
+// on writing in the same group: nothing of the group may reach the file.
+TEST_F(SqliteStore, WritesAfterAFailedWriteOfAGroupNeverLandOutsideIt) {
+    SqlitePreferenceStore::Open(Path())->SetString("a", "old");
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        int code = 0;
+        try {
+            auto s = SqlitePreferenceStore::Open(Path());
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{200000, 200000};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            s->BeginGroup();
+            s->SetString("a", "new");
+            try {
+                // Too large for the page cache: SQLite writes the log now, and fails.
+                s->SetString("big", std::string(8'000'000, 'x'));
+                code = 10;
+            } catch (const PreferenceStoreError&) {
+            }
+            try {
+                s->SetString("c", "c");
+            } catch (const PreferenceStoreError&) {
+            }
+            try {
+                s->CommitGroup();
+                code = code ? code : 11;
+            } catch (const PreferenceStoreError&) {
+            }
+            if (s->HasKey("c") || s->GetString("a") != "old") code = code ? code : 12;
+        } catch (...) {
+            code = 13;
+        }
+        ::_exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 10) << "the large write did not fail: the limit did not apply";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the group committed (11), or the cache shows part of it (12), or 13";
+    auto s = SqlitePreferenceStore::Open(Path());
+    EXPECT_EQ(s->GetString("a"), "old");
+    EXPECT_FALSE(s->HasKey("c")) << "a write of the failed group landed on its own";
+    EXPECT_FALSE(s->HasKey("big"));
 }
 
 // The message of the PreferenceStoreError that opening `path` raises.
