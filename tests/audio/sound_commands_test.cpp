@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -15,8 +16,9 @@ namespace {
 using testing_support::RunTarnwick;
 namespace fs = std::filesystem;
 
+// A folder of this process's own, so that suites running side by side never share one.
 fs::path FreshDir(const std::string& name) {
-    fs::path d = fs::path(::testing::TempDir()) / name;
+    fs::path d = fs::path(::testing::TempDir()) / (name + "-" + std::to_string(::getpid()));
     fs::remove_all(d);
     fs::create_directories(d);
     return d;

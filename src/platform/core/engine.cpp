@@ -494,25 +494,44 @@ bool Engine::HasInvocation(const Behaviour* owner, const std::string* name) cons
 void Engine::RunInvocations() {
     // Due entries fire one at a time in order of due time, then of scheduling; a
     // repeating entry catches up, in order, when a long frame covers several periods.
-    for (int guard = 0; guard < 100000; ++guard) {
-        Invocation* next = nullptr;
-        for (auto& inv : invocations_) {
-            if (inv.cancelled) continue;
-            double now = inv.realtime ? time_.unscaledTime : time_.time;
-            if (inv.due > now + 1e-9) continue;
-            if (!next || inv.due < next->due || (inv.due == next->due && inv.seq < next->seq)) next = &inv;
-        }
-        if (!next) break;
+    // invocations_ stays sorted by seq (appended in order, erased in place), so an
+    // entry is found again by binary search after a call has moved the vector.
+    using Key = std::pair<double, unsigned long long>;  // (due, seq)
+    std::vector<Key> heap;
+    auto isDue = [&](const Invocation& inv) {
+        return !inv.cancelled && inv.due <= (inv.realtime ? time_.unscaledTime : time_.time) + 1e-9;
+    };
+    for (const Invocation& inv : invocations_)
+        if (isDue(inv)) heap.emplace_back(inv.due, inv.seq);
+    std::make_heap(heap.begin(), heap.end(), std::greater<>());
+    for (int guard = 0; guard < 100000 && !heap.empty(); ++guard) {
+        std::pop_heap(heap.begin(), heap.end(), std::greater<>());
+        Key key = heap.back();
+        heap.pop_back();
+        auto it = std::lower_bound(invocations_.begin(), invocations_.end(), key.second,
+                                   [](const Invocation& i, unsigned long long seq) { return i.seq < seq; });
+        if (it == invocations_.end() || it->seq != key.second || !isDue(*it)) continue;
         // Copy out: the call may add entries (moving the vector) or cancel this one.
-        std::function<void()> fn = next->fn;
-        const Behaviour* owner = next->owner;
-        if (next->repeat > 0.0f)
-            next->due += next->repeat;
-        else if (next->repeat == 0.0f)
-            next->due = (next->realtime ? time_.unscaledTime : time_.time) + 1e-6;  // once per frame
+        std::function<void()> fn = it->fn;
+        const Behaviour* owner = it->owner;
+        if (it->repeat > 0.0f)
+            it->due += it->repeat;
+        else if (it->repeat == 0.0f)
+            it->due = (it->realtime ? time_.unscaledTime : time_.time) + 1e-6;  // once per frame
         else
-            next->cancelled = true;
+            it->cancelled = true;
+        if (isDue(*it)) {
+            heap.emplace_back(it->due, it->seq);
+            std::push_heap(heap.begin(), heap.end(), std::greater<>());
+        }
+        size_t before = invocations_.size();
         Guarded(owner, "invocation", fn);
+        // Entries the call scheduled that are already due fire in this frame too.
+        for (size_t i = before; i < invocations_.size(); ++i)
+            if (isDue(invocations_[i])) {
+                heap.emplace_back(invocations_[i].due, invocations_[i].seq);
+                std::push_heap(heap.begin(), heap.end(), std::greater<>());
+            }
     }
     std::erase_if(invocations_, [](const Invocation& i) { return i.cancelled; });
 }
@@ -609,22 +628,26 @@ void Engine::RunRoutines() {
 
 // [SECTION] Removals
 
+// Takes a behaviour out of every per-frame list before its removal callback:
+// no routine, invocation, Start or Update may reach it afterwards.
+void Engine::RetireBehaviour(Behaviour& b) {
+    StopRoutinesOf(&b);
+    CancelInvocationsOf(&b, nullptr);
+    if (b.registryIndex_ < behaviours_.size() && behaviours_[b.registryIndex_] == &b) {
+        behaviours_[b.registryIndex_] = nullptr;
+        behavioursDirty_ = true;
+    }
+    if (b.inStartQueue_) {
+        std::erase(startQueue_, &b);
+        b.inStartQueue_ = false;
+    }
+}
+
 void Engine::RemoveComponentNow(Component& c) {
     std::shared_ptr<Component> keep = c.shared_from_this();
     Object& o = *c.object_;
     if (c.enabledCalled_) DisableComponent(c);
-    if (auto* b = dynamic_cast<Behaviour*>(&c)) {
-        StopRoutinesOf(b);
-        CancelInvocationsOf(b, nullptr);
-        if (b->registryIndex_ < behaviours_.size() && behaviours_[b->registryIndex_] == b) {
-            behaviours_[b->registryIndex_] = nullptr;
-            behavioursDirty_ = true;
-        }
-        if (b->inStartQueue_) {
-            std::erase(startQueue_, b);
-            b->inStartQueue_ = false;
-        }
-    }
+    if (auto* b = dynamic_cast<Behaviour*>(&c)) RetireBehaviour(*b);
     if (c.awoken_) Guarded(&c, "OnDestroy", [&] { c.OnDestroy(); });
     // Work scheduled by the removal callback itself must not outlive the behaviour.
     if (auto* b = dynamic_cast<Behaviour*>(&c)) {
@@ -659,18 +682,7 @@ void Engine::RemoveNow(Object& root) {
     for (Object* o : tree) {
         for (size_t i = 0; i < o->components_.size(); ++i) {
             std::shared_ptr<Component> c = o->components_[i];
-            if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
-                StopRoutinesOf(b);
-                CancelInvocationsOf(b, nullptr);
-                if (b->registryIndex_ < behaviours_.size() && behaviours_[b->registryIndex_] == b) {
-                    behaviours_[b->registryIndex_] = nullptr;
-                    behavioursDirty_ = true;
-                }
-                if (b->inStartQueue_) {
-                    std::erase(startQueue_, b);
-                    b->inStartQueue_ = false;
-                }
-            }
+            if (auto* b = dynamic_cast<Behaviour*>(c.get())) RetireBehaviour(*b);
             if (c->awoken_) Guarded(c.get(), "OnDestroy", [&] { c->OnDestroy(); });
         }
     }

@@ -206,6 +206,7 @@ private:
     void ProcessRemovals();
     void RemoveNow(Object& o);
     void RemoveComponentNow(Component& c);
+    void RetireBehaviour(Behaviour& b);
     void CompactRegistries();
     void DoSceneLoad(int index);
     void EndBuild();

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
@@ -9,7 +10,7 @@
 
 namespace {
 
-std::string Temp(const char* name) { return ::testing::TempDir() + name; }
+std::string Temp(const char* name) { return ::testing::TempDir() + std::to_string(::getpid()) + "-" + name; }
 
 TEST(WavFile, SixteenBitRoundTripKeepsRateChannelsAndSamples) {
     std::vector<float> s{0.0f, 0.5f, -0.5f, 1.0f, -1.0f, 0.25f};

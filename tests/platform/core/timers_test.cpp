@@ -206,3 +206,21 @@ TEST_F(Timers, StoppingARoutineFromInsideItself) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Timers, ManyDueAtOnceKeepTheirOrderAndZeroDelayChainsRunTheSameFrame) {
+    std::vector<int> order;
+    for (int i = 0; i < 300; ++i) host.Invoke("n", 0.5f + static_cast<float>(299 - i) * 1e-4f, [&order, i] { order.push_back(i); });
+    int chained = 0;
+    host.Invoke("chain", 0.5f, [&] { host.Invoke("next", 0.0f, [&] { ++chained; }); });
+    Frame(0.3f);
+    EXPECT_TRUE(order.empty());
+    Frame(0.3f);  // all 300 fall due in this one frame
+    ASSERT_EQ(order.size(), 300u);
+    for (size_t k = 0; k < order.size(); ++k) EXPECT_EQ(order[k], 299 - static_cast<int>(k));  // earliest due first
+    EXPECT_EQ(chained, 1);
+    EXPECT_EQ(E().pendingInvocationCount(), 0u);
+}
+
+}  // namespace
