@@ -11,8 +11,7 @@ namespace {
 eng::Text& AddLabel(eng::Engine& e, eng::Object& parent, const char* text, float size) {
     eng::Object& o = e.CreateObject("Text", &parent);
     auto& r = eng::EnsureRect(o);
-    r.SetAnchors({0, 0}, {1, 1});
-    r.SetSizeDelta({0, 0});
+    r.StretchToParent();
     auto& t = o.AddComponent<eng::Text>();
     t.text = text;
     t.fontSize = size;
@@ -58,8 +57,7 @@ void InstallNotificationPermissionDialog(eng::Engine& engine) {
 
         eng::Object& dim = engine.CreateObject("Dim", &root);
         auto& dr = eng::EnsureRect(dim);
-        dr.SetAnchors({0, 0}, {1, 1});
-        dr.SetSizeDelta({0, 0});
+        dr.StretchToParent();
         dim.AddComponent<eng::Image>().color = {0.0f, 0.0f, 0.0f, 0.6f};
 
         eng::Object& panel = engine.CreateObject("Panel", &root);

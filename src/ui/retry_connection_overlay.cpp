@@ -14,8 +14,7 @@ eng::Object& BuildRetryConnectionOverlay(eng::Engine& engine, eng::Object* paren
     // The dimmer catches the pointer, so the game below cannot be played while offline.
     eng::Object& dim = engine.CreateObject("Dim", &root);
     auto& dimRect = eng::EnsureRect(dim);
-    dimRect.SetAnchors({0, 0}, {1, 1});
-    dimRect.SetSizeDelta({0, 0});
+    dimRect.StretchToParent();
     auto& dimImage = dim.AddComponent<eng::Image>();
     dimImage.sprite = "overlay_dim";
     dimImage.color = {0.0f, 0.0f, 0.0f, 0.75f};
@@ -37,8 +36,7 @@ eng::Object& BuildRetryConnectionOverlay(eng::Engine& engine, eng::Object* paren
     retry.AddComponent<eng::Image>().sprite = "button_retry";
     eng::Object& retryLabel = engine.CreateObject("Text", &retry);
     auto& retryLabelRect = eng::EnsureRect(retryLabel);
-    retryLabelRect.SetAnchors({0, 0}, {1, 1});
-    retryLabelRect.SetSizeDelta({0, 0});
+    retryLabelRect.StretchToParent();
     auto& retryText = retryLabel.AddComponent<eng::Text>();
     retryText.text = "Retry";
     retryText.fontSize = 48.0f;

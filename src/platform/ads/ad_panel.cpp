@@ -16,8 +16,7 @@ namespace eng {
 namespace {
 RectTransform& Stretch(Object& o) {
     RectTransform& r = EnsureRect(o);
-    r.SetAnchors({0, 0}, {1, 1});
-    r.SetSizeDelta({0, 0});
+    r.StretchToParent();
     r.SetAnchoredPosition({0, 0});
     return r;
 }

@@ -41,6 +41,11 @@ public:
     void SetAnchors(Vector2 min, Vector2 max);
     void SetPivot(Vector2 p);
     void SetSizeDelta(Vector2 s);
+    // Fills the parent's rectangle exactly (anchors at the corners, no size delta).
+    void StretchToParent() {
+        SetAnchors({0, 0}, {1, 1});
+        SetSizeDelta({0, 0});
+    }
 
     // The pivot measured from the anchor reference point, in the parent's units.
     Vector2 anchoredPosition() const;
