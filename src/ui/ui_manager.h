@@ -106,4 +106,6 @@ private:
     ::UIService* Screens() const;
     eng::Task<> FadeOutVignette();
     bool subscribed_ = false;
+    bool waveTextWarned_ = false;
+    float lastHpFill_ = 1.0f;  // health fill last shown, to tell a loss from a gain
 };

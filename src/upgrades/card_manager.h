@@ -61,22 +61,32 @@ struct CardRegistry {
 
 // [SECTION] CardManager
 
+// How cards are dealt: the "deal" object of the card design data.
+struct CardDeal {
+    static constexpr int32_t kMaxAppearingCards = 3;  // the level-up screen has three card views
+    float initialChance = 10.0f;
+    float perLevelChance = 5.0f;
+    int32_t appearingCards = 3;
+
+    // Throws DesignDataError naming the file and the field: a missing or non-numeric
+    // chance, a negative one, both 0, or appearingCards outside 1..3.
+    static CardDeal Load(const std::string& path);
+};
+
 class CardManager : public eng::Behaviour, public RunCards {
 public:
-    // Fill-in gems of a "Treasure" card.
-    static constexpr int kGemCardValue = 25;
-
     std::vector<std::shared_ptr<CardRegistry>> cardRegistry;  // list position = id
     eng::WeakRef<StateManager> stateManager;  // StateManager::Instance() when empty
-    float initialChance = 10.0f;              // base weight of a card in the draw
-    float perLevelChance = 5.0f;              // weight added per level the card would reach
-    int32_t appearingCards = 3;               // cards offered at once
+    float initialChance = 0.0f;   // base weight of a card in the draw (design data)
+    float perLevelChance = 0.0f;  // weight added per level the card would reach (design data)
+    int32_t appearingCards = 3;   // cards offered at once
     // The offer in slot order: registry entries, or fresh gem cards.
     std::vector<std::shared_ptr<CardRegistry>> appearedCards;
     std::vector<eng::WeakRef<UpgradeCard>> upgradeCards;  // the scene's card views
 
     // The registry from design data (every card at level 0, ids set).
     void SetCards(const std::vector<CardDataObject>& cards);
+    void Configure(const CardDeal& deal);
 
     void SetupIDs();
     // Sets every entry's weight (0 when fully upgraded, else initial + perLevel ×
@@ -100,11 +110,6 @@ public:
     // before it are applied.
     void UpdateFromSavedData(const std::vector<std::string>& SavedData);
     void UpdateCardsData();
-
-    // The player takes the card in `slot` of the offer (what a card view's click
-    // does): a gem card adds 25 to the stored gems, any other card one level. Logs
-    // `card_chosen`. Answers false when the slot holds nothing.
-    bool TakeCard(int slot);
 
 protected:
     void Awake() override;
