@@ -2,12 +2,10 @@
 
 #include <fmt/format.h>
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
-#include <fstream>
 
 #include "persistence/string_extensions.h"
+#include "platform/core/design_data.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
@@ -82,36 +80,15 @@ void CardRegistry::UpdateFromSavedData(const std::string& SavedData) {
 // [SECTION] Deal settings
 
 CardDeal CardDeal::Load(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) throw DesignDataError(path + ": cannot open the design data file");
-    nlohmann::json root;
-    try {
-        root = nlohmann::json::parse(in);
-    } catch (const nlohmann::json::parse_error& e) {
-        throw DesignDataError(path + ": not valid JSON: " + e.what());
-    }
-    auto fail = [&](const std::string& what) -> void { throw DesignDataError(path + ": deal: " + what); };
+    const eng::DataFile file = eng::DataFile::Load(path);
+    const eng::DataNode d = file.root().Field("deal");
+    d.OnlyKeys({"initialChance", "perLevelChance", "appearingCards"});
     CardDeal deal;
-    if (!root.is_object() || !root.contains("deal")) fail("missing object \"deal\"");
-    const nlohmann::json& d = root["deal"];
-    if (!d.is_object()) fail("expected an object");
-    auto number = [&](const char* key) {
-        if (!d.contains(key)) fail(std::string("missing field \"") + key + "\"");
-        if (!d[key].is_number()) fail(std::string(key) + ": expected a number");
-        return d[key].get<double>();
-    };
-    deal.initialChance = static_cast<float>(number("initialChance"));
-    deal.perLevelChance = static_cast<float>(number("perLevelChance"));
-    if (deal.initialChance < 0) fail("initialChance: must not be negative");
-    if (deal.perLevelChance < 0) fail("perLevelChance: must not be negative");
-    if (deal.initialChance + deal.perLevelChance <= 0) fail("initialChance + perLevelChance must be above 0");
-    if (d.contains("appearingCards")) {
-        if (!d["appearingCards"].is_number_integer()) fail("appearingCards: expected an integer");
-        const int64_t n = d["appearingCards"].get<int64_t>();
-        if (n < 1 || n > kMaxAppearingCards)
-            fail(fmt::format("appearingCards: must be 1 to {}", kMaxAppearingCards));
-        deal.appearingCards = static_cast<int32_t>(n);
-    }
+    deal.initialChance = d.Field("initialChance").Float(0.0f);
+    deal.perLevelChance = d.Field("perLevelChance").Float(0.0f);
+    // Both 0 would give every card the weight 0: nothing could ever be dealt.
+    if (deal.initialChance + deal.perLevelChance <= 0.0f) d.Fail("initialChance + perLevelChance must be above 0");
+    deal.appearingCards = d.IntOr("appearingCards", deal.appearingCards, 1, kMaxAppearingCards);
     return deal;
 }
 
