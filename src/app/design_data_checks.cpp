@@ -1,5 +1,6 @@
 #include "app/design_data_checks.h"
 
+#include "enemies/enemy_data.h"
 #include "platform/core/design_data.h"
 #include "run/run_tuning.h"
 #include "upgrades/card_manager.h"
@@ -10,6 +11,7 @@ namespace app {
 void RegisterDesignDataChecks() {
     eng::DesignData::AddCheck("upgrades", [] { UpgradeDataFiles::LoadUpgrades(); });
     eng::DesignData::AddCheck("cards", [] { UpgradeDataFiles::LoadCards(); });
+    eng::DesignData::AddCheck("enemies", [] { EnemyData::Load(); });
     eng::DesignData::AddCheck("run", [] { RunTuning::Load(); });
     eng::DesignData::AddCheck("card deal", [] { CardDeal::Load(UpgradeDataFiles::CardsPath()); });
 }

@@ -1,6 +1,7 @@
 #include "app/level_scene.h"
 
 #include "audio/sound_player.h"
+#include "enemies/enemy_scene.h"
 #include "enemies/object_pool.h"
 #include "platform/core/object.h"
 #include "run/state_manager.h"
@@ -17,6 +18,8 @@ void BuildLevelScene(eng::Engine& e, const RunTuning& tuning, const LevelHudData
     e.CreateObject("ObjectPool").AddComponent<ObjectPool>();
     e.CreateObject("SoundPlayer").AddComponent<SoundPlayer>().isMenu = false;
     e.CreateObject("TimeManager").AddComponent<TimeManager>();
+    // Enemies: pool registrations, the spawner and the floating damage numbers.
+    EnemyScene::AddToLevelScene(e, ui.canvas);
     // The HUD before the run, so it hears the run's first events.
     BuildLevelHud(e, ui, hud);
     // The run: its fields are set before its Awake, as a scene sets them.
