@@ -94,6 +94,9 @@ protected:
     void DropCoinItem(eng::Vector3 torque, bool torqueAsImpulse);
     // Counts a kill for the run and writes the event.
     void CountKill();
+    // The first step of every Death: false (do nothing) when the enemy is not live;
+    // otherwise it is dying from now on, so no later hit or Death in the same life counts.
+    bool BeginDeath();
     void ShowHealthBar();
     std::string_view deathCause() const { return deathCause_; }
     // The hero's position (or the enemy's own when there is no hero).
@@ -106,9 +109,11 @@ protected:
     void FindNewPath();
 
 private:
+    // One life runs from an activation to DestroyEnemy: Dying from the first Death,
+    // Gone once parked or removed, so a second hit in the same step (two bullets, a
+    // blast) neither counts nor dies twice.
+    enum class Life { Alive, Dying, Gone };
     bool firstActivationDone_ = false;
-    // Set from the first Death of a life until the enemy is out again, so a second hit
-    // in the same step (two bullets, an explosion) neither counts nor dies twice.
-    bool dying_ = false;
+    Life life_ = Life::Alive;
     std::string deathCause_ = "bullet";
 };

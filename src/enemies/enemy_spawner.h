@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "enemies/enemy_reg.h"
+#include "run/run_neighbours.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/engine.h"
 #include "platform/core/weak_ref.h"
 
-class EnemySpawner : public eng::Behaviour {
+class EnemySpawner : public eng::Behaviour, public RunSpawner {
 public:
     static constexpr float kBossRemovalCheckInterval = 0.6f;
 
@@ -34,11 +35,11 @@ public:
     std::vector<eng::WeakRef<eng::Object>> Enemies;
 
     // Death on each live entry, in list order (the end of a regular wave).
-    void KillAllEnemies();
+    void KillAllEnemies() override;
     // followPlayer off on every entry's Enemy except chests (the hero lost).
-    void StopAllEnemies();
+    void StopAllEnemies() override;
     // followPlayer on again on the same entries (after a revive).
-    void ActiveEnemies();
+    void ActiveEnemies() override;
 
     // One regular enemy by weighted pick at a spawn position. Nothing for an empty registry.
     void SpawnEnemy();
@@ -55,7 +56,6 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
-    void OnDestroy() override;
 
 private:
     bool stopped_ = false;  // the clear-check won: no more per-frame work
