@@ -1,8 +1,9 @@
 #include "app/game_app.h"
 
+#include "app/level_scene.h"
+
 #include "audio/sound_player.h"
 #include "audio/sound_table.h"
-#include "enemies/object_pool.h"
 #include "platform/ads/ad_panel.h"
 #include "persistence/storage_service.h"
 #include "platform/ads/advertising.h"
@@ -77,14 +78,9 @@ void RegisterScenes(eng::Engine& engine) {
         e.CreateObject("TimeManager").AddComponent<TimeManager>();
         e.CreateObject("OSNotification").AddComponent<OSNotification>();
     });
-    engine.RegisterScene(kLevelScene, "Level", [](eng::Engine& e) {
-        BuildSceneUI(e);
-        e.CreateObject("AdEvents").AddComponent<AdEvents>();
-        // Registrations are added by the subsystems whose objects are pooled.
-        e.CreateObject("ObjectPool").AddComponent<ObjectPool>();
-        AddSoundPlayer(e, false);
-        e.CreateObject("TimeManager").AddComponent<TimeManager>();
-    });
+    // The run's values are checked now: a bad data file stops the start, not a level.
+    engine.RegisterScene(kLevelScene, "Level",
+                         [tuning = RunTuning::Load()](eng::Engine& e) { BuildLevelScene(e, tuning); });
 }
 
 void RegisterAdvertising(eng::Engine& engine, bool headless) {

@@ -1,0 +1,24 @@
+#include "app/level_scene.h"
+
+#include "audio/sound_player.h"
+#include "enemies/object_pool.h"
+#include "platform/core/object.h"
+#include "run/state_manager.h"
+#include "services/ad_events.h"
+#include "services/time_manager.h"
+#include "ui/scene_ui.h"
+
+namespace app {
+
+void BuildLevelScene(eng::Engine& e, const RunTuning& tuning) {
+    BuildSceneUI(e);
+    e.CreateObject("AdEvents").AddComponent<AdEvents>();
+    // Registrations are added by the subsystems whose objects are pooled.
+    e.CreateObject("ObjectPool").AddComponent<ObjectPool>();
+    e.CreateObject("SoundPlayer").AddComponent<SoundPlayer>().isMenu = false;
+    e.CreateObject("TimeManager").AddComponent<TimeManager>();
+    // The run: its fields are set before its Awake, as a scene sets them.
+    tuning.ApplyTo(e.CreateObject("StateManager").AddComponent<StateManager>());
+}
+
+}  // namespace app
