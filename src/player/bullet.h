@@ -78,7 +78,8 @@ protected:
     // each enemy at most once and only while it is still in play.
     void ExplodeOver(std::span<const eng::WeakRef<eng::Collider>> found, float radius, float force);
     void ReturnToPool();
-    void DamageEnemy(Enemy& enemy, const eng::Object& hitObject);
+    // Hits a live enemy (a parked or dying one takes nothing) and logs the hit.
+    void DamageEnemy(Enemy& enemy, const eng::Object& hitObject, const char* cause);
 };
 
 // [SECTION] ExplosiveBullet

@@ -18,9 +18,15 @@ std::string Reading(const char* axis, float v) {
 
 }  // namespace
 
-eng::Vector2 Joystick::JoystickValue() const { return _isMoving ? _joystickValue : external_; }
+eng::Vector2 Joystick::JoystickValue() const { return _isMoving ? _joystickValue : DeviceValue(); }
 
-bool Joystick::IsHeld() const { return _isMoving || external_.SqrMagnitude() > 0.0f; }
+eng::Vector2 Joystick::DeviceValue() const {
+    if (external_.SqrMagnitude() > 0.0f) return external_;
+    const eng::InputSystem* input = eng::CurrentInput();
+    return input ? eng::Vector2::ClampMagnitude(input->movementAxis(), 1.0f) : eng::Vector2{};
+}
+
+bool Joystick::IsHeld() const { return _isMoving || DeviceValue().SqrMagnitude() > 0.0f; }
 
 void Joystick::SetExternalValue(eng::Vector2 value) { external_ = eng::Vector2::ClampMagnitude(value, 1.0f); }
 

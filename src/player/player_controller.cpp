@@ -106,7 +106,7 @@ void PlayerController::Update() {
 
     eng::InputSystem* input = eng::CurrentInput();
     // Keys and gamepad sticks hold the stick without the pointer.
-    const bool held = (input && input->pointerHeld()) || (stick && stick->externalValue().SqrMagnitude() > 0.0f);
+    const bool held = (input && input->pointerHeld()) || (stick && stick->DeviceValue().SqrMagnitude() > 0.0f);
     eng::Object* model = characterTransform.get();
     if (held && pointer && model && pointer->transform().localPosition().Magnitude() > kTurnThreshold) {
         const eng::Vector3 heading = pointer->transform().position() - transform().position();
@@ -123,6 +123,5 @@ void PlayerController::OnTriggerEnter(eng::Collider& other) {
     Collectible* c = o.GetComponent<Collectible>();
     if (!c && other.attachedRigidbody()) c = other.attachedRigidbody()->gameObject().GetComponent<Collectible>();
     if (!c) return;
-    c->t = &gameObject();
-    c->isCollected = true;
+    c->Collected(gameObject());
 }
