@@ -1,135 +1,49 @@
 #include "player/gun_content.h"
 
-#include <nlohmann/json.hpp>
-
-#include <cmath>
-#include <fstream>
+#include <array>
+#include <limits>
 #include <set>
 
 #include "enemies/destroyer.h"
 #include "enemies/object_pool.h"
+#include "platform/core/design_data.h"
 #include "platform/core/layers.h"
 #include "platform/core/object.h"
-#include "platform/core/settings.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/sphere_collider.h"
 #include "platform/presentation/particle_effect.h"
 #include "platform/render/visual.h"
 #include "player/bullet.h"
-#include "upgrades/upgrade_data_files.h"
 
 namespace {
 
-using nlohmann::json;
+// [SECTION] Reading
 
-// [SECTION] Reading with the place for messages
-
-class Reader {
-public:
-    explicit Reader(std::string file) : file_(std::move(file)) {}
-
-    [[noreturn]] void Fail(const std::string& where, const std::string& what) const {
-        throw DesignDataError(file_ + ": " + where + ": " + what);
-    }
-    const json& Field(const json& obj, const std::string& where, const char* key) const {
-        if (!obj.is_object()) Fail(where, "expected an object");
-        auto it = obj.find(key);
-        if (it == obj.end()) Fail(where, std::string("missing field \"") + key + "\"");
-        return *it;
-    }
-    static const json* Optional(const json& obj, const char* key) {
-        auto it = obj.find(key);
-        return it == obj.end() ? nullptr : &*it;
-    }
-    std::string Text(const json& v, const std::string& where) const {
-        if (!v.is_string()) Fail(where, "expected a text");
-        return v.get<std::string>();
-    }
-    bool Flag(const json& v, const std::string& where) const {
-        if (!v.is_boolean()) Fail(where, "expected true or false");
-        return v.get<bool>();
-    }
-    int32_t Int(const json& v, const std::string& where) const {
-        if (!v.is_number_integer()) Fail(where, "expected a whole number");
-        if (v.is_number_unsigned() ? v.get<uint64_t>() > static_cast<uint64_t>(INT32_MAX)
-                                   : (v.get<int64_t>() < INT32_MIN || v.get<int64_t>() > INT32_MAX))
-            Fail(where, "out of the 32-bit range");
-        return static_cast<int32_t>(v.get<int64_t>());
-    }
-    float Float(const json& v, const std::string& where) const {
-        if (!v.is_number()) Fail(where, "expected a number");
-        const double d = v.get<double>();
-        if (!std::isfinite(static_cast<float>(d))) Fail(where, "out of the float range");
-        return static_cast<float>(d);
-    }
-    const json& List(const json& v, const std::string& where) const {
-        if (!v.is_array()) Fail(where, "expected a list");
-        return v;
-    }
-    eng::Vector3 Vector(const json& v, const std::string& where) const {
-        if (!v.is_array() || v.size() != 3) Fail(where, "expected [x, y, z]");
-        return {Float(v[0], where + "[0]"), Float(v[1], where + "[1]"), Float(v[2], where + "[2]")};
-    }
-    eng::Color Colour(const json& v, const std::string& where) const {
-        if (!v.is_array() || (v.size() != 3 && v.size() != 4)) Fail(where, "expected [r, g, b] or [r, g, b, a]");
-        float c[4] = {1, 1, 1, 1};
-        for (size_t i = 0; i < v.size(); ++i) {
-            c[i] = Float(v[i], where + "[" + std::to_string(i) + "]");
-            if (c[i] < 0.0f || c[i] > 1.0f) Fail(where + "[" + std::to_string(i) + "]", "must lie in 0..1");
-        }
-        return {c[0], c[1], c[2], c[3]};
-    }
-
-    // Number helpers that name the rule broken.
-    float Positive(const json& obj, const std::string& where, const char* key) const {
-        const float f = Float(Field(obj, where, key), where + "." + key);
-        if (!(f > 0.0f)) Fail(where + "." + key, "must be above 0 (got " + Shown(f) + ")");
-        return f;
-    }
-    float NonNegative(const json& obj, const std::string& where, const char* key, float fallback) const {
-        const json* v = Optional(obj, key);
-        if (!v) return fallback;
-        const float f = Float(*v, where + "." + key);
-        if (f < 0.0f) Fail(where + "." + key, "must be 0 or more (got " + Shown(f) + ")");
-        return f;
-    }
-    float OptionalPositive(const json& obj, const std::string& where, const char* key, float fallback) const {
-        return Optional(obj, key) ? Positive(obj, where, key) : fallback;
-    }
-    int32_t Count(const json& obj, const std::string& where, const char* key, int32_t fallback) const {
-        const json* v = Optional(obj, key);
-        if (!v) return fallback;
-        const int32_t n = Int(*v, where + "." + key);
-        if (n < 0) Fail(where + "." + key, "must be 0 or more");
-        return n;
-    }
-    static std::string Shown(float f) {
-        std::string s = std::to_string(f);
-        while (s.size() > 1 && s.back() == '0') s.pop_back();
-        if (!s.empty() && s.back() == '.') s.pop_back();
-        return s;
-    }
-
-private:
-    std::string file_;
-};
-
-json ParseFile(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) throw DesignDataError(path + ": cannot open the design data file");
-    try {
-        return json::parse(in);
-    } catch (const json::parse_error& e) {
-        throw DesignDataError(path + ": not valid JSON: " + e.what());
-    }
+eng::Vector3 ReadVector(const eng::DataNode& v) {
+    if (!v.IsArray() || v.size() != 3) v.Fail("expected [x, y, z]");
+    return {v.At(0).Float(), v.At(1).Float(), v.At(2).Float()};
 }
 
-std::string At(const char* list, size_t i, const json& entry) {
-    std::string where = std::string(list) + "[" + std::to_string(i) + "]";
-    if (entry.is_object())
-        if (auto it = entry.find("name"); it != entry.end() && it->is_string()) where += " \"" + it->get<std::string>() + "\"";
-    return where;
+eng::Color ReadColour(const eng::DataNode& v) {
+    if (!v.IsArray() || (v.size() != 3 && v.size() != 4)) v.Fail("expected [r, g, b] or [r, g, b, a]");
+    float c[4] = {1, 1, 1, 1};
+    for (size_t i = 0; i < v.size(); ++i) c[i] = v.At(i).Float(0.0f, 1.0f);
+    return {c[0], c[1], c[2], c[3]};
 }
+
+template <class T, class Read>
+T OptionalOf(const eng::DataNode& node, std::string_view key, T fallback, Read read) {
+    auto v = node.Optional(key);
+    return v ? read(*v) : fallback;
+}
+
+constexpr std::array<std::pair<std::string_view, FireDirectionInputType>, 2> kInputTypes{{
+    {"ByAngle", FireDirectionInputType::ByAngle},
+    {"ByCustomVector", FireDirectionInputType::ByCustomVector},
+}};
+
+constexpr float kTiny = 1e-6f;
+constexpr float kMax = std::numeric_limits<float>::max();
 
 // [SECTION] Templates
 
@@ -172,7 +86,8 @@ eng::Template MakeTrail(const std::string& name, TrailSpec s) {
                 v.color = s.color;
                 v.emission = 1.0f;
                 v.castShadow = false;
-            }};
+            },
+            {eng::Carried<eng::Trail>(), eng::Carried<eng::Visual>()}};
 }
 
 eng::Template MakeEffect(const std::string& name, EffectSpec s) {
@@ -191,7 +106,8 @@ eng::Template MakeEffect(const std::string& name, EffectSpec s) {
                 v.particles.speed = s.speed;
                 v.particles.size = s.size;
                 v.particles.lifetime = s.duration;
-            }};
+            },
+            {eng::Carried<eng::ParticleEffect>(), eng::Carried<Destroyer>(), eng::Carried<eng::Visual>()}};
 }
 
 eng::Template MakeBullet(const std::string& name, BulletSpec s) {
@@ -222,7 +138,8 @@ eng::Template MakeBullet(const std::string& name, BulletSpec s) {
                 v.color = s.color;
                 v.emission = 1.0f;
                 v.castShadow = false;
-            }};
+            },
+            {s.contactExplosion ? eng::Carried<ExplosiveBullet>() : eng::Carried<Bullet>(), eng::Carried<eng::Visual>()}};
 }
 
 eng::Template MakeModel(const std::string& name, ModelSpec s) {
@@ -248,14 +165,15 @@ eng::Template MakeModel(const std::string& name, ModelSpec s) {
                 fv.particles.gravity = 0.0f;
                 fv.particles.lifetime = s.flash;
                 fv.particles.size = 0.12f;
-            }};
+            },
+            {eng::Carried<eng::Visual>(), eng::Carried<eng::ParticleEffect>("Muzzle")}};
 }
 
 }  // namespace
 
 // [SECTION] Loading
 
-std::string GunContent::DefaultPath() { return eng::Settings::Global().AssetsDir() + "/guns.json"; }
+std::string GunContent::DefaultPath() { return eng::DesignData::PathOf("guns.json"); }
 
 const GunContent& GunContent::Shared() {
     static const GunContent content = Load();
@@ -290,150 +208,133 @@ void GunContent::RegisterPoolObjects(ObjectPool& pool) const {
         }
 }
 
+void GunContent::RegisterTemplates(eng::TemplateRegistry& registry) const {
+    for (const auto* list : {&trails_, &effects_, &bullets_, &models_})
+        for (const Named& n : *list) registry.Replace(n.tmpl);
+}
+
 GunContent GunContent::Load(const std::string& path) {
-    const json root = ParseFile(path);
-    const Reader r(path);
-    if (!root.is_object()) r.Fail("(top)", "expected an object");
+    const eng::DataFile file = eng::DataFile::Load(path);
+    const eng::DataNode root = file.root();
+    root.OnlyKeys({"defaultGun", "trails", "effects", "bullets", "models", "guns"});
     GunContent out;
 
     // Names are unique within each list; later lists refer to earlier ones by name.
-    auto readNamed = [&](const char* key, auto&& make, std::vector<Named>& into) {
-        const json& list = r.List(r.Field(root, "(top)", key), key);
-        std::set<std::string> seen;
-        for (size_t i = 0; i < list.size(); ++i) {
-            const json& e = list[i];
-            const std::string where = At(key, i, e);
-            const std::string name = r.Text(r.Field(e, where, "name"), where + ".name");
-            if (name.empty()) r.Fail(where + ".name", "must not be empty");
-            if (!seen.insert(name).second) r.Fail(where + ".name", "\"" + name + "\" is used twice");
-            into.push_back({name, make(e, where, name), r.Count(e, where, "advance", 0)});
+    auto readNamed = [&](const char* key, std::initializer_list<std::string_view> keys, auto&& make,
+                         std::vector<Named>& into) {
+        for (eng::DataNode e : root.Field(key).Items()) {
+            e = e.Named("name");
+            e.OnlyKeys(keys);
+            const std::string name = e.Field("name").NonEmptyText();
+            if (Find(into, name)) e.Field("name").Fail("\"" + name + "\" is used twice");
+            into.push_back({name, make(e, name), e.IntOr("advance", 0, 0)});
         }
     };
+    auto refTo = [](const eng::DataNode& field, const std::vector<Named>& list, const char* what) {
+        const std::string name = field.Text();
+        const eng::Template* t = Find(list, name);
+        if (!t) field.Fail(std::string("no ") + what + " is named \"" + name + "\"");
+        return *t;
+    };
 
-    readNamed("trails", [&](const json& e, const std::string& where, const std::string& name) {
+    readNamed("trails", {"name", "time", "width", "color"}, [&](const eng::DataNode& e, const std::string& name) {
         TrailSpec s;
-        s.time = r.OptionalPositive(e, where, "time", s.time);
-        s.width = r.OptionalPositive(e, where, "width", s.width);
-        if (const json* c = Reader::Optional(e, "color")) s.color = r.Colour(*c, where + ".color");
+        s.time = e.FloatOr("time", s.time, kTiny);
+        s.width = e.FloatOr("width", s.width, kTiny);
+        s.color = OptionalOf(e, "color", s.color, ReadColour);
         return MakeTrail(name, s);
     }, out.trails_);
 
-    readNamed("effects", [&](const json& e, const std::string& where, const std::string& name) {
+    readNamed("effects", {"name", "duration", "advance", "color", "count", "speed", "size"},
+              [&](const eng::DataNode& e, const std::string& name) {
         EffectSpec s;
-        s.duration = r.OptionalPositive(e, where, "duration", s.duration);
-        if (const json* c = Reader::Optional(e, "color")) s.color = r.Colour(*c, where + ".color");
-        s.count = r.Count(e, where, "count", s.count);
-        s.speed = r.NonNegative(e, where, "speed", s.speed);
-        s.size = r.OptionalPositive(e, where, "size", s.size);
+        s.duration = e.FloatOr("duration", s.duration, kTiny);
+        s.color = OptionalOf(e, "color", s.color, ReadColour);
+        s.count = e.IntOr("count", s.count, 0);
+        s.speed = e.FloatOr("speed", s.speed, 0.0f);
+        s.size = e.FloatOr("size", s.size, kTiny);
         return MakeEffect(name, s);
     }, out.effects_);
 
-    auto effectRef = [&](const json& e, const std::string& where, const char* key) {
-        const json* v = Reader::Optional(e, key);
-        if (!v) return std::string{};
-        std::string id = r.Text(*v, where + "." + key);
-        if (!Find(out.effects_, id)) r.Fail(where + "." + key, "no effect is named \"" + id + "\"");
-        return id;
-    };
-
-    readNamed("bullets", [&](const json& e, const std::string& where, const std::string& name) {
+    readNamed("bullets",
+              {"name", "radius", "color", "trail", "hitEffect", "hitEffectBlood", "effectLayers", "maxRayDistance",
+               "explosive", "contactExplosion", "explosionRadius", "explosionForce", "advance"},
+              [&](const eng::DataNode& e, const std::string& name) {
         BulletSpec s;
-        s.radius = r.OptionalPositive(e, where, "radius", s.radius);
-        if (const json* c = Reader::Optional(e, "color")) s.color = r.Colour(*c, where + ".color");
-        if (const json* t = Reader::Optional(e, "trail")) {
-            const std::string trail = r.Text(*t, where + ".trail");
-            const eng::Template* tmpl = Find(out.trails_, trail);
-            if (!tmpl) r.Fail(where + ".trail", "no trail is named \"" + trail + "\"");
-            s.trail = *tmpl;
-        }
-        s.hitEffect = effectRef(e, where, "hitEffect");
-        s.hitEffectBlood = effectRef(e, where, "hitEffectBlood");
-        const json& layers = r.List(r.Field(e, where, "effectLayers"), where + ".effectLayers");
+        s.radius = e.FloatOr("radius", s.radius, kTiny);
+        s.color = OptionalOf(e, "color", s.color, ReadColour);
+        if (auto t = e.Optional("trail")) s.trail = refTo(*t, out.trails_, "trail");
+        if (auto h = e.Optional("hitEffect")) s.hitEffect = refTo(*h, out.effects_, "effect").name;
+        if (auto h = e.Optional("hitEffectBlood")) s.hitEffectBlood = refTo(*h, out.effects_, "effect").name;
         s.effectLayers = eng::LayerMask::Nothing();
-        for (size_t i = 0; i < layers.size(); ++i) {
-            const std::string at = where + ".effectLayers[" + std::to_string(i) + "]";
-            const std::string layer = r.Text(layers[i], at);
+        for (const eng::DataNode& l : e.Field("effectLayers").Items()) {
+            const std::string layer = l.Text();
             const int n = eng::Layer::NameToLayer(layer);
-            if (n < 0) r.Fail(at, "no layer is named \"" + layer + "\"");
+            if (n < 0) l.Fail("no layer is named \"" + layer + "\"");
             s.effectLayers.value |= 1u << n;
         }
-        s.maxRayDistance = r.OptionalPositive(e, where, "maxRayDistance", s.maxRayDistance);
-        if (const json* x = Reader::Optional(e, "explosive")) s.explosive = r.Flag(*x, where + ".explosive");
-        if (const json* x = Reader::Optional(e, "contactExplosion"))
-            s.contactExplosion = r.Flag(*x, where + ".contactExplosion");
-        s.explosionRadius = r.OptionalPositive(e, where, "explosionRadius", s.explosionRadius);
-        s.explosionForce = r.NonNegative(e, where, "explosionForce", s.explosionForce);
+        s.maxRayDistance = e.FloatOr("maxRayDistance", s.maxRayDistance, kTiny);
+        s.explosive = e.BoolOr("explosive", s.explosive);
+        s.contactExplosion = e.BoolOr("contactExplosion", s.contactExplosion);
+        s.explosionRadius = e.FloatOr("explosionRadius", s.explosionRadius, kTiny);
+        s.explosionForce = e.FloatOr("explosionForce", s.explosionForce, 0.0f);
         return MakeBullet(name, s);
     }, out.bullets_);
 
-    readNamed("models", [&](const json& e, const std::string& where, const std::string& name) {
+    readNamed("models", {"name", "muzzle", "flash", "color", "accent", "scale"},
+              [&](const eng::DataNode& e, const std::string& name) {
         ModelSpec s;
-        if (const json* m = Reader::Optional(e, "muzzle")) s.muzzle = r.Vector(*m, where + ".muzzle");
-        if (const json* m = Reader::Optional(e, "scale")) s.scale = r.Vector(*m, where + ".scale");
-        s.flash = r.OptionalPositive(e, where, "flash", s.flash);
-        if (const json* c = Reader::Optional(e, "color")) s.color = r.Colour(*c, where + ".color");
-        if (const json* c = Reader::Optional(e, "accent")) s.accent = r.Colour(*c, where + ".accent");
+        s.muzzle = OptionalOf(e, "muzzle", s.muzzle, ReadVector);
+        s.scale = OptionalOf(e, "scale", s.scale, ReadVector);
+        s.flash = e.FloatOr("flash", s.flash, kTiny);
+        s.color = OptionalOf(e, "color", s.color, ReadColour);
+        s.accent = OptionalOf(e, "accent", s.accent, ReadColour);
         return MakeModel(name, s);
     }, out.models_);
 
     // [SECTION] Guns
-    const json& guns = r.List(r.Field(root, "(top)", "guns"), "guns");
     std::set<int32_t> ids;
-    std::set<std::string> names;
-    for (size_t i = 0; i < guns.size(); ++i) {
-        const json& g = guns[i];
-        const std::string where = At("guns", i, g);
+    for (eng::DataNode g : root.Field("guns").Items()) {
+        g = g.Named("name");
+        g.OnlyKeys({"id", "name", "levels"});
         auto gun = std::make_shared<GunDataObject>();
-        gun->name = r.Text(r.Field(g, where, "name"), where + ".name");
-        if (gun->name.empty()) r.Fail(where + ".name", "must not be empty");
-        if (!names.insert(gun->name).second) r.Fail(where + ".name", "\"" + gun->name + "\" is used twice");
-        const int32_t id = r.Int(r.Field(g, where, "id"), where + ".id");
+        gun->name = g.Field("name").NonEmptyText();
+        if (out.FindGun(gun->name)) g.Field("name").Fail("\"" + gun->name + "\" is used twice");
         // Saved runs store the id: it has to be unique and is never renumbered.
-        if (id < 0) r.Fail(where + ".id", "must be 0 or more");
-        if (!ids.insert(id).second) r.Fail(where + ".id", std::to_string(id) + " is used twice");
+        const int32_t id = g.Field("id").Int(0);
+        if (!ids.insert(id).second) g.Field("id").Fail(std::to_string(id) + " is used twice");
 
-        const json& levels = r.List(r.Field(g, where, "levels"), where + ".levels");
-        if (levels.empty()) r.Fail(where + ".levels", "a gun needs at least one level");
-        for (size_t li = 0; li < levels.size(); ++li) {
-            const json& l = levels[li];
-            const std::string at = where + ".levels[" + std::to_string(li) + "]";
+        const eng::DataNode levels = g.Field("levels");
+        if (levels.size() == 0) levels.Fail("a gun needs at least one level");
+        for (const eng::DataNode& l : levels.Items()) {
+            l.OnlyKeys({"name", "art", "modelTemplate", "price", "SoundTrackName", "Damage", "Range",
+                        "FireRateFrequency", "FireDirections", "BulletPoolObjId", "BulletSpeed"});
             auto level = std::make_shared<GunLevelDataObject>();
             level->gunName = gun->name;
-            level->levelIndex = static_cast<int32_t>(li);
-            level->name = r.Text(r.Field(l, at, "name"), at + ".name");
-            level->art = r.Text(r.Field(l, at, "art"), at + ".art");
-            const std::string model = r.Text(r.Field(l, at, "modelTemplate"), at + ".modelTemplate");
-            const eng::Template* modelTmpl = Find(out.models_, model);
-            if (!modelTmpl) r.Fail(at + ".modelTemplate", "no model is named \"" + model + "\"");
-            level->modelTemplate = *modelTmpl;
-            level->price = r.Int(r.Field(l, at, "price"), at + ".price");
-            if (level->price < 0) r.Fail(at + ".price", "must be 0 or more");
-            level->SoundTrackName = r.Text(r.Field(l, at, "SoundTrackName"), at + ".SoundTrackName");
-            level->Damage = r.Float(r.Field(l, at, "Damage"), at + ".Damage");
-            if (level->Damage < 0.0f) r.Fail(at + ".Damage", "must be 0 or more");
-            level->Range = r.Positive(l, at, "Range");
-            // The shot interval is 1 / FireRateFrequency: 0 (or less) is no cadence at all.
-            level->FireRateFrequency = r.Positive(l, at, "FireRateFrequency");
-            level->BulletSpeed = r.Positive(l, at, "BulletSpeed");
-            level->BulletPoolObjId = r.Text(r.Field(l, at, "BulletPoolObjId"), at + ".BulletPoolObjId");
-            if (!Find(out.bullets_, level->BulletPoolObjId))
-                r.Fail(at + ".BulletPoolObjId", "no bullet is named \"" + level->BulletPoolObjId + "\"");
-            const json& dirs = r.List(r.Field(l, at, "FireDirections"), at + ".FireDirections");
-            for (size_t di = 0; di < dirs.size(); ++di) {
-                const json& d = dirs[di];
-                const std::string dat = at + ".FireDirections[" + std::to_string(di) + "]";
+            level->levelIndex = static_cast<int32_t>(gun->GunLevels.size());
+            level->name = l.Field("name").NonEmptyText();
+            level->art = l.Field("art").Text();
+            level->modelTemplate = refTo(l.Field("modelTemplate"), out.models_, "model");
+            level->price = l.Field("price").Int(0);
+            level->SoundTrackName = l.Field("SoundTrackName").NonEmptyText();
+            level->Damage = l.Field("Damage").Float(0.0f);
+            level->Range = l.Field("Range").Float(kTiny);
+            // The shot interval is 1 / FireRateFrequency: 0 or less is no cadence at all.
+            const eng::DataNode rate = l.Field("FireRateFrequency");
+            level->FireRateFrequency = rate.Float();
+            if (!(level->FireRateFrequency > 0.0f))
+                rate.Fail("must be above 0 shots per second (the interval is 1 / FireRateFrequency)");
+            level->BulletSpeed = l.Field("BulletSpeed").Float(kTiny);
+            level->BulletPoolObjId = refTo(l.Field("BulletPoolObjId"), out.bullets_, "bullet").name;
+            for (const eng::DataNode& d : l.Field("FireDirections").Items()) {
+                d.OnlyKeys({"InputBasedOn", "Angle", "RelativeVector", "RandomNoise"});
                 FireDirection fd;
-                const std::string kind = r.Text(r.Field(d, dat, "InputBasedOn"), dat + ".InputBasedOn");
-                if (kind == "ByAngle") {
-                    fd.InputBasedOn = FireDirectionInputType::ByAngle;
-                    fd.Angle = r.Float(r.Field(d, dat, "Angle"), dat + ".Angle");
-                } else if (kind == "ByCustomVector") {
-                    fd.InputBasedOn = FireDirectionInputType::ByCustomVector;
-                    fd.RelativeVector = r.Vector(r.Field(d, dat, "RelativeVector"), dat + ".RelativeVector");
-                } else {
-                    r.Fail(dat + ".InputBasedOn", "unknown member \"" + kind + "\" (ByAngle or ByCustomVector)");
-                }
-                fd.RandomNoise = r.NonNegative(d, dat, "RandomNoise", 0.0f);
+                fd.InputBasedOn = d.Field("InputBasedOn").Member(kInputTypes);
+                if (fd.InputBasedOn == FireDirectionInputType::ByAngle)
+                    fd.Angle = d.Field("Angle").Float(-360.0f, 360.0f);
+                else
+                    fd.RelativeVector = ReadVector(d.Field("RelativeVector"));
+                fd.RandomNoise = d.FloatOr("RandomNoise", 0.0f, 0.0f, 180.0f);
                 level->FireDirections.push_back(fd);
             }
             gun->GunLevels.push_back(std::move(level));
@@ -441,8 +342,8 @@ GunContent GunContent::Load(const std::string& path) {
         out.registry_.push_back({id, std::move(gun)});
     }
 
-    const std::string def = r.Text(r.Field(root, "(top)", "defaultGun"), "defaultGun");
-    out.defaultGun_ = out.FindGun(def);
-    if (!out.defaultGun_) r.Fail("defaultGun", "no gun is named \"" + def + "\"");
+    const eng::DataNode def = root.Field("defaultGun");
+    out.defaultGun_ = out.FindGun(def.Text());
+    if (!out.defaultGun_) def.Fail("no gun is named \"" + def.Text() + "\"");
     return out;
 }

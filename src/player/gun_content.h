@@ -2,8 +2,8 @@
 // The gun content of the game, read from the design data file "guns.json": every
 // gun with its levels and saved-data id, the default gun, and the templates the
 // guns use by name: bullets (with their hit effects and trails) and the gun models
-// held in the hand. Bad data throws DesignDataError naming the file, the entry and
-// the field; the game refuses to start on it.
+// held in the hand. Bad data throws eng::DesignDataError naming the file, the entry
+// and the field; the game refuses to start on it. Unknown keys are errors too.
 //
 // File format (every name below is a key of the file):
 //   defaultGun  the name of the gun every run starts with
@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/core/engine.h"
+#include "platform/core/template_registry.h"
 #include "player/gun_data.h"
 #include "player/gun_manager.h"
 
@@ -32,7 +33,7 @@ class GunContent {
 public:
     // <assets>/guns.json
     static std::string DefaultPath();
-    // Reads and checks the whole file. Throws DesignDataError.
+    // Reads and checks the whole file. Throws eng::DesignDataError.
     static GunContent Load(const std::string& path = DefaultPath());
     // The content of DefaultPath(), read on first use and kept for the process.
     static const GunContent& Shared();
@@ -51,6 +52,9 @@ public:
 
     // Adds every bullet and hit effect to the pool's registrations (id = name).
     void RegisterPoolObjects(ObjectPool& pool) const;
+    // Puts every template of the file into the registry by name (replacing one of
+    // the same name, so the content can be loaded again).
+    void RegisterTemplates(eng::TemplateRegistry& registry) const;
 
 private:
     struct Named {
