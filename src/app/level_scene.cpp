@@ -4,6 +4,8 @@
 #include "enemies/enemy_scene.h"
 #include "enemies/object_pool.h"
 #include "platform/core/object.h"
+#include "player/gun_content.h"
+#include "player/player_scene.h"
 #include "run/state_manager.h"
 #include "services/ad_events.h"
 #include "services/time_manager.h"
@@ -15,7 +17,7 @@ void BuildLevelScene(eng::Engine& e, const RunTuning& tuning, const LevelHudData
     const SceneUI ui = BuildSceneUI(e);
     e.CreateObject("AdEvents").AddComponent<AdEvents>();
     // Registrations are added by the subsystems whose objects are pooled.
-    e.CreateObject("ObjectPool").AddComponent<ObjectPool>();
+    ObjectPool& pool = e.CreateObject("ObjectPool").AddComponent<ObjectPool>();
     e.CreateObject("SoundPlayer").AddComponent<SoundPlayer>().isMenu = false;
     e.CreateObject("TimeManager").AddComponent<TimeManager>();
     // Enemies: pool registrations, the spawner and the floating damage numbers.
@@ -24,6 +26,8 @@ void BuildLevelScene(eng::Engine& e, const RunTuning& tuning, const LevelHudData
     BuildLevelHud(e, ui, hud);
     // The run: its fields are set before its Awake, as a scene sets them.
     tuning.ApplyTo(e.CreateObject("StateManager").AddComponent<StateManager>());
+    // The hero, his guns, the camera rig and the joystick.
+    BuildPlayer(e, pool, GunContent::Shared());
 }
 
 }  // namespace app
