@@ -6,6 +6,8 @@
 #include <fstream>
 #include <ostream>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "platform/core/engine.h"
 #include "platform/net/json_record.h"
@@ -14,6 +16,8 @@ namespace {
 
 struct LogState {
     std::shared_ptr<std::ostream> out;
+    std::vector<std::pair<int, GameEventLog::Observer>> observers;
+    int nextObserver = 1;
     double startTime = 0.0;
     long long startFrame = 0;
 };
@@ -91,8 +95,22 @@ long long GameEventLog::Frame() {
     return e->time().frameCount - s.startFrame;
 }
 
+int GameEventLog::AddObserver(Observer observer) {
+    LogState& s = State();
+    s.observers.emplace_back(s.nextObserver, std::move(observer));
+    return s.nextObserver++;
+}
+
+void GameEventLog::RemoveObserver(int id) {
+    std::erase_if(State().observers, [id](const auto& o) { return o.first == id; });
+}
+
 void GameEventLog::Emit(std::string_view event, std::initializer_list<GameEventField> fields) {
     LogState& s = State();
+    if (!s.observers.empty()) {
+        auto observers = s.observers;  // an observer may remove itself
+        for (const auto& [id, fn] : observers) fn(event);
+    }
     if (!s.out) return;
     eng::JsonObjectWriter w;
     w.Write("event", std::string(event));

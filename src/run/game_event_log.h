@@ -11,6 +11,7 @@
 // The names and fields are a public interface: keep them stable, add new ones, and
 // document every one in README.md ("Game events").
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <iosfwd>
 #include <memory>
@@ -51,6 +52,12 @@ public:
     // Does nothing when no log is open. A field named "event", "t" or "frame" is
     // written under the reserved name prefixed with "field_".
     static void Emit(std::string_view event, std::initializer_list<GameEventField> fields = {});
+
+    // Observers see every event's name, also without an open log (the level runner
+    // waits for "win" or "lose" this way). They run inside Emit: keep them short.
+    using Observer = std::function<void(std::string_view event)>;
+    static int AddObserver(Observer observer);
+    static void RemoveObserver(int id);
 
     // Seconds and frames of the run's clock (0 when no log is open or no engine runs).
     static double Now();

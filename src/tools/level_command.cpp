@@ -1,0 +1,381 @@
+#include "tools/level_command.h"
+
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+
+#include "app/game_app.h"
+#include "persistence/storage_service.h"
+#include "persistence/storage_setup.h"
+#include "platform/audio/audio_system.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/object.h"
+#include "platform/core/random.h"
+#include "platform/core/settings.h"
+#include "platform/input/input_system.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_tree_dump.h"
+#include "run/game_event_log.h"
+#include "run/state_manager.h"
+#include "tools/level_script.h"
+
+// [SECTION] Options
+// [SECTION] The wave table of --level-file
+// [SECTION] Script actions
+// [SECTION] The run
+
+namespace tools {
+
+namespace {
+
+constexpr int kBadInput = 2;
+constexpr int kSafetyLimit = 3;
+
+// Where the runner's finger holds the joystick: low in the middle of the screen,
+// where the touch zone is, and how far one unit of the value moves it (half the
+// joystick's 250-unit base).
+constexpr eng::Vector2 kJoystickAnchor{540.0f, 480.0f};
+constexpr float kJoystickReach = 125.0f;
+
+// A failure while the run is under way (exit status 1).
+class RunFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// [SECTION] Options
+
+struct RawOptions {
+    std::string level = "1";
+    bool endless = false;
+    std::string script;
+    std::string events;
+    std::string levelFile;
+    std::string maxSeconds = "3600";
+};
+
+RawOptions& Raw() {
+    static RawOptions raw;
+    return raw;
+}
+
+// [SECTION] The wave table of --level-file
+
+std::vector<Wave> LoadWaves(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) throw std::invalid_argument(path + ": cannot open the level file");
+    nlohmann::json root;
+    try {
+        root = nlohmann::json::parse(in);
+    } catch (const nlohmann::json::parse_error& e) {
+        throw std::invalid_argument(path + ": not valid JSON: " + e.what());
+    }
+    auto fail = [&](const std::string& where, const std::string& what) {
+        throw std::invalid_argument(path + ": " + where + ": " + what);
+    };
+    if (!root.is_object() || !root.contains("waves") || !root["waves"].is_array()) fail("waves", "expected a list");
+    std::vector<Wave> waves;
+    const nlohmann::json& list = root["waves"];
+    for (size_t i = 0; i < list.size(); ++i) {
+        std::string where = "waves[" + std::to_string(i) + "]";
+        const nlohmann::json& w = list[i];
+        if (!w.is_object()) fail(where, "expected an object");
+        if (!w.contains("Time") || !w["Time"].is_number_integer()) fail(where + ".Time", "expected a whole number");
+        if (!w.contains("SpawnRate") || !w["SpawnRate"].is_number()) fail(where + ".SpawnRate", "expected a number");
+        int64_t time = w["Time"].get<int64_t>();
+        if (time < 1 || time > 86400) fail(where + ".Time", "must lie in 1..86400 seconds");
+        double rate = w["SpawnRate"].get<double>();
+        if (!(rate > 0.0) || rate > 3600.0) fail(where + ".SpawnRate", "must lie above 0 and at most 3600 seconds");
+        waves.push_back({static_cast<int32_t>(time), static_cast<float>(rate)});
+    }
+    if (waves.empty()) fail("waves", "a level needs at least one wave");
+    return waves;
+}
+
+// [SECTION] Script actions
+
+// What the game events told the runner so far.
+struct RunEvents {
+    bool won = false;
+    bool lost = false;
+    bool betweenWaves = false;  // a wave ended and the next has not started
+    bool cardChoice = false;    // a level-up deals cards and none was taken yet
+
+    void Observe(std::string_view event) {
+        if (event == "win") won = true;
+        if (event == "lose") lost = true;
+        if (event == "wave_ended") betweenWaves = true;
+        if (event == "wave_started") betweenWaves = false;
+        if (event == "level_up") cardChoice = true;
+    }
+};
+
+class ScriptDriver {
+public:
+    ScriptDriver(eng::Engine& engine, const LevelScript& script, RunEvents& events)
+        : engine_(engine), script_(script), events_(events) {}
+
+    // Runs every action due by `now`, in time and then line order.
+    void RunDue(double now) {
+        if (pendingMove_) {
+            Input().PointerMove(*pendingMove_);
+            pendingMove_.reset();
+        }
+        while (next_ < script_.actions.size() && script_.actions[next_].at <= now + 1e-9) Apply(script_.actions[next_++]);
+    }
+
+private:
+    eng::InputSystem& Input() {
+        eng::InputSystem* input = engine_.GetSystem<eng::InputSystem>();
+        if (!input) throw RunFailure("the engine has no input system");
+        return *input;
+    }
+    StateManager& Run(const LevelScriptAction& a) {
+        StateManager* run = StateManager::Instance();
+        if (!run) Fail(a, "the level scene has no run (StateManager)");
+        return *run;
+    }
+    [[noreturn]] void Fail(const LevelScriptAction& a, const std::string& what) {
+        throw RunFailure("line " + std::to_string(a.line) + " (" + a.source + "): " + what);
+    }
+
+    void Apply(const LevelScriptAction& a) {
+        using Kind = LevelScriptAction::Kind;
+        switch (a.kind) {
+            case Kind::Joystick: {
+                eng::Vector2 target{kJoystickAnchor.x + a.x * kJoystickReach, kJoystickAnchor.y + a.y * kJoystickReach};
+                if (!held_) {
+                    // The joystick appears where the finger lands; the drag comes next frame.
+                    Input().PointerPress(kJoystickAnchor);
+                    pendingMove_ = target;
+                    held_ = true;
+                } else {
+                    Input().PointerMove(target);
+                }
+                finger_ = target;
+                break;
+            }
+            case Kind::Release:
+                if (held_) Input().PointerRelease(finger_);
+                held_ = false;
+                pendingMove_.reset();
+                break;
+            case Kind::Click: Click(a); break;
+            case Kind::Pause: Run(a).Pause(); break;
+            case Kind::Resume: Run(a).Resume(); break;
+            case Kind::DumpUI: {
+                std::ofstream out(a.text, std::ios::out | std::ios::trunc);
+                if (!out) Fail(a, "cannot write '" + a.text + "'");
+                out << eng::DumpUITree(engine_);
+                if (!out) Fail(a, "cannot write '" + a.text + "'");
+                break;
+            }
+            case Kind::NextWave: {
+                StateManager& run = Run(a);
+                // Only where the continue control is on screen: between two waves.
+                if (!events_.betweenWaves || run.gameIsOver) Fail(a, "the run is not between two waves");
+                run.StartWave();
+                break;
+            }
+            case Kind::Coin: Run(a).GetCoin(a.amount); break;
+            case Kind::Gem: Run(a).GetGem(a.amount); break;
+            case Kind::Damage: Run(a).TakeDamage(a.x); break;
+            case Kind::TakeCard: {
+                StateManager& run = Run(a);
+                if (!events_.cardChoice) Fail(a, "no level-up card choice is open");
+                events_.cardChoice = false;
+                run.OnPlayerUpgraded();
+                break;
+            }
+            case Kind::Boost: Run(a).EnableBoostSpeed(); break;
+            case Kind::Revive:
+            case Kind::DeclineRevive: {
+                StateManager& run = Run(a);
+                if (run.reviveState != ReviveState::WaitForUser && run.reviveState != ReviveState::WaitForAdComplete)
+                    Fail(a, "no revive offer is open");
+                run.reviveState = a.kind == Kind::Revive ? ReviveState::Revive : ReviveState::Canceled;
+                break;
+            }
+            case Kind::BossKilled: {
+                StateManager& run = Run(a);
+                if (!run.IsBossWave) Fail(a, "the boss wave is not in play");
+                run.Win();
+                break;
+            }
+        }
+    }
+
+    // A press and a release in one frame: the element under its centre is clicked,
+    // as a tap would click it (whatever is on top takes it).
+    void Click(const LevelScriptAction& a) {
+        eng::Object* target = engine_.Find(a.text);
+        eng::RectTransform* rect = target ? target->GetComponent<eng::RectTransform>() : nullptr;
+        if (!rect) Fail(a, "no active UI element is named '" + a.text + "'");
+        if (held_) Fail(a, "the joystick holds the pointer; release it first");
+        eng::Vector2 at = rect->worldRect().center();
+        Input().PointerPress(at);
+        Input().PointerRelease(at);
+    }
+
+    eng::Engine& engine_;
+    const LevelScript& script_;
+    RunEvents& events_;
+    size_t next_ = 0;
+    bool held_ = false;
+    eng::Vector2 finger_{};
+    std::optional<eng::Vector2> pendingMove_;
+};
+
+// Stores what the level scene reads at its start: the level number and the endless request.
+void StoreLevelChoice(int level, bool endless) {
+    StorageService* storage = StorageService::Instance();
+    if (!storage) throw RunFailure("the start-up scene has no storage service");
+    StorageData* number = storage->GetData(StorageCommonKeyType::LevelNumber);
+    StorageData* endlessMode = storage->GetData(StorageCommonKeyType::EndlessMode);
+    if (!number || !endlessMode) throw RunFailure("the stored entries LevelNumber and EndlessMode are missing");
+    StorageService::WriteGroup([&] {
+        number->Write(level);
+        endlessMode->Write(endless);
+    });
+}
+
+bool ParseDouble(const std::string& s, double& out) {
+    auto res = std::from_chars(s.data(), s.data() + s.size(), out);
+    return res.ec == std::errc() && res.ptr == s.data() + s.size() && std::isfinite(out);
+}
+
+bool ParseInt(const std::string& s, int& out) {
+    auto res = std::from_chars(s.data(), s.data() + s.size(), out);
+    return res.ec == std::errc() && res.ptr == s.data() + s.size();
+}
+
+}  // namespace
+
+// [SECTION] The run
+
+LevelCommand& LevelCommand::Add(CLI::App& cli) {
+    static LevelCommand command;
+    RawOptions& raw = Raw();
+    CLI::App* sub = cli.add_subcommand("level", "Play a level headless from a script of timed inputs");
+    sub->add_option("N", raw.level, "Level number (default 1)");
+    sub->add_flag("--endless", raw.endless, "Play an endless run");
+    sub->add_option("--script", raw.script, "Script of timed inputs (required)");
+    sub->add_option("--events", raw.events, "Write the game events to this file, one JSON object per line");
+    sub->add_option("--level-file", raw.levelFile, "Play this wave table ({\"waves\": [{\"Time\", \"SpawnRate\"}]})");
+    sub->add_option("--max-seconds", raw.maxSeconds, "Safety limit in seconds of the run's clock (default 3600)");
+    sub->fallthrough();
+    command.sub_ = sub;
+    return command;
+}
+
+bool LevelCommand::Parsed() const { return sub_ && sub_->parsed(); }
+
+int LevelCommand::BadOptionStatus(const LevelCommand& command, int status) {
+    return status != 0 && command.Parsed() ? kBadInput : status;
+}
+
+int LevelCommand::Run(const LevelRunContext& context) const {
+    const RawOptions& raw = Raw();
+    LevelCommandOptions o;
+    auto bad = [](const std::string& what) {
+        std::fprintf(stderr, "tarnwick level: %s\n", what.c_str());
+        return kBadInput;
+    };
+    if (!ParseInt(raw.level, o.level) || o.level < 1 || o.level > 1000)
+        return bad("N must be a level number from 1, got '" + raw.level + "'");
+    if (!ParseDouble(raw.maxSeconds, o.maxSeconds) || o.maxSeconds <= 0)
+        return bad("--max-seconds must be a number above 0, got '" + raw.maxSeconds + "'");
+    if (raw.script.empty()) return bad("--script FILE is required");
+    o.endless = raw.endless;
+    o.script = raw.script;
+    o.events = raw.events;
+    o.levelFile = raw.levelFile;
+    return RunLevel(o, context, std::cout, std::cerr);
+}
+
+int RunLevel(const LevelCommandOptions& o, const LevelRunContext& context, std::ostream& out, std::ostream& err) {
+    // Everything that can be wrong with the input is found before the run starts.
+    LevelScript script;
+    std::vector<Wave> waves;
+    try {
+        script = LevelScript::Load(o.script);
+        if (!o.levelFile.empty()) waves = LoadWaves(o.levelFile);
+    } catch (const std::exception& e) {
+        err << "tarnwick level: " << e.what() << "\n";
+        return kBadInput;
+    }
+    if (context.quiet) eng::Log::SetConsoleEnabled(false);
+    StorageSetup::OpenForGame(eng::Settings::Global().DataDir());
+    eng::Random::InitState(context.seed >= 0 ? static_cast<uint64_t>(context.seed) : 1);
+
+    eng::Engine engine;
+    eng::AudioSystem::Install(engine, "silent");
+    app::RegisterScenes(engine);
+    app::RegisterAdvertising(engine, /*headless=*/true);
+    engine.LoadSceneNow(app::kStartupScene);
+
+    RunEvents events;
+    int observer = GameEventLog::AddObserver([&events](std::string_view event) { events.Observe(event); });
+    struct Cleanup {
+        int observer;
+        ~Cleanup() {
+            GameEventLog::RemoveObserver(observer);
+            GameEventLog::Close();
+        }
+    } cleanup{observer};
+
+    try {
+        StoreLevelChoice(o.level, o.endless);
+        if (!o.events.empty()) GameEventLog::Open(o.events);
+        engine.LoadSceneNow(app::kLevelScene);
+        StateManager* run = StateManager::Instance();
+        if (!run) throw RunFailure("the level scene has no run (StateManager)");
+        // The run reads its wave table at its start, in the first frame.
+        if (!waves.empty()) run->Waves = waves;
+        if (run->Waves.empty() && waves.empty())
+            throw RunFailure("level " + std::to_string(o.level) + " has no wave table here; give --level-file FILE");
+
+        ScriptDriver driver(engine, script, events);
+        const double start = engine.time().unscaledTime;
+        auto clock = [&] { return engine.time().unscaledTime - start; };
+        auto reached = [&](double now) {
+            switch (script.until) {
+                case LevelScript::Until::Win: return events.won;
+                case LevelScript::Until::Lose: return events.lost;
+                case LevelScript::Until::Seconds: return now + 1e-9 >= script.untilSeconds;
+            }
+            return false;
+        };
+        for (;;) {
+            double now = clock();
+            driver.RunDue(now);
+            if (reached(now)) break;
+            if (now + 1e-9 >= o.maxSeconds) {
+                err << "tarnwick level: the safety limit of " << o.maxSeconds << " s ended the run first\n";
+                engine.Quit();
+                return kSafetyLimit;
+            }
+            engine.Tick(context.frameTime);
+            if (engine.quitRequested()) throw RunFailure("the game quit before the script's end");
+        }
+        out << "level " << o.level << (o.endless ? " (endless)" : "") << ": the script's end was reached at "
+            << std::round(clock() * 1e4) / 1e4 << " s\n";
+        engine.Quit();
+        return 0;
+    } catch (const RunFailure& e) {
+        err << "tarnwick level: " << e.what() << "\n";
+        engine.Quit();
+        return 1;
+    }
+}
+
+}  // namespace tools
