@@ -29,6 +29,10 @@ using GunRef = std::shared_ptr<const GunDataObject>;
 class GunLevelDataObject {
 public:
     std::string name;
+    // The name of the gun this level belongs to (set by the loader), for logs and events.
+    std::string gunName;
+    // This level's index in its gun's levels (set by the loader).
+    int32_t levelIndex = 0;
     // Sprite shown in the shop and in the in-run slot pictures.
     std::string art;
     // The gun model held in the hand; its first child carries the muzzle flash.

@@ -16,9 +16,9 @@
 #include "platform/core/single_instance.h"
 #include "platform/core/weak_ref.h"
 #include "player/gun_data.h"
+#include "run/run_neighbours.h"
 
 class Gun;
-class StateManager;
 class ToastSystem;
 namespace eng {
 class Image;
@@ -54,10 +54,8 @@ struct GunRegister {
 
 // [SECTION] GunManager
 
-class GunManager : public eng::Behaviour, public eng::SingleInstance<GunManager> {
+class GunManager : public eng::Behaviour, public RunGuns, public eng::SingleInstance<GunManager> {
 public:
-    // The run; taken from StateManager::Instance() on first use.
-    eng::WeakRef<StateManager> stateManager;
     // Where refusals and confirmations go; the scene's toast system when unset.
     eng::WeakRef<ToastSystem> ToastManager;
     // The gun every run starts with.
@@ -120,7 +118,7 @@ public:
 
     // The run: false when the player loses, true after a revive. Walks the hand guns
     // in order and stops at the first one that holds no gun level.
-    void ActiveGuns(bool active);
+    void ActiveGuns(bool active) override;
 
     // [SECTION] Saved texts ("{0}@{1}": register id, '@', level)
     std::vector<std::string> GetPurchasedGunSaveData() const;
@@ -139,13 +137,18 @@ public:
     // The register with this id, or nullptr.
     const GunRegister* FindRegister(int32_t id) const;
 
-private:
-    void EquipIntoFreeOrSelectedHand(const GunLevelRef& level);
+    // Refreshes the hands (every held gun's model is rebuilt) and the slot pictures.
     void UpdateGun();
     void UpdateInventoryUI();
+
+private:
+    void EquipIntoFreeOrSelectedHand(const GunLevelRef& level);
+    void PutInSlot(size_t slot, const GunLevelRef& level);
     void ResetToDefaultLoadout();
-    void ReportDamagedSave(const std::string& what);
-    StateManager* Run();
+    // Logs the damage (the first time only), falls back to the default loadout and
+    // answers false.
+    bool Reject(const std::string& what);
     void Toast(const std::string& text);
-    bool damagedReported_ = false;
+    void PlayBuy();
+    bool damagedSaveReported_ = false;
 };

@@ -1,8 +1,9 @@
 #pragma once
 // The on-screen joystick: appears where the primary pointer goes down inside the
-// touch zone and reports the knob's offset as a vector in the unit disc. Desktop
-// devices (keys, a gamepad stick) feed the same value through SetExternalValue; a
-// touch drag in progress wins over them.
+// touch zone and reports the knob's offset as a vector in the unit disc. Without a
+// touch drag the value comes from the desktop devices: a value set from outside
+// (SetExternalValue: scripts, tools), else the input layer's movement axis (the
+// keyboard and the gamepad stick). A touch drag in progress wins over both.
 #include "platform/core/behaviour.h"
 #include "platform/core/vector2.h"
 #include "platform/core/weak_ref.h"
@@ -30,6 +31,8 @@ public:
     // The current input: the touch drag while one is in progress, else the desktop
     // devices' value; each component in [-1, 1], length at most 1.
     eng::Vector2 JoystickValue() const;
+    // The desktop devices' value: the outside value when set, else the movement axis.
+    eng::Vector2 DeviceValue() const;
     // True while a touch drag or a desktop device holds the stick off rest.
     bool IsHeld() const;
     // The touch zone's pointer-enter and pointer-exit events.
@@ -37,7 +40,6 @@ public:
     void outZone() { zone = false; }
     // Keyboard or gamepad value, clamped to the unit disc; (0, 0) releases it.
     void SetExternalValue(eng::Vector2 value);
-    eng::Vector2 externalValue() const { return external_; }
 
     void Start() override;
     void Update() override;

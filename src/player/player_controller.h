@@ -9,6 +9,7 @@
 #include "platform/core/single_instance.h"
 #include "platform/core/vector3.h"
 #include "platform/core/weak_ref.h"
+#include "run/run_neighbours.h"
 
 class Joystick;
 class StateManager;
@@ -20,7 +21,7 @@ class Rigidbody;
 class SphereCollider;
 }  // namespace eng
 
-class PlayerController : public eng::Behaviour, public eng::SingleInstance<PlayerController> {
+class PlayerController : public eng::Behaviour, public RunHero, public eng::SingleInstance<PlayerController> {
 public:
     enum class CharacterState : int32_t {
         Revive = 0,  // the model is coming down after a revive
@@ -58,9 +59,11 @@ public:
 
     // [SECTION] Operations
     // The run lost: the model flies away, input is ignored, the body stays still.
-    void Poop();
+    void Poop() override;
     // The model comes down from 15 units up; the hero can be steered meanwhile.
-    void Revive();
+    void Revive() override;
+    // The speed boost's effect on or off.
+    void SetRunParticle(bool play) override;
 
     // [SECTION] Callbacks
     void Awake() override;

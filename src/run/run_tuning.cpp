@@ -29,7 +29,7 @@ class Reader {
 public:
     explicit Reader(std::string file) : file_(std::move(file)) {}
     [[noreturn]] void Fail(const std::string& field, const std::string& what) const {
-        throw DesignDataError(file_ + ": " + field + ": " + what);
+        throw DesignDataError(file_, {}, {}, field, what);
     }
     const json& Get(const json& obj, const std::string& where, const char* key) const {
         auto it = obj.find(key);
@@ -85,12 +85,12 @@ std::string RunTuning::DefaultPath() { return eng::Settings::Global().AssetsDir(
 
 RunTuning RunTuning::Load(const std::string& path) {
     std::ifstream in(path);
-    if (!in) throw DesignDataError(path + ": cannot open the design data file");
+    if (!in) throw DesignDataError(path, "cannot open the design data file");
     json root;
     try {
         root = json::parse(in);
     } catch (const json::parse_error& e) {
-        throw DesignDataError(path + ": not valid JSON: " + e.what());
+        throw DesignDataError(path, std::string("not valid JSON: ") + e.what());
     }
     const Reader r(path);
     if (!root.is_object()) r.Fail("(top)", "expected an object");
