@@ -1,6 +1,8 @@
 #include "app/design_data_checks.h"
 
 #include "platform/core/design_data.h"
+#include "run/run_tuning.h"
+#include "upgrades/card_manager.h"
 #include "upgrades/upgrade_data_files.h"
 
 namespace app {
@@ -8,6 +10,8 @@ namespace app {
 void RegisterDesignDataChecks() {
     eng::DesignData::AddCheck("upgrades", [] { UpgradeDataFiles::LoadUpgrades(); });
     eng::DesignData::AddCheck("cards", [] { UpgradeDataFiles::LoadCards(); });
+    eng::DesignData::AddCheck("run", [] { RunTuning::Load(); });
+    eng::DesignData::AddCheck("card deal", [] { CardDeal::Load(UpgradeDataFiles::CardsPath()); });
 }
 
 bool CheckDesignData(std::ostream& err) {

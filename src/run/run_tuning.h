@@ -33,7 +33,7 @@ struct RunTuning {
     // Sets the run's fields (each upgradable value's value, baseValue and finalValue).
     void ApplyTo(StateManager& run) const;
 
-    // Throws DesignDataError naming the file and the field: missing or unknown fields,
+    // Throws eng::DesignDataError naming the file and the field: missing or unknown fields,
     // a value of the wrong kind, CurrentLevel below 1, a LevelProgressDifficulty that is
     // not above 0, ShieldPartCount below 1, or a starting HP or Shield outside 0 .. max.
     static RunTuning Load(const std::string& path = DefaultPath());

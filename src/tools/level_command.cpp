@@ -12,6 +12,7 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "app/design_data_checks.h"
 #include "app/game_app.h"
 #include "persistence/storage_service.h"
 #include "persistence/storage_setup.h"
@@ -314,6 +315,8 @@ int RunLevel(const LevelCommandOptions& o, const LevelRunContext& context, std::
         return kBadInput;
     }
     if (context.quiet) eng::Log::SetConsoleEnabled(false);
+    // Bad content stops the runner as it stops the game, with file, entry and field.
+    if (!app::CheckDesignData(err)) return 1;
     StorageSetup::OpenForGame(eng::Settings::Global().DataDir());
     eng::Random::InitState(context.seed >= 0 ? static_cast<uint64_t>(context.seed) : 1);
 
