@@ -340,13 +340,10 @@ struct SceneRenderer::Impl {
             pose.aimLeft = a->GetBool("LeftAim");
             pose.aimRight = a->GetBool("RightAim");
             pose.armsUp = a->GetLayerWeight(3) > 0.5f || a->GetBool("Spawn");
-            // Only the triggers added since the last frame are looked at.
-            const auto& history = a->triggerHistory();
-            int n = static_cast<int>(history.size());
-            if (ds.hitCount >= 0 && n > ds.hitCount)
-                for (int i = ds.hitCount; i < n; ++i)
-                    if (history[static_cast<size_t>(i)] == "Hit") ds.flash = 0.12f;
-            ds.hitCount = n;
+            // A new "Hit" since the last frame starts the flash.
+            int hits = a->TriggerCount("Hit");
+            if (ds.hitCount >= 0 && hits > ds.hitCount) ds.flash = 0.12f;
+            ds.hitCount = hits;
         }
         pose.flash = ds.flash > 0 ? 0.75f : 0.0f;
         if (v.shape == VisualShape::Coin || v.shape == VisualShape::Gem) pose.spin = static_cast<float>(std::fmod(time * 160.0, 360.0));
