@@ -19,6 +19,7 @@ struct RoutineHandle {
 
 class Behaviour : public Component {
 public:
+    Behaviour() = default;
     bool enabled() const override { return enabled_; }
     // Enabling an active behaviour calls OnEnable at once; disabling calls OnDisable.
     void SetEnabled(bool enabled);
@@ -55,6 +56,10 @@ public:
     virtual void OnTriggerEnter(Collider&) {}
     virtual void OnTriggerStay(Collider&) {}
     virtual void OnTriggerExit(Collider&) {}
+
+protected:
+    // A clone keeps the enabled flag; it has not started and is in no list yet.
+    Behaviour(const Behaviour& other) : Component(other), enabled_(other.enabled_) {}
 
 private:
     friend class Engine;

@@ -26,6 +26,7 @@
 #include "platform/core/object.h"
 #include "platform/core/quaternion.h"
 #include "platform/core/task.h"
+#include "platform/core/template.h"
 #include "platform/core/vector3.h"
 #include "platform/core/weak_ref.h"
 
@@ -41,13 +42,6 @@ public:
     virtual void EndOfFrame() {}
     // Called before any object is removed by a scene change or shutdown.
     virtual void OnSceneUnloading() {}
-};
-
-// A recipe that builds an object tree under `root`. Cloning runs it with callbacks
-// held back, places the root, then runs creation and activation callbacks.
-struct Template {
-    std::string name;
-    std::function<void(Object& root)> build;
 };
 
 struct TimeState {
@@ -81,6 +75,16 @@ public:
     Object& CreateObject(std::string name, Object* parent = nullptr);
     Object& Instantiate(const Template& t, Vector3 position, Quaternion rotation, Object* parent = nullptr);
     Object& Instantiate(const Template& t, Object* parent = nullptr);
+    // Clones a live object and its children: names ("(Clone)" after the root's),
+    // tags, layers, own active flags, local poses and a copy of every component
+    // (fields copied as the class copies them; WeakRefs into the original tree point
+    // at the clone's counterparts, others stay). The root goes under `parent` with the
+    // original's local pose, or at the original's world pose when there is no parent;
+    // the posed form places it at `position`/`rotation` in the world. Callbacks run as
+    // for a template. Throws std::logic_error, creating nothing, when the original is
+    // removed or carries a component that cannot be copied (Component::isClonable).
+    Object& Instantiate(const Object& original, Object* parent = nullptr);
+    Object& Instantiate(const Object& original, Vector3 position, Quaternion rotation, Object* parent = nullptr);
     // Runs `build` with callbacks held back; then every new active object gets its
     // creation and activation callbacks in creation order.
     void Build(const std::function<void()>& build);
@@ -210,6 +214,8 @@ private:
     void CompactRegistries();
     void DoSceneLoad(int index);
     void EndBuild();
+    Object& BuildTemplate(const Template& t, Object* parent, const Vector3* position, const Quaternion* rotation);
+    Object& CloneTree(const Object& original, Object* parent, const Vector3* position, const Quaternion* rotation);
     template <class F>
     void ForEachBehaviour(F&& f);
     template <class F>

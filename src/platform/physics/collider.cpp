@@ -16,6 +16,9 @@ unsigned long long g_nextSerial = 1;
 
 Collider::Collider() : serial_(g_nextSerial++) {}
 
+Collider::Collider(const Collider& other)
+    : Behaviour(other), isTrigger_(other.isTrigger_), center_(other.center_), serial_(g_nextSerial++) {}
+
 Collider::Geometry Collider::geometry() const {
     Geometry g = LocalGeometry();
     Vector3 s = transform().lossyScale();

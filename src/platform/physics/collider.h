@@ -21,6 +21,8 @@ public:
     enum class Shape { Sphere, Box, Capsule };
 
     Collider();
+    // A clone's collider: the same settings, a serial of its own, not in the world yet.
+    Collider(const Collider& other);
 
     // The collider's geometry in world-scaled units, relative to its object's pose.
     struct Geometry {
