@@ -460,7 +460,7 @@ struct SceneRenderer::Impl {
             ds.trail.pop_back();
         }
         Vector3 here = v.transform().TransformPoint(v.offset);
-        if (tr && tr->emitting && (ds.trail.empty() || Vector3::Distance(ds.trail.front(), here) > 0.03f)) {
+        if (tr && tr->emitting && tr->isActiveAndEnabled() && (ds.trail.empty() || Vector3::Distance(ds.trail.front(), here) > 0.03f)) {
             ds.trail.push_front(here);
             ds.trailAge.push_front(0.0f);
         }
