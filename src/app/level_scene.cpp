@@ -21,7 +21,7 @@ void BuildLevelScene(eng::Engine& e, const RunTuning& tuning, const LevelHudData
     e.CreateObject("SoundPlayer").AddComponent<SoundPlayer>().isMenu = false;
     e.CreateObject("TimeManager").AddComponent<TimeManager>();
     // Enemies: pool registrations, the spawner and the floating damage numbers.
-    EnemyScene::AddToLevelScene(e, ui.canvas);
+    EnemyScene::AddToLevelScene(e, pool, ui.canvas);
     // The HUD before the run, so it hears the run's first events.
     BuildLevelHud(e, ui, hud);
     // The run: its fields are set before its Awake, as a scene sets them.

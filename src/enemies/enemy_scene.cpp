@@ -1,7 +1,5 @@
 #include "enemies/enemy_scene.h"
 
-#include <stdexcept>
-
 #include "enemies/enemy_data.h"
 #include "enemies/enemy_physics.h"
 #include "enemies/enemy_spawner.h"
@@ -22,11 +20,9 @@ const EnemyTemplates& GameTemplates() {
     return templates;
 }
 
-EnemySpawner& AddToLevelScene(eng::Engine& engine, eng::Object* uiCanvas) {
+EnemySpawner& AddToLevelScene(eng::Engine& engine, ObjectPool& pool, eng::Object* uiCanvas) {
     ConfigureEnemyPhysics(engine);
-    ObjectPool* pool = ObjectPool::Instance();
-    if (!pool) throw std::logic_error("EnemyScene: the level scene's ObjectPool must be built before the enemies");
-    for (PoolObject& reg : GameTemplates().PoolRegistrations()) pool->PoolObjectsReg.push_back(std::move(reg));
+    for (PoolObject& reg : GameTemplates().PoolRegistrations()) pool.PoolObjectsReg.push_back(std::move(reg));
     EnemySpawner& spawner = engine.CreateObject("EnemySpawner").AddComponent<EnemySpawner>();
     if (!uiCanvas) {
         uiCanvas = &engine.CreateObject("HitTextCanvas");

@@ -3,6 +3,7 @@
 #include "enemies/enemy_templates.h"
 
 class EnemySpawner;
+class ObjectPool;
 namespace eng {
 class Engine;
 class Object;
@@ -16,9 +17,9 @@ namespace EnemyScene {
 const EnemyTemplates& GameTemplates();
 
 // Adds to the level scene being built: the collision matrix of walkers and pickups,
-// the pool registrations of every kind, chest and effect (on the scene's pool, which
-// must exist), the spawner (the level loader gives it its kinds and boss), and the
-// floating damage numbers under `uiCanvas` (their own canvas when null).
-EnemySpawner& AddToLevelScene(eng::Engine& engine, eng::Object* uiCanvas);
+// the pool registrations of every kind, chest and effect on the scene's `pool`, the
+// spawner (the level loader gives it its kinds and boss), and the floating damage
+// numbers under `uiCanvas` (their own canvas when null).
+EnemySpawner& AddToLevelScene(eng::Engine& engine, ObjectPool& pool, eng::Object* uiCanvas);
 
 }  // namespace EnemyScene
