@@ -2,6 +2,7 @@
 
 #include "platform/core/design_data.h"
 #include "run/run_tuning.h"
+#include "upgrades/card_manager.h"
 #include "upgrades/upgrade_data_files.h"
 
 namespace app {
@@ -10,6 +11,7 @@ void RegisterDesignDataChecks() {
     eng::DesignData::AddCheck("upgrades", [] { UpgradeDataFiles::LoadUpgrades(); });
     eng::DesignData::AddCheck("cards", [] { UpgradeDataFiles::LoadCards(); });
     eng::DesignData::AddCheck("run", [] { RunTuning::Load(); });
+    eng::DesignData::AddCheck("card deal", [] { CardDeal::Load(UpgradeDataFiles::CardsPath()); });
 }
 
 bool CheckDesignData(std::ostream& err) {

@@ -10,13 +10,15 @@
 
 namespace app {
 
-void BuildLevelScene(eng::Engine& e, const RunTuning& tuning) {
-    BuildSceneUI(e);
+void BuildLevelScene(eng::Engine& e, const RunTuning& tuning, const LevelHudData& hud) {
+    const SceneUI ui = BuildSceneUI(e);
     e.CreateObject("AdEvents").AddComponent<AdEvents>();
     // Registrations are added by the subsystems whose objects are pooled.
     e.CreateObject("ObjectPool").AddComponent<ObjectPool>();
     e.CreateObject("SoundPlayer").AddComponent<SoundPlayer>().isMenu = false;
     e.CreateObject("TimeManager").AddComponent<TimeManager>();
+    // The HUD before the run, so it hears the run's first events.
+    BuildLevelHud(e, ui, hud);
     // The run: its fields are set before its Awake, as a scene sets them.
     tuning.ApplyTo(e.CreateObject("StateManager").AddComponent<StateManager>());
 }
