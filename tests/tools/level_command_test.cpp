@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -54,7 +55,23 @@ TEST_F(LevelCommandTest, ATwoWaveLevelPlayedFromAScriptWritesItsEvents) {
     ASSERT_EQ(r.rc, 0) << r.out;
     EXPECT_NE(r.out.find("level 4: the script's end was reached at 10 s"), std::string::npos) << r.out;
 
-    std::vector<nlohmann::json> log = Events(events);
+    std::vector<nlohmann::json> all = Events(events);
+    // The level's own events frame the run: loaded first, completed before the win.
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all.front()["event"], "level_loaded");
+    EXPECT_EQ(all.front()["level"], 4);
+    EXPECT_EQ(all.front()["endless"], false);
+    // The run's events, in order, apart from what the level and the cards add.
+    std::vector<nlohmann::json> log;
+    std::vector<std::string> others;
+    for (const auto& e : all) {
+        const std::string name = e["event"];
+        if (name == "level_loaded" || name == "level_completed" || name == "cards_dealt")
+            others.push_back(name);
+        else
+            log.push_back(e);
+    }
+    EXPECT_NE(std::find(others.begin(), others.end(), "level_completed"), others.end());
     std::vector<std::string> names;
     for (const auto& e : log) names.push_back(e["event"]);
     EXPECT_EQ(names, (std::vector<std::string>{"run_started", "wave_started", "coins_changed", "level_up",
