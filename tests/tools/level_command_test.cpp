@@ -129,7 +129,9 @@ TEST_F(LevelCommandTest, ExitStatusTellsHowTheRunEnded) {
     std::string lose = Write("lose.txt", "at 1 damage 500\nuntil lose\n");
     r = Run("level --script " + lose + " --events " + events + " --level-file " + Level());
     EXPECT_EQ(r.rc, 0) << r.out;
-    EXPECT_EQ(Events(events).back()["event"], "lose");
+    std::vector<nlohmann::json> lost = Events(events);
+    EXPECT_TRUE(std::any_of(lost.begin(), lost.end(), [](const auto& e) { return e["event"] == "lose"; }));
+    EXPECT_TRUE(std::none_of(lost.begin(), lost.end(), [](const auto& e) { return e["event"] == "settlement"; }));
 
     std::string click = Write("click.txt", "at 1 click NoSuchButton\nuntil seconds 5\n");
     r = Run("level --script " + click + " --level-file " + Level());
