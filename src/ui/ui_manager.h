@@ -64,6 +64,8 @@ public:
     // [SECTION] Callbacks
     void Awake() override;
     void Start() override;
+    // Escape (or the gamepad's Start) pauses a wave in play and resumes a paused one.
+    void Update() override;
     void OnDestroy() override;
 
     // [SECTION] Run feed
