@@ -129,12 +129,32 @@ Enemy& AddBehaviour(Object& root, const EnemyKind& k) {
     throw std::logic_error("unknown enemy behaviour");
 }
 
+// What a kind's tree promises (checked by TemplateRegistry::Verify in the tests).
+std::vector<eng::CarriedComponent> CarriedBy(const EnemyKind& k) {
+    std::vector<eng::CarriedComponent> c;
+    switch (k.behaviour) {
+        case EnemyBehaviour::Melee: c.push_back(eng::Carried<MeleeEnemy>()); break;
+        case EnemyBehaviour::Jump: c.push_back(eng::Carried<JumpEnemy>()); break;
+        case EnemyBehaviour::Explosive: c.push_back(eng::Carried<ExplosiveEnemy>()); break;
+        case EnemyBehaviour::Throw: c.push_back(eng::Carried<ThrowEnemy>()); break;
+        case EnemyBehaviour::Boss: c.push_back(eng::Carried<Boss>()); break;
+        case EnemyBehaviour::Chest: c.push_back(eng::Carried<Chest>()); break;
+    }
+    c.push_back(eng::Carried<eng::Rigidbody>());
+    c.push_back(eng::Carried<eng::Animator>());
+    c.push_back(eng::Carried<eng::Visual>("Model"));
+    c.push_back(eng::Carried<eng::Canvas>("HealthBar"));
+    c.push_back(eng::Carried<eng::Image>("HealthBar/Fill"));
+    return c;
+}
+
 }  // namespace
 
 // [SECTION] One record each
 
 eng::Template EnemyTemplates::Pickup(const PickupKind& k) {
-    return {k.id, [k](Object& root) {
+    return {k.id,
+            [k](Object& root) {
                 root.SetTag("Coin");
                 root.SetLayer(eng::Layer::Pickup);
                 auto& body = root.AddComponent<eng::Rigidbody>();
@@ -150,7 +170,8 @@ eng::Template EnemyTemplates::Pickup(const PickupKind& k) {
                 pickup.value = k.value;
                 pickup.anim = &blink;
                 AddVisual(root, k.shape, k.color).emission = 0.3f;
-            }};
+            },
+            {eng::Carried<Collectible>(), eng::Carried<eng::Rigidbody>()}};
 }
 
 eng::Template EnemyTemplates::Effect(const EffectKind& k) {
@@ -162,7 +183,8 @@ eng::Template EnemyTemplates::Effect(const EffectKind& k) {
                 v.particles = k.particles;
                 v.castShadow = false;
                 root.AddComponent<Destroyer>().time = k.time;
-            }};
+            },
+            {eng::Carried<Destroyer>(), eng::Carried<eng::ParticleEffect>()}};
 }
 
 eng::Template EnemyTemplates::Debris(const DebrisKind& k) {
@@ -176,7 +198,8 @@ eng::Template EnemyTemplates::Debris(const DebrisKind& k) {
                     piece.AddComponent<eng::Rigidbody>().SetMass(0.3f);
                     AddVisual(piece, eng::VisualShape::Box, k.color, {0.3f, 0.3f, 0.3f});
                 }
-            }};
+            },
+            {eng::Carried<DestroyedObjects>()}};
 }
 
 eng::Template EnemyTemplates::Projectile(const ProjectileKind& k) const {
@@ -190,7 +213,8 @@ eng::Template EnemyTemplates::Projectile(const ProjectileKind& k) const {
                 blast.damage = k.damage;
                 blast.hitEffect = k.hitEffect;
                 AddVisual(root, eng::VisualShape::Sphere, k.color, Vector3::one() * (2.0f * k.radius));
-            }};
+            },
+            {eng::Carried<ExplosiveItems>(), eng::Carried<eng::Rigidbody>()}};
 }
 
 eng::Template EnemyTemplates::Kind(const EnemyKind& k) const {
@@ -198,7 +222,7 @@ eng::Template EnemyTemplates::Kind(const EnemyKind& k) const {
     const std::vector<ItemReg> items = Items(k);
     const eng::Template projectile = k.projectile.empty() ? eng::Template{} : Require(k.projectile, k.id);
     const eng::Template debris = k.debris.empty() ? eng::Template{} : Require(k.debris, k.id);
-    return {k.id, [k, coin, items, projectile, debris](Object& root) {
+    eng::Template t{k.id, [k, coin, items, projectile, debris](Object& root) {
                 const bool chest = k.behaviour == EnemyBehaviour::Chest;
                 const Body b = BodyOf(k);
                 root.SetTag(chest ? "Chest" : "Enemy");
@@ -268,6 +292,8 @@ eng::Template EnemyTemplates::Kind(const EnemyKind& k) const {
                     box->destroyedObj = debris;
                 }
             }};
+    t.carries = CarriedBy(k);
+    return t;
 }
 
 // [SECTION] The whole content
