@@ -1,5 +1,6 @@
 #include "app/design_data_checks.h"
 
+#include "levels/level_data.h"
 #include "platform/core/design_data.h"
 #include "run/run_tuning.h"
 #include "upgrades/card_manager.h"
@@ -12,6 +13,11 @@ void RegisterDesignDataChecks() {
     eng::DesignData::AddCheck("cards", [] { UpgradeDataFiles::LoadCards(); });
     eng::DesignData::AddCheck("run", [] { RunTuning::Load(); });
     eng::DesignData::AddCheck("card deal", [] { CardDeal::Load(UpgradeDataFiles::CardsPath()); });
+    eng::DesignData::AddCheck("levels and maps", [] {
+        const LevelSceneContent levels = LevelDataFiles::Load();
+        const RunTuning run = RunTuning::Load();
+        LevelDataFiles::CheckStartingVitals(levels.levels, run.Value("MaxHP"), run.Value("MaxShield"));
+    });
 }
 
 bool CheckDesignData(std::ostream& err) {

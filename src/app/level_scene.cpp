@@ -2,6 +2,7 @@
 
 #include "audio/sound_player.h"
 #include "enemies/object_pool.h"
+#include "levels/level_loader.h"
 #include "platform/core/object.h"
 #include "run/state_manager.h"
 #include "services/ad_events.h"
@@ -10,7 +11,8 @@
 
 namespace app {
 
-void BuildLevelScene(eng::Engine& e, const RunTuning& tuning, const LevelHudData& hud) {
+void BuildLevelScene(eng::Engine& e, const RunTuning& tuning, const LevelHudData& hud,
+                     const LevelSceneContent& levels) {
     const SceneUI ui = BuildSceneUI(e);
     e.CreateObject("AdEvents").AddComponent<AdEvents>();
     // Registrations are added by the subsystems whose objects are pooled.
@@ -21,6 +23,9 @@ void BuildLevelScene(eng::Engine& e, const RunTuning& tuning, const LevelHudData
     BuildLevelHud(e, ui, hud);
     // The run: its fields are set before its Awake, as a scene sets them.
     tuning.ApplyTo(e.CreateObject("StateManager").AddComponent<StateManager>());
+    // The maps and the loader, after the run: the loader's creation reads whether the
+    // run is endless and hands it the level's waves before the run starts.
+    LevelLoader::Create(e, levels);
 }
 
 }  // namespace app

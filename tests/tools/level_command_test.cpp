@@ -55,11 +55,20 @@ TEST_F(LevelCommandTest, ATwoWaveLevelPlayedFromAScriptWritesItsEvents) {
     ASSERT_EQ(r.rc, 0) << r.out;
     EXPECT_NE(r.out.find("level 4: the script's end was reached at 10 s"), std::string::npos) << r.out;
 
+    std::vector<nlohmann::json> all = Events(events);
+    // The level's own events frame the run: loaded first, completed before the win.
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all.front()["event"], "level_loaded");
+    EXPECT_EQ(all.front()["level"], 4);
+    EXPECT_EQ(all.front()["endless"], false);
+    bool completed = false;
+    for (const auto& e : all) completed = completed || e["event"] == "level_completed";
+    EXPECT_TRUE(completed);
     // The run's own events, in order (the other subsystems add theirs in between).
     const std::vector<std::string> runEvents{"run_started", "wave_started", "coins_changed", "level_up",
                                              "damage_taken", "paused",       "resumed",       "wave_ended",
                                              "win",          "settlement"};
-    std::vector<nlohmann::json> all = Events(events), log;
+    std::vector<nlohmann::json> log;
     for (const auto& e : all)
         if (std::find(runEvents.begin(), runEvents.end(), e["event"].get<std::string>()) != runEvents.end())
             log.push_back(e);
