@@ -1,8 +1,10 @@
 #pragma once
-// The level scene's values of the run (data/run.json): the in-run character level
-// and its progress per coin, the gems per wave, the hero's starting hit points and
-// shield, and the starting value of every upgradable value, by the run's field names.
-// Every field is required; a bad file names the file and the field.
+// The run's values shared by every level (data/run.json): coins per pickup value,
+// the shield's segments, and the starting value of every upgradable value, by the
+// run's field names. What differs per level (the wave table, the starting hit
+// points and shield, the character level and its progress per coin, the gems per
+// wave) is the level's definition. Every field is required; a bad file names the
+// file and the field.
 #include <array>
 #include <string>
 #include <string_view>
@@ -17,14 +19,8 @@ struct RunTuning {
         "CritDamage", "CritChance",  "Speed",      "BoostSpeedAmount", "BoostSpeedTime",
         "BoostSpeedRechargeTime", "Range"};
 
-    int CurrentLevel = 1;                      // at least 1: the progress divides by it
-    float LevelProgressGainInPercent = 20.0f;
-    float LevelProgressDifficulty = 1.0f;      // above 0: the progress divides by it
-    int RewardGemAmounts = 5;
     int CoinMultiplier = 100;
-    int ShieldPartCount = 3;                   // at least 1
-    float HP = 100.0f;                         // 0 .. MaxHP
-    float Shield = 30.0f;                      // 0 .. MaxShield
+    int ShieldPartCount = 3;  // at least 1
     std::array<float, kValueNames.size()> values{100, 1, 0, 30, 10, 2, 3, 0, 0, 0, 10, 5, 5, 4, 2, 8, 0};
 
     float& Value(std::string_view name);
@@ -33,9 +29,9 @@ struct RunTuning {
     // Sets the run's fields (each upgradable value's value, baseValue and finalValue).
     void ApplyTo(StateManager& run) const;
 
-    // Throws DesignDataError naming the file and the field: missing or unknown fields,
-    // a value of the wrong kind, CurrentLevel below 1, a LevelProgressDifficulty that is
-    // not above 0, ShieldPartCount below 1, or a starting HP or Shield outside 0 .. max.
+    // Throws eng::DesignDataError naming the file and the field: missing or unknown
+    // fields, a value of the wrong kind, a negative CoinMultiplier, ShieldPartCount
+    // below 1.
     static RunTuning Load(const std::string& path = DefaultPath());
     static std::string DefaultPath();  // <assets>/run.json
 };

@@ -1,7 +1,6 @@
 #include "tools/level_command.h"
 
 #include <CLI/CLI.hpp>
-#include <nlohmann/json.hpp>
 
 #include <charconv>
 #include <cmath>
@@ -12,10 +11,12 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "app/design_data_checks.h"
 #include "app/game_app.h"
 #include "persistence/storage_service.h"
 #include "persistence/storage_setup.h"
 #include "platform/audio/audio_system.h"
+#include "platform/core/design_data.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/object.h"
@@ -29,7 +30,7 @@
 #include "tools/level_script.h"
 
 // [SECTION] Options
-// [SECTION] The wave table of --level-file
+// [SECTION] The level of --level-file
 // [SECTION] Script actions
 // [SECTION] The run
 
@@ -68,37 +69,53 @@ RawOptions& Raw() {
     return raw;
 }
 
-// [SECTION] The wave table of --level-file
+// [SECTION] The level of --level-file
 
-std::vector<Wave> LoadWaves(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) throw std::invalid_argument(path + ": cannot open the level file");
-    nlohmann::json root;
-    try {
-        root = nlohmann::json::parse(in);
-    } catch (const nlohmann::json::parse_error& e) {
-        throw std::invalid_argument(path + ": not valid JSON: " + e.what());
-    }
-    auto fail = [&](const std::string& where, const std::string& what) {
-        throw std::invalid_argument(path + ": " + where + ": " + what);
-    };
-    if (!root.is_object() || !root.contains("waves") || !root["waves"].is_array()) fail("waves", "expected a list");
+// One level in the form of an entry of data/levels.json: its wave table and the
+// run's starting values (each optional here; the run's own defaults otherwise).
+// The map, the enemy kinds and the boss are accepted and left to the level loader.
+struct LevelFile {
     std::vector<Wave> waves;
-    const nlohmann::json& list = root["waves"];
-    for (size_t i = 0; i < list.size(); ++i) {
-        std::string where = "waves[" + std::to_string(i) + "]";
-        const nlohmann::json& w = list[i];
-        if (!w.is_object()) fail(where, "expected an object");
-        if (!w.contains("Time") || !w["Time"].is_number_integer()) fail(where + ".Time", "expected a whole number");
-        if (!w.contains("SpawnRate") || !w["SpawnRate"].is_number()) fail(where + ".SpawnRate", "expected a number");
-        int64_t time = w["Time"].get<int64_t>();
-        if (time < 1 || time > 86400) fail(where + ".Time", "must lie in 1..86400 seconds");
-        double rate = w["SpawnRate"].get<double>();
-        if (!(rate > 0.0) || rate > 3600.0) fail(where + ".SpawnRate", "must lie above 0 and at most 3600 seconds");
-        waves.push_back({static_cast<int32_t>(time), static_cast<float>(rate)});
+    std::optional<float> hp, shield, gain, difficulty;
+    std::optional<int> currentLevel, rewardGems;
+
+    void ApplyTo(StateManager& run) const {
+        run.Waves = waves;
+        if (hp) run.HP = *hp;
+        if (shield) run.Shield = *shield;
+        if (currentLevel) run.CurrentLevel = *currentLevel;
+        if (gain) run.LevelProgressGainInPercent = *gain;
+        if (difficulty) run.LevelProgressDifficulty = *difficulty;
+        if (rewardGems) run.RewardGemAmounts = *rewardGems;
     }
-    if (waves.empty()) fail("waves", "a level needs at least one wave");
-    return waves;
+};
+
+LevelFile LoadLevelFile(const std::string& path) {
+    const eng::DataFile file = eng::DataFile::Load(path);
+    const eng::DataNode root = file.root().Named("id");
+    root.OnlyKeys({"id", "mapId", "boss", "enemyRegistry", "waves", "HP", "Shield", "CurrentLevel",
+                   "LevelProgressGainInPercent", "LevelProgressDifficulty", "RewardGemAmounts"});
+    LevelFile level;
+    const eng::DataNode waves = root.Field("waves");
+    for (const eng::DataNode& w : waves.Items()) {
+        w.OnlyKeys({"Time", "SpawnRate"});
+        level.waves.push_back({w.Field("Time").Int(1, 86400), w.Field("SpawnRate").Float(0.001f, 3600.0f)});
+    }
+    if (level.waves.empty()) waves.Fail("a level needs at least one wave");
+    if (auto v = root.Optional("HP")) level.hp = v->Float(0.0f);
+    if (auto v = root.Optional("Shield")) level.shield = v->Float(0.0f);
+    // The progress per coin divides by both: a 0 is refused here, never divided by.
+    if (auto v = root.Optional("CurrentLevel")) {
+        level.currentLevel = v->Int();
+        if (*level.currentLevel < 1) v->Fail("must be at least 1 (the level progress divides by it)");
+    }
+    if (auto v = root.Optional("LevelProgressDifficulty")) {
+        level.difficulty = v->Float();
+        if (!(*level.difficulty > 0.0f)) v->Fail("must be above 0 (the level progress divides by it)");
+    }
+    if (auto v = root.Optional("LevelProgressGainInPercent")) level.gain = v->Float(0.0f);
+    if (auto v = root.Optional("RewardGemAmounts")) level.rewardGems = v->Int(0);
+    return level;
 }
 
 // [SECTION] Script actions
@@ -270,7 +287,7 @@ LevelCommand& LevelCommand::Add(CLI::App& cli) {
     sub->add_flag("--endless", raw.endless, "Play an endless run");
     sub->add_option("--script", raw.script, "Script of timed inputs (required)");
     sub->add_option("--events", raw.events, "Write the game events to this file, one JSON object per line");
-    sub->add_option("--level-file", raw.levelFile, "Play this wave table ({\"waves\": [{\"Time\", \"SpawnRate\"}]})");
+    sub->add_option("--level-file", raw.levelFile, "Play this level (one entry in the form of data/levels.json) instead of level N");
     sub->add_option("--max-seconds", raw.maxSeconds, "Safety limit in seconds of the run's clock (default 3600)");
     sub->fallthrough();
     command.sub_ = sub;
@@ -305,15 +322,17 @@ int LevelCommand::Run(const LevelRunContext& context) const {
 int RunLevel(const LevelCommandOptions& o, const LevelRunContext& context, std::ostream& out, std::ostream& err) {
     // Everything that can be wrong with the input is found before the run starts.
     LevelScript script;
-    std::vector<Wave> waves;
+    std::optional<LevelFile> levelFile;
     try {
         script = LevelScript::Load(o.script);
-        if (!o.levelFile.empty()) waves = LoadWaves(o.levelFile);
+        if (!o.levelFile.empty()) levelFile = LoadLevelFile(o.levelFile);
     } catch (const std::exception& e) {
         err << "tarnwick level: " << e.what() << "\n";
         return kBadInput;
     }
     if (context.quiet) eng::Log::SetConsoleEnabled(false);
+    // Bad content stops the runner as it stops the game, with file, entry and field.
+    if (!app::CheckDesignData(err)) return 1;
     StorageSetup::OpenForGame(eng::Settings::Global().DataDir());
     eng::Random::InitState(context.seed >= 0 ? static_cast<uint64_t>(context.seed) : 1);
 
@@ -340,8 +359,8 @@ int RunLevel(const LevelCommandOptions& o, const LevelRunContext& context, std::
         StateManager* run = StateManager::Instance();
         if (!run) throw RunFailure("the level scene has no run (StateManager)");
         // The run reads its wave table at its start, in the first frame.
-        if (!waves.empty()) run->Waves = waves;
-        if (run->Waves.empty() && waves.empty())
+        if (levelFile) levelFile->ApplyTo(*run);
+        if (run->Waves.empty())
             throw RunFailure("level " + std::to_string(o.level) + " has no wave table here; give --level-file FILE");
 
         ScriptDriver driver(engine, script, events);
