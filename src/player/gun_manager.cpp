@@ -58,10 +58,12 @@ void GunManager::Start() {
     // saved level): it is neither added twice nor pushed back to level 0.
     if (!IsGunAlreadyPurchased(defaultGun)) Purchased.insert(Purchased.begin(), PurchasedGun(0, defaultGun));
     const bool handsEmpty = std::all_of(EquippedGuns.begin(), EquippedGuns.end(), [](const GunLevelRef& l) { return !l; });
+    restoring_ = true;
     if (handsEmpty)
         Equip(GetCurrentPurchasedGunLevel(defaultGun));
     else
         UpdateGun();
+    restoring_ = false;
 }
 
 // [SECTION] Shop operations
@@ -156,7 +158,8 @@ void GunManager::EquipIntoFreeOrSelectedHand(const GunLevelRef& level) {
 
 void GunManager::PutInSlot(size_t slot, const GunLevelRef& level) {
     EquippedGuns[slot] = level;
-    if (level)
+    // The starting loadout (the default gun, a restored run) is not a player's choice.
+    if (level && !restoring_)
         GameEventLog::Emit("gun_equipped", {{"gun", level->gunName}, {"level", static_cast<int>(level->levelIndex)},
                                             {"hand", HandName(slot)}});
 }
@@ -367,8 +370,10 @@ bool GunManager::UpdateEquippedGunsFromSavedData(const std::vector<std::string>&
         levels.push_back(reg->gun->GunLevels[static_cast<size_t>(entry->level)]);
     }
     std::fill(EquippedGuns.begin(), EquippedGuns.end(), nullptr);
+    restoring_ = true;
     for (const GunLevelRef& level : levels)
         if (std::find(EquippedGuns.begin(), EquippedGuns.end(), level) == EquippedGuns.end()) Equip(level);
+    restoring_ = false;
     // Also when the list was empty: a hand left without a gun must stop firing.
     UpdateGun();
     UpdateInventoryUI();
@@ -391,7 +396,9 @@ void GunManager::ResetToDefaultLoadout() {
     currentSelectHand = 0;
     if (defaultGun) {
         Purchased.emplace_back(0, defaultGun);
+        restoring_ = true;
         Equip(defaultGun->GetGunByLevel(0));
+        restoring_ = false;
     } else {
         UpdateGun();
         UpdateInventoryUI();

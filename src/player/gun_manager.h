@@ -151,4 +151,5 @@ private:
     void Toast(const std::string& text);
     void PlayBuy();
     bool damagedSaveReported_ = false;
+    bool restoring_ = false;
 };
