@@ -1,8 +1,10 @@
 #include "app/design_data_checks.h"
 
+#include "enemies/enemy_data.h"
 #include "platform/core/design_data.h"
 #include "player/gun_content.h"
 #include "run/run_tuning.h"
+#include "upgrades/card_manager.h"
 #include "upgrades/upgrade_data_files.h"
 
 namespace app {
@@ -10,7 +12,9 @@ namespace app {
 void RegisterDesignDataChecks() {
     eng::DesignData::AddCheck("upgrades", [] { UpgradeDataFiles::LoadUpgrades(); });
     eng::DesignData::AddCheck("cards", [] { UpgradeDataFiles::LoadCards(); });
+    eng::DesignData::AddCheck("enemies", [] { EnemyData::Load(); });
     eng::DesignData::AddCheck("run", [] { RunTuning::Load(); });
+    eng::DesignData::AddCheck("card deal", [] { CardDeal::Load(UpgradeDataFiles::CardsPath()); });
     eng::DesignData::AddCheck("guns", [] { GunContent::Load(); });
 }
 

@@ -80,7 +80,9 @@ void RegisterScenes(eng::Engine& engine) {
     });
     // The run's values are checked now: a bad data file stops the start, not a level.
     engine.RegisterScene(kLevelScene, "Level",
-                         [tuning = RunTuning::Load()](eng::Engine& e) { BuildLevelScene(e, tuning); });
+                         [tuning = RunTuning::Load(), hud = LevelHudData::Load()](eng::Engine& e) {
+                             BuildLevelScene(e, tuning, hud);
+                         });
 }
 
 void RegisterAdvertising(eng::Engine& engine, bool headless) {

@@ -4,11 +4,13 @@
 // whose start reads the wave table).
 #include "platform/core/engine.h"
 #include "run/run_tuning.h"
+#include "ui/level_hud.h"
 
 namespace app {
 
 // Builds the level scene into `engine` (called inside the scene load's build).
-// `tuning` gives the run its level-scene values (data/run.json).
-void BuildLevelScene(eng::Engine& engine, const RunTuning& tuning);
+// `tuning` gives the run its level-scene values (data/run.json); `hud` the cards
+// and the deal of the level-up screen (data/cards.json).
+void BuildLevelScene(eng::Engine& engine, const RunTuning& tuning, const LevelHudData& hud);
 
 }  // namespace app

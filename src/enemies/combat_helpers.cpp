@@ -31,8 +31,10 @@ eng::Object* SpawnEffect(std::string_view id, eng::Vector3 position, eng::Quater
 }
 
 eng::Object* Hero() {
-    PlayerController* hero = PlayerController::Instance();
-    return hero ? &hero->gameObject() : nullptr;
+    if (PlayerController* hero = PlayerController::Instance()) return &hero->gameObject();
+    // Scenes without the hero's controller (test scenes, benchmarks) mark a stand-in.
+    eng::Engine* engine = eng::Engine::CurrentOrNull();
+    return engine ? engine->FindWithTag("Player") : nullptr;
 }
 
 eng::Object& DropItem(const eng::Template& item, eng::Vector3 position, eng::Vector3 forward) {

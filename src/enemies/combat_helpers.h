@@ -18,7 +18,8 @@ void PlaySound(const std::string& name);
 // the sake of its visual.
 eng::Object* SpawnEffect(std::string_view id, eng::Vector3 position, eng::Quaternion rotation, std::string_view who);
 
-// The hero's object (the scene's PlayerController), or nullptr.
+// The hero's object: the scene's PlayerController, else an object tagged "Player"
+// (scenes without the controller), else nullptr.
 eng::Object* Hero();
 
 // Clones `item` at `position` + (0, 1, 0), identity rotation; when it has a body it

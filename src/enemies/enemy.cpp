@@ -19,6 +19,10 @@ namespace {
 
 constexpr float kDetourStopDistance = 0.4f;
 constexpr float kTurnRate = 5.0f;  // share of the remaining turn per second
+// A walker that covers less than this share of its step for kHeldSteps steps in a
+// row is held back (by a wall it is pressed against).
+constexpr float kHeldShare = 0.2f;
+constexpr int kHeldSteps = 5;
 
 }  // namespace
 
@@ -75,15 +79,36 @@ void Enemy::MoveTowardsPlayer() {
     const float stop = findingNewPath ? kDetourStopDistance : movementVars.stopDistance;
     const eng::Vector3 position = transform().position();
     if (eng::Vector3::Distance(position, movePosition) > stop) {
+        // The rays are thin but the body is not: a leg's end next to a wall can lie
+        // closer to it than the body can go. Held there, the leg is over where it stands.
+        if (findingNewPath && HeldBack(position)) {
+            CheckObstacle();
+            return;
+        }
         const eng::Vector3 direction = (movePosition - position).Normalized();
-        const eng::Vector3 target = position + direction * (movementVars.speed * eng::Time::fixedDeltaTime());
+        const float step = movementVars.speed * eng::Time::fixedDeltaTime();
+        const eng::Vector3 target = position + direction * step;
         if (eng::Rigidbody* body = rb.get())
             body->MovePosition(target);
         else
             transform().SetPosition(target);
+        lastStepFrom_ = position;
+        lastStepLength_ = step;
     } else {
+        lastStepLength_ = 0.0f;
         CheckObstacle();
     }
+}
+
+bool Enemy::HeldBack(eng::Vector3 position) {
+    if (lastStepLength_ <= 0.0f || eng::Vector3::Distance(position, lastStepFrom_) >= kHeldShare * lastStepLength_) {
+        heldSteps_ = 0;
+        return false;
+    }
+    if (++heldSteps_ < kHeldSteps) return false;
+    heldSteps_ = 0;
+    lastStepLength_ = 0.0f;
+    return true;
 }
 
 void Enemy::FacePlayer() {
@@ -111,6 +136,7 @@ void Enemy::CheckObstacle() {
     movePosition = player;
     if (DebugMode) eng::Log::Info("back to normal path!");
     findingNewPath = false;
+    detourSign_ = 1.0f;
 }
 
 void Enemy::FindNewPath() {
@@ -118,16 +144,24 @@ void Enemy::FindNewPath() {
     const eng::Vector3 base = (PlayerPosition() - position).Normalized();
     const eng::Vector3 origin = position + eng::Vector3::up() * 0.1f;
     const float length = movementVars.obstacleDetectionDistance;
-    // Smaller angles first; at equal angle the positive turn first.
-    for (int a = 10; a <= 90; a += 10) {
-        for (float sign : {1.0f, -1.0f}) {
-            const eng::Vector3 d = eng::Quaternion::AngleAxis(sign * static_cast<float>(a), eng::Vector3::up()) * base;
-            if (!eng::Physics::Raycast(origin, d, length, obstacleLayer)) {
-                movePosition = position + d * length;
-                if (DebugMode) eng::Log::Info("going Side Way");
-                return;
-            }
-        }
+    auto tryAngle = [&](float degrees) {
+        const eng::Vector3 d = eng::Quaternion::AngleAxis(degrees, eng::Vector3::up()) * base;
+        if (eng::Physics::Raycast(origin, d, length, obstacleLayer)) return false;
+        movePosition = position + d * length;
+        detourSign_ = degrees > 0.0f ? 1.0f : -1.0f;
+        if (DebugMode) eng::Log::Info("going Side Way");
+        return true;
+    };
+    if (!findingNewPath) {
+        // A fresh detour: smaller angles first; at equal angle the positive turn first.
+        for (int a = 10; a <= 90; a += 10)
+            if (tryAngle(static_cast<float>(a)) || tryAngle(-static_cast<float>(a))) return;
+    } else {
+        // A leg that follows another keeps to the side it took: turning back at every
+        // leg end, an enemy facing a wall wider than its rays paces along it for ever.
+        for (float sign : {detourSign_, -detourSign_})
+            for (int a = 10; a <= 90; a += 10)
+                if (tryAngle(sign * static_cast<float>(a))) return;
     }
     if (DebugMode) eng::Log::Info("Enemy Debug, not find any");
 }

@@ -104,6 +104,8 @@ protected:
     bool HasPlayer() const { return playerTransform.IsAlive(); }
 
     void MoveTowardsPlayer();
+    // True once the body has barely moved for a few steps in a row.
+    bool HeldBack(eng::Vector3 position);
     void FacePlayer();
     void CheckObstacle();
     void FindNewPath();
@@ -115,5 +117,9 @@ private:
     enum class Life { Alive, Dying, Gone };
     bool firstActivationDone_ = false;
     Life life_ = Life::Alive;
+    eng::Vector3 lastStepFrom_{};
+    float lastStepLength_ = 0.0f;  // 0: no step was asked for last time
+    int heldSteps_ = 0;
+    float detourSign_ = 1.0f;  // the side of the last detour leg (+1 positive turn)
     std::string deathCause_ = "bullet";
 };

@@ -6,7 +6,6 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/core/random.h"
 #include "platform/presentation/clip_animation.h"
-#include "player/player_controller.h"
 #include "run/state_manager.h"
 
 void ExplosiveEnemy::OnEnable() {
@@ -49,8 +48,9 @@ void ExplosiveEnemy::Explode() {
         if (!c) continue;
         if (eng::Rigidbody* body = c->attachedRigidbody())
             body->AddExplosionForce(kExplosionForce, position, explosionRadius);
-        // One blast hurts the hero once, however many of its colliders it reaches.
-        if (!heroHit && c->gameObject().CompareTag("Player") && c->GetComponent<PlayerController>()) {
+        // The hero's own collider (on the object that carries the controller), once per
+        // blast however many of its colliders are reached.
+        if (!heroHit && c->gameObject().CompareTag("Player") && &c->gameObject() == combat::Hero()) {
             heroHit = true;
             if (StateManager* run = StateManager::Instance()) run->TakeDamage(explosionDamage);
         }
