@@ -24,7 +24,9 @@ protected:
     LevelSceneHeroTest() {
         eng::InstallUI(E());
         eng::PhysicsWorld::Of(E());
-        E().RegisterScene(2, "Level", [tuning = RunTuning::Load()](eng::Engine& e) { app::BuildLevelScene(e, tuning); });
+        E().RegisterScene(2, "Level", [tuning = RunTuning::Load(), hud = LevelHudData::Load()](eng::Engine& e) {
+            app::BuildLevelScene(e, tuning, hud);
+        });
         E().LoadSceneNow(2);
         Frame();
     }
