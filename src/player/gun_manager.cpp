@@ -331,14 +331,9 @@ bool GunManager::UpdatePurchasedGunFromSavedData(const std::vector<std::string>&
     // half-restored loadout behind.
     std::vector<PurchasedGun> restored;
     for (size_t i = 0; i < savedData.size(); ++i) {
-        const auto entry = ParseEntry(savedData[i]);
-        const GunRegister* reg = entry ? FindRegister(entry->id) : nullptr;
-        const std::string where = "owned gun entry " + std::to_string(i) + " \"" + savedData[i] + "\"";
-        if (!entry) return Reject(where + " is not two whole numbers around '@'");
-        if (!reg || !reg->gun) return Reject(where + " names no registered gun");
-        if (entry->level < 0 || entry->level > reg->gun->GetMaxLevel())
-            return Reject(where + " has a level outside the gun's levels");
-        restored.emplace_back(entry->level, reg->gun);
+        const auto entry = ReadSavedEntry("owned", i, savedData[i]);
+        if (!entry) return false;
+        restored.push_back(*entry);
     }
     for (const PurchasedGun& p : restored) {
         // A gun owned already (the default gun, added at the start) takes its saved
@@ -358,16 +353,12 @@ bool GunManager::UpdateEquippedGunsFromSavedData(const std::vector<std::string>&
     if (damagedSaveReported_) return false;
     std::vector<GunLevelRef> levels;
     for (size_t i = 0; i < savedData.size(); ++i) {
-        const auto entry = ParseEntry(savedData[i]);
-        const GunRegister* reg = entry ? FindRegister(entry->id) : nullptr;
+        const auto entry = ReadSavedEntry("held", i, savedData[i]);
+        if (!entry) return false;
         const std::string where = "held gun entry " + std::to_string(i) + " \"" + savedData[i] + "\"";
-        if (!entry) return Reject(where + " is not two whole numbers around '@'");
-        if (!reg || !reg->gun) return Reject(where + " names no registered gun");
-        if (entry->level < 0 || entry->level >= static_cast<int32_t>(reg->gun->GunLevels.size()))
-            return Reject(where + " has a level outside the gun's levels");
-        if (!IsGunAlreadyPurchased(reg->gun)) return Reject(where + " is a gun that is not owned");
+        if (!IsGunAlreadyPurchased(entry->gun)) return Reject(where + " is a gun that is not owned");
         if (i >= 2) return Reject(where + " is more than the two hands hold");
-        levels.push_back(reg->gun->GunLevels[static_cast<size_t>(entry->level)]);
+        levels.push_back(entry->gun->GunLevels[static_cast<size_t>(entry->Level)]);
     }
     std::fill(EquippedGuns.begin(), EquippedGuns.end(), nullptr);
     restoring_ = true;
@@ -378,6 +369,24 @@ bool GunManager::UpdateEquippedGunsFromSavedData(const std::vector<std::string>&
     UpdateGun();
     UpdateInventoryUI();
     return true;
+}
+
+std::optional<PurchasedGun> GunManager::ReadSavedEntry(const char* list, size_t index, const std::string& text) {
+    const auto entry = ParseEntry(text);
+    const GunRegister* reg = entry ? FindRegister(entry->id) : nullptr;
+    const std::string where = std::string(list) + " gun entry " + std::to_string(index) + " \"" + text + "\"";
+    std::string problem;
+    if (!entry)
+        problem = " is not two whole numbers around '@'";
+    else if (!reg || !reg->gun)
+        problem = " names no registered gun";
+    else if (entry->level < 0 || entry->level > reg->gun->GetMaxLevel())
+        problem = " has a level outside the gun's levels";
+    if (!problem.empty()) {
+        Reject(where + problem);
+        return std::nullopt;
+    }
+    return PurchasedGun(entry->level, reg->gun);
 }
 
 bool GunManager::Reject(const std::string& what) {
