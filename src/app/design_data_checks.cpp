@@ -1,6 +1,7 @@
 #include "app/design_data_checks.h"
 
 #include "enemies/enemy_data.h"
+#include "levels/level_data.h"
 #include "platform/core/design_data.h"
 #include "player/gun_content.h"
 #include "run/run_tuning.h"
@@ -16,6 +17,11 @@ void RegisterDesignDataChecks() {
     eng::DesignData::AddCheck("run", [] { RunTuning::Load(); });
     eng::DesignData::AddCheck("card deal", [] { CardDeal::Load(UpgradeDataFiles::CardsPath()); });
     eng::DesignData::AddCheck("guns", [] { GunContent::Load(); });
+    eng::DesignData::AddCheck("levels and maps", [] {
+        const LevelSceneContent levels = LevelDataFiles::Load();
+        const RunTuning run = RunTuning::Load();
+        LevelDataFiles::CheckStartingVitals(levels.levels, run.Value("MaxHP"), run.Value("MaxShield"));
+    });
 }
 
 bool CheckDesignData(std::ostream& err) {

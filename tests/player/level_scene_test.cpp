@@ -7,6 +7,7 @@
 #include "app/level_scene.h"
 #include "enemies/enemy.h"
 #include "enemies/object_pool.h"
+#include "levels/level_data.h"
 #include "platform/input/input_system.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
@@ -25,7 +26,8 @@ protected:
         eng::InstallUI(E());
         eng::PhysicsWorld::Of(E());
         E().RegisterScene(2, "Level", [tuning = RunTuning::Load(), hud = LevelHudData::Load()](eng::Engine& e) {
-            app::BuildLevelScene(e, tuning, hud);
+            // No level content: no map, no waves, no spawning; the test places its enemies.
+            app::BuildLevelScene(e, tuning, hud, LevelSceneContent{});
         });
         E().LoadSceneNow(2);
         Frame();

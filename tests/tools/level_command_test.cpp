@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -45,7 +46,7 @@ TEST_F(LevelCommandTest, ATwoWaveLevelPlayedFromAScriptWritesItsEvents) {
                                "at 1.5 damage 25\n"  // shield 30 takes its cap of 10
                                "at 2 pause\n"
                                "at 2.5 dump-ui " + dump + "\n"
-                               "at 3 resume\n"
+                               "at 3 click ResumeButton\n"  // the Pause screen's own control
                                "at 9 next-wave\n"
                                "at 10 boss-killed\n"
                                "until win\n");
@@ -54,16 +55,33 @@ TEST_F(LevelCommandTest, ATwoWaveLevelPlayedFromAScriptWritesItsEvents) {
     ASSERT_EQ(r.rc, 0) << r.out;
     EXPECT_NE(r.out.find("level 4: the script's end was reached at 10 s"), std::string::npos) << r.out;
 
-    std::vector<nlohmann::json> log = Events(events);
+    std::vector<nlohmann::json> all = Events(events);
+    // The level's own events frame the run: loaded first, completed before the win.
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all.front()["event"], "level_loaded");
+    EXPECT_EQ(all.front()["level"], 4);
+    EXPECT_EQ(all.front()["endless"], false);
+    bool completed = false;
+    // The run's own events, in order (the other subsystems add theirs in between).
+    const std::vector<std::string> runEvents{"run_started", "wave_started", "coins_changed", "level_up",
+                                             "damage_taken", "paused",       "resumed",       "wave_ended",
+                                             "win",          "settlement"};
+    std::vector<nlohmann::json> log;
+    for (const auto& e : all) {
+        completed = completed || e["event"] == "level_completed";
+        if (std::find(runEvents.begin(), runEvents.end(), e["event"].get<std::string>()) != runEvents.end())
+            log.push_back(e);
+    }
+    EXPECT_TRUE(completed);
     std::vector<std::string> names;
     for (const auto& e : log) names.push_back(e["event"]);
     EXPECT_EQ(names, (std::vector<std::string>{"run_started", "wave_started", "coins_changed", "level_up",
                                                "damage_taken", "paused", "resumed", "wave_ended", "wave_started",
                                                "win", "settlement"}));
     ASSERT_EQ(log.size(), names.size());
-    for (size_t i = 1; i < log.size(); ++i) {
-        EXPECT_GE(log[i]["t"].get<double>(), log[i - 1]["t"].get<double>()) << i;
-        EXPECT_GE(log[i]["frame"].get<int>(), log[i - 1]["frame"].get<int>()) << i;
+    for (size_t i = 1; i < all.size(); ++i) {
+        EXPECT_GE(all[i]["t"].get<double>(), all[i - 1]["t"].get<double>()) << i;
+        EXPECT_GE(all[i]["frame"].get<int>(), all[i - 1]["frame"].get<int>()) << i;
     }
     EXPECT_EQ(log[1]["wave"], 0);
     EXPECT_EQ(log[1]["boss"], false);
@@ -73,8 +91,9 @@ TEST_F(LevelCommandTest, ATwoWaveLevelPlayedFromAScriptWritesItsEvents) {
     EXPECT_EQ(log[4]["amount"], 25.0);
     EXPECT_EQ(log[4]["shield"], 20.0);
     EXPECT_EQ(log[4]["hp"], 85.0);
-    // A 6 s wave, frozen for the card choice (0.5 s) and the pause (1 s).
-    EXPECT_NEAR(log[7]["t"].get<double>(), 7.5, 0.15);
+    // A 6 s wave (ticks of whole frames: a little longer), frozen for the card choice
+    // (0.5 s) and the pause (1 s and the frame the click takes).
+    EXPECT_NEAR(log[7]["t"].get<double>(), 7.6, 0.15);
     EXPECT_EQ(log[7]["wave"], 0);
     EXPECT_EQ(log[8]["wave"], 1);
     EXPECT_EQ(log[8]["boss"], true);
