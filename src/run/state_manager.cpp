@@ -286,8 +286,6 @@ void StateManager::Win() {
 }
 
 void StateManager::Lose() {
-    // Logged first: what the loss sets off (the revive offer) comes after it.
-    GameEventLog::Emit("lose", {{"wave", CurrentWave}});
     reviveState = ReviveState::WaitForUser;
     RemoveSavedGame();
     WithNeighbour<RunHero>([](RunHero& h) { h.Poop(); });
@@ -296,6 +294,7 @@ void StateManager::Lose() {
     ForEachNeighbour<RunSpawner>([](RunSpawner& s) { s.StopAllEnemies(); });
     WithNeighbour<RunGuns>([](RunGuns& g) { g.ActiveGuns(false); });
     gameIsRunning = false;  // the time scale stays 1: the revive countdown runs on game time
+    GameEventLog::Emit("lose", {{"wave", CurrentWave}});
 }
 
 void StateManager::FinalLose() {
