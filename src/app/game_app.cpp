@@ -2,13 +2,17 @@
 
 #include "app/level_scene.h"
 
+#include <memory>
+
 #include "audio/sound_player.h"
 #include "audio/sound_table.h"
+#include "levels/level_data.h"
+#include "levels/level_manager.h"
+#include "levels/menu_screen.h"
 #include "platform/ads/ad_panel.h"
 #include "persistence/storage_service.h"
 #include "platform/ads/advertising.h"
 #include "platform/audio/audio_system.h"
-#include "platform/core/design_data.h"
 #include "platform/core/log.h"
 #include "platform/core/object.h"
 #include "platform/core/settings.h"
@@ -16,7 +20,6 @@
 #include "platform/notifications/notification_service.h"
 #include "platform/physics/physics_world.h"
 #include "platform/ui/ui_system.h"
-#include "player/gun_content.h"
 #include "services/ad_events.h"
 #include "services/app_lovin_manager.h"
 #include "services/internet_utils.h"
@@ -28,10 +31,7 @@
 
 namespace app {
 
-void Boot::Start() {
-    eng::Log::Infof("Tarnwick {} started", TARNWICK_VERSION);
-    engine().LoadScene(kMenuScene);
-}
+void Boot::Start() { eng::Log::Infof("Tarnwick {} started", TARNWICK_VERSION); }
 
 namespace {
 
@@ -62,31 +62,33 @@ void RegisterScenes(eng::Engine& engine) {
             ToastSystem::PushToCurrentScene(s.notification.title + "\n" + s.notification.text);
         });
     InstallNotificationPermissionDialog(engine);
-    engine.RegisterScene(kStartupScene, "Startup", [](eng::Engine& e) {
+    // The levels and maps are checked now: a bad data file stops the start, not a level.
+    auto levels = std::make_shared<const LevelSceneContent>(LevelDataFiles::Load());
+    engine.RegisterScene(kStartupScene, "Startup", [levels](eng::Engine& e) {
         // Long-lived services first: they survive every scene change.
         StorageService::Create(e);
         AppLovinManager::Create(e);
         eng::AdPanel::Create(e);
         SpawnSoundService(e);
         InternetUtils::Create(e);
+        LevelManager::Create(e, levels->levels.initialLevelStates);
         e.CreateObject("Boot").AddComponent<Boot>();
+        e.CreateObject("LoadMenu").AddComponent<LoadMenu>();
     });
     eng::InstallUI(engine);
     // The menu and level scenes are filled by their subsystems as they are built.
     engine.RegisterScene(kMenuScene, "Menu", [](eng::Engine& e) {
-        BuildSceneUI(e);
+        SceneUI ui = BuildSceneUI(e);
+        BuildMenuScreen(e, *ui.canvas);
         e.CreateObject("AdEvents").AddComponent<AdEvents>();
         AddSoundPlayer(e, true);
         e.CreateObject("TimeManager").AddComponent<TimeManager>();
         e.CreateObject("OSNotification").AddComponent<OSNotification>();
     });
-    // The gun content is checked now as well: a bad guns.json stops the start.
-    eng::DesignData::AddCheck("guns", [] { GunContent::Load(); });
-    GunContent::Shared();
     // The run's values are checked now: a bad data file stops the start, not a level.
     engine.RegisterScene(kLevelScene, "Level",
-                         [tuning = RunTuning::Load(), hud = LevelHudData::Load()](eng::Engine& e) {
-                             BuildLevelScene(e, tuning, hud);
+                         [tuning = RunTuning::Load(), hud = LevelHudData::Load(), levels](eng::Engine& e) {
+                             BuildLevelScene(e, tuning, hud, *levels);
                          });
 }
 

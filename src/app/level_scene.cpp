@@ -3,6 +3,7 @@
 #include "audio/sound_player.h"
 #include "enemies/enemy_scene.h"
 #include "enemies/object_pool.h"
+#include "levels/level_loader.h"
 #include "platform/core/object.h"
 #include "player/gun_content.h"
 #include "player/player_scene.h"
@@ -13,7 +14,8 @@
 
 namespace app {
 
-void BuildLevelScene(eng::Engine& e, const RunTuning& tuning, const LevelHudData& hud) {
+void BuildLevelScene(eng::Engine& e, const RunTuning& tuning, const LevelHudData& hud,
+                     const LevelSceneContent& levels) {
     const SceneUI ui = BuildSceneUI(e);
     e.CreateObject("AdEvents").AddComponent<AdEvents>();
     // Registrations are added by the subsystems whose objects are pooled.
@@ -28,6 +30,9 @@ void BuildLevelScene(eng::Engine& e, const RunTuning& tuning, const LevelHudData
     tuning.ApplyTo(e.CreateObject("StateManager").AddComponent<StateManager>());
     // The hero, his guns, the camera rig and the joystick.
     BuildPlayer(e, pool, GunContent::Shared());
+    // The maps and the loader, after the run: the loader's creation reads whether the
+    // run is endless and hands it the level's waves before the run starts.
+    LevelLoader::Create(e, levels);
 }
 
 }  // namespace app

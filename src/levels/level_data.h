@@ -2,7 +2,7 @@
 // Reading the level and map design data: data/levels.json (the 31 daily levels, the
 // endless level and the first launch's level states) and data/maps.json (the maps
 // of the level scene, in index order). Every field is required unless marked
-// optional; a bad file throws DesignDataError naming the file, the entry and the field.
+// optional; a bad file throws eng::DesignDataError naming the file, the entry and the field.
 //
 // levels.json:
 //   { "initialLevelStates": [2, 0, ...],            // LevelState numbers, not empty
@@ -29,7 +29,7 @@
 #include "levels/level_map.h"
 #include "levels/level_state.h"
 #include "levels/levels.h"
-#include "upgrades/upgrade_data_files.h"  // DesignDataError
+#include "platform/core/design_data.h"  // eng::DesignDataError
 
 struct LevelContent {
     std::vector<Levels> levels;  // the daily levels: entry n-1 is level n
@@ -43,6 +43,10 @@ struct LevelSceneContent {
     std::vector<LevelMap> maps;
 };
 
+// Does the piece's footprint on the ground come within `radius` of p? Round shapes
+// are circles, boxes turned rectangles.
+bool FootprintNear(const MapPiece& piece, eng::Vector3 p, float radius);
+
 class LevelDataFiles {
 public:
     static constexpr int kDailyLevels = 31;
@@ -55,7 +59,7 @@ public:
     static std::vector<LevelMap> LoadMaps(const std::string& path = MapsPath());
 
     // Both files, checked against each other (every mapId names a map; map 3 exists
-    // for the endless run). Throws DesignDataError naming the levels file, the entry
+    // for the endless run). Throws eng::DesignDataError naming the levels file, the entry
     // and the field.
     static LevelSceneContent Load(const std::string& levelsPath = LevelsPath(),
                                   const std::string& mapsPath = MapsPath());
@@ -66,4 +70,9 @@ public:
     static void CheckEnemies(const LevelContent& content, const std::function<bool(const std::string&)>& isEnemyKind,
                              const std::function<bool(const std::string&)>& isBoss,
                              const std::string& levelsPath = LevelsPath());
+
+    // Checks every level's starting HP and Shield against the run's maxima
+    // (data/run.json), so no level starts above what the run allows.
+    static void CheckStartingVitals(const LevelContent& content, float maxHP, float maxShield,
+                                    const std::string& levelsPath = LevelsPath());
 };

@@ -29,12 +29,19 @@ namespace eng {
 class ClipAnimation;
 }
 
+enum class StorageCommonKeyType : int32_t;
+class StorageData;
+
 class LevelManager : public eng::Behaviour, public RunLevelManager, public eng::SingleInstance<LevelManager> {
 public:
     // Scene build indexes.
     static constexpr int kStartupScene = 0;
     static constexpr int kMenuScene = 1;
     static constexpr int kLevelScene = 2;
+
+    // Makes the manager's object and its loading screen (covering, as at start-up)
+    // in the current scene build. `initialStates` are the first launch's states.
+    static LevelManager& Create(eng::Engine& engine, std::vector<LevelState> initialStates);
 
     // [SECTION] Fields
     // Selects the calendar rule: true = every daily level open (as built).
@@ -99,17 +106,20 @@ public:
     // time. Otherwise resolves the target (storing it into "LevelNumber" for
     // nextLevel and currentLevel) and requests its load. `OnStartCB`, when given,
     // replaces a pending callback.
-    void LoadLevel(LoadLevelType type, float delay, std::function<void()> OnStartCB = {});
+    // Answers whether the load was accepted.
+    bool LoadLevel(LoadLevelType type, float delay, std::function<void()> OnStartCB = {});
     // Requests the load of level `levelNumber` (0: the menu) after `delay` unscaled
     // seconds. Refused with the toast, nothing loaded, for a number outside 0..31, a
     // locked level, or while another load is pending.
-    void LoadLevel(int levelNumber, float delay);
-    // The menu's endless control: the next level scene is an endless run.
-    void LoadEndless(float delay);
+    bool LoadLevel(int levelNumber, float delay);
+    // The menu's endless control: a nextLevel load whose scene is an endless run
+    // (the stored EndlessMode request is written once the load is accepted; the
+    // saved run is cleared).
+    bool LoadEndless(float delay);
     void ActiveLoadingScreen();
     void DeactivateLoadingScreen();
     // The stored "LevelNumber" (1 when absent or damaged, which is logged).
-    int StoredLevelNumber() const;
+    static int StoredLevelNumber();
 
     // [SECTION] The run's side (RunLevelManager)
     bool isSavedGame() const override { return savedGame_; }
@@ -117,20 +127,37 @@ public:
 
     // The scene's time manager (looked up when unset or gone), or nullptr.
     TimeManager* CurrentTimeManager();
+    // The loading screen covers the game now.
+    bool isCovered() const;
 
 private:
+    struct Delayed {
+        float left;  // unscaled seconds
+        std::function<void()> fn;
+    };
+    // Runs `fn` after `seconds` of unscaled time (while this manager lives).
+    void After(float seconds, std::function<void()> fn);
+    void RunDue(float dt);
+    void SetCovered(bool covered);
+    void Refuse(int levelNumber, const char* reason);
     void PushToast(const std::string& text);
     void OnSceneLoaded(int buildIndex);
     void UncoverAtStartup();
     void SubscribeToFirstTime();
-    // The stored text split at "&", or none (reported) when it cannot be read.
-    std::optional<std::string> ReadStoredLevels();
+    StorageData* Entry(StorageCommonKeyType key) const;
+    void StoreLevelNumber(int n);
+    std::string CurrentStatesText() const;
+    static std::vector<std::string> SplitStored(const std::string& stored);
     // Parses stored entry i; none (remembered for the report) when damaged.
     std::optional<LevelState> ParseEntry(const std::vector<std::string>& entries, size_t i,
                                          std::vector<std::string>& damaged) const;
     void ReportDamaged(const std::string& stored, const std::vector<std::string>& damaged);
 
     bool savedGame_ = false;
+    bool issuedLoad_ = false;  // the scene load in flight is one of ours
+    bool covered_ = false;
+    float uncoverLeft_ = 0.0f;  // unscaled seconds until the cover goes; 0: none pending
+    std::vector<Delayed> pending_;
     std::string reportedDamage_;  // the damaged text reported last, so it is reported once
     eng::WeakRef<TimeManager> subscribedTo_;
 };

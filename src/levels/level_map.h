@@ -3,7 +3,8 @@
 // boundary walls, obstacles that make enemies walk round them, decorations, the
 // playing area's centre for chests, the hero's start and the map's light.
 // level_map_builder.h turns one into scene objects: static colliders on the
-// "Ground", "Obstacle" and "Prop" layers with a Visual for their looks.
+// "Ground" (the floor and the boundary), "Obstacle" and "Prop" layers with a
+// Visual for their looks.
 #include <string>
 #include <vector>
 

@@ -16,6 +16,8 @@
 #include "persistence/storage_service.h"
 #include "persistence/storage_setup.h"
 #include "platform/audio/audio_system.h"
+#include "levels/level_loader.h"
+#include "levels/levels.h"
 #include "platform/core/design_data.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -23,10 +25,13 @@
 #include "platform/core/random.h"
 #include "platform/core/settings.h"
 #include "platform/input/input_system.h"
+#include "platform/net/http_server.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_tree_dump.h"
 #include "run/game_event_log.h"
+#include "run/run_neighbours.h"
 #include "run/state_manager.h"
+#include "services/time_service_stand_in.h"
 #include "tools/level_script.h"
 
 // [SECTION] Options
@@ -62,6 +67,7 @@ struct RawOptions {
     std::string events;
     std::string levelFile;
     std::string maxSeconds = "3600";
+    bool network = false;
 };
 
 RawOptions& Raw() {
@@ -71,51 +77,61 @@ RawOptions& Raw() {
 
 // [SECTION] The level of --level-file
 
-// One level in the form of an entry of data/levels.json: its wave table and the
-// run's starting values (each optional here; the run's own defaults otherwise).
-// The map, the enemy kinds and the boss are accepted and left to the level loader.
-struct LevelFile {
-    std::vector<Wave> waves;
-    std::optional<float> hp, shield, gain, difficulty;
-    std::optional<int> currentLevel, rewardGems;
-
-    void ApplyTo(StateManager& run) const {
-        run.Waves = waves;
-        if (hp) run.HP = *hp;
-        if (shield) run.Shield = *shield;
-        if (currentLevel) run.CurrentLevel = *currentLevel;
-        if (gain) run.LevelProgressGainInPercent = *gain;
-        if (difficulty) run.LevelProgressDifficulty = *difficulty;
-        if (rewardGems) run.RewardGemAmounts = *rewardGems;
-    }
-};
-
-LevelFile LoadLevelFile(const std::string& path) {
+// One level in the form of an entry of data/levels.json. Every field but `waves` is
+// optional here: the map defaults to 0, no boss and no enemy kinds make a quiet
+// level (only what the script does happens), the run's values default as a level
+// definition does.
+Levels LoadLevelFile(const std::string& path) {
     const eng::DataFile file = eng::DataFile::Load(path);
     const eng::DataNode root = file.root().Named("id");
     root.OnlyKeys({"id", "mapId", "boss", "enemyRegistry", "waves", "HP", "Shield", "CurrentLevel",
                    "LevelProgressGainInPercent", "LevelProgressDifficulty", "RewardGemAmounts"});
-    LevelFile level;
+    Levels level;
+    level.id = root.TextOr("id", "level-file");
+    level.mapId = root.IntOr("mapId", 0, 0);
+    level.boss = root.TextOr("boss", "");
+    if (auto reg = root.Optional("enemyRegistry")) {
+        for (const eng::DataNode& e : reg->Items()) {
+            e.OnlyKeys({"enemy", "chance"});
+            level.enemyRegistry.push_back({e.Field("enemy").NonEmptyText(), e.Field("chance").Float(0.0f)});
+        }
+    }
     const eng::DataNode waves = root.Field("waves");
     for (const eng::DataNode& w : waves.Items()) {
         w.OnlyKeys({"Time", "SpawnRate"});
         level.waves.push_back({w.Field("Time").Int(1, 86400), w.Field("SpawnRate").Float(0.001f, 3600.0f)});
     }
     if (level.waves.empty()) waves.Fail("a level needs at least one wave");
-    if (auto v = root.Optional("HP")) level.hp = v->Float(0.0f);
-    if (auto v = root.Optional("Shield")) level.shield = v->Float(0.0f);
+    level.HP = root.FloatOr("HP", level.HP, 0.0f);
+    level.Shield = root.FloatOr("Shield", level.Shield, 0.0f);
     // The progress per coin divides by both: a 0 is refused here, never divided by.
     if (auto v = root.Optional("CurrentLevel")) {
-        level.currentLevel = v->Int();
-        if (*level.currentLevel < 1) v->Fail("must be at least 1 (the level progress divides by it)");
+        level.CurrentLevel = v->Int();
+        if (level.CurrentLevel < 1) v->Fail("must be at least 1 (the level progress divides by it)");
     }
     if (auto v = root.Optional("LevelProgressDifficulty")) {
-        level.difficulty = v->Float();
-        if (!(*level.difficulty > 0.0f)) v->Fail("must be above 0 (the level progress divides by it)");
+        level.LevelProgressDifficulty = v->Float();
+        if (!(level.LevelProgressDifficulty > 0.0f)) v->Fail("must be above 0 (the level progress divides by it)");
     }
-    if (auto v = root.Optional("LevelProgressGainInPercent")) level.gain = v->Float(0.0f);
-    if (auto v = root.Optional("RewardGemAmounts")) level.rewardGems = v->Int(0);
+    level.LevelProgressGainInPercent = root.FloatOr("LevelProgressGainInPercent", level.LevelProgressGainInPercent, 0.0f);
+    level.RewardGemAmounts = root.IntOr("RewardGemAmounts", level.RewardGemAmounts, 0);
     return level;
+}
+
+// Hands the level to the scene: through the level loader (map, hero, enemy kinds,
+// boss and the run's values) when there is one, else to the run alone.
+void PlayLevelFile(const Levels& level, StateManager& run) {
+    if (LevelLoader* loader = LevelLoader::Instance()) {
+        loader->LoadLevel(level);
+        return;
+    }
+    run.Waves = level.waves;
+    run.HP = level.HP;
+    run.Shield = level.Shield;
+    run.CurrentLevel = level.CurrentLevel;
+    run.LevelProgressGainInPercent = level.LevelProgressGainInPercent;
+    run.LevelProgressDifficulty = level.LevelProgressDifficulty;
+    run.RewardGemAmounts = level.RewardGemAmounts;
 }
 
 // [SECTION] Script actions
@@ -187,8 +203,19 @@ private:
                 pendingMove_.reset();
                 break;
             case Kind::Click: Click(a); break;
-            case Kind::Pause: Run(a).Pause(); break;
-            case Kind::Resume: Run(a).Resume(); break;
+            // With a HUD, its controls (so its screens open and close as for a player).
+            case Kind::Pause:
+                if (RunHud* hud = RunNeighbour<RunHud>::Find())
+                    hud->OnHitPause();
+                else
+                    Run(a).Pause();
+                break;
+            case Kind::Resume:
+                if (RunHud* hud = RunNeighbour<RunHud>::Find())
+                    hud->OnHitResume();
+                else
+                    Run(a).Resume();
+                break;
             case Kind::DumpUI: {
                 std::ofstream out(a.text, std::ios::out | std::ios::trunc);
                 if (!out) Fail(a, "cannot write '" + a.text + "'");
@@ -200,7 +227,10 @@ private:
                 StateManager& run = Run(a);
                 // Only where the continue control is on screen: between two waves.
                 if (!events_.betweenWaves || run.gameIsOver) Fail(a, "the run is not between two waves");
-                run.StartWave();
+                if (RunHud* hud = RunNeighbour<RunHud>::Find())
+                    hud->OnStartNextWave();
+                else
+                    run.StartWave();
                 break;
             }
             case Kind::Coin: Run(a).GetCoin(a.amount); break;
@@ -289,6 +319,8 @@ LevelCommand& LevelCommand::Add(CLI::App& cli) {
     sub->add_option("--events", raw.events, "Write the game events to this file, one JSON object per line");
     sub->add_option("--level-file", raw.levelFile, "Play this level (one entry in the form of data/levels.json) instead of level N");
     sub->add_option("--max-seconds", raw.maxSeconds, "Safety limit in seconds of the run's clock (default 3600)");
+    sub->add_flag("--network", raw.network,
+                  "Use the configured time and IP-trace hosts (default: a local stand-in, so a run needs no network)");
     sub->fallthrough();
     command.sub_ = sub;
     return command;
@@ -316,13 +348,14 @@ int LevelCommand::Run(const LevelRunContext& context) const {
     o.script = raw.script;
     o.events = raw.events;
     o.levelFile = raw.levelFile;
+    o.network = raw.network;
     return RunLevel(o, context, std::cout, std::cerr);
 }
 
 int RunLevel(const LevelCommandOptions& o, const LevelRunContext& context, std::ostream& out, std::ostream& err) {
     // Everything that can be wrong with the input is found before the run starts.
     LevelScript script;
-    std::optional<LevelFile> levelFile;
+    std::optional<Levels> levelFile;
     try {
         script = LevelScript::Load(o.script);
         if (!o.levelFile.empty()) levelFile = LoadLevelFile(o.levelFile);
@@ -334,6 +367,17 @@ int RunLevel(const LevelCommandOptions& o, const LevelRunContext& context, std::
     // Bad content stops the runner as it stops the game, with file, entry and field.
     if (!app::CheckDesignData(err)) return 1;
     StorageSetup::OpenForGame(eng::Settings::Global().DataDir());
+    // Without a network the game would cover the screen with its retry overlay: the
+    // time and IP-trace answers come from a stand-in on 127.0.0.1 instead.
+    eng::HttpServer timeService;
+    if (!o.network) {
+        TimeServiceStandIn().Install(timeService);
+        timeService.Start(0);
+        eng::Settings& settings = eng::Settings::Global();
+        settings.Set("net.time_host", timeService.baseUrl());
+        settings.Set("net.trace_hosts", timeService.baseUrl());
+        settings.Set("net.reachability", "online");
+    }
     eng::Random::InitState(context.seed >= 0 ? static_cast<uint64_t>(context.seed) : 1);
 
     eng::Engine engine;
@@ -359,7 +403,7 @@ int RunLevel(const LevelCommandOptions& o, const LevelRunContext& context, std::
         StateManager* run = StateManager::Instance();
         if (!run) throw RunFailure("the level scene has no run (StateManager)");
         // The run reads its wave table at its start, in the first frame.
-        if (levelFile) levelFile->ApplyTo(*run);
+        if (levelFile) PlayLevelFile(*levelFile, *run);
         if (run->Waves.empty())
             throw RunFailure("level " + std::to_string(o.level) + " has no wave table here; give --level-file FILE");
 

@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/net/http_server.h"
-#include "services/time_service_stand_in.h"
 #include "support/run_tarnwick.h"
 #include "support/temp_dir.h"
 
@@ -18,20 +16,13 @@ namespace {
 
 class LevelScreensCommandTest : public ::testing::Test {
 protected:
-    LevelScreensCommandTest() {
-        // Online through the local stand-in, so the retry-connection overlay stays away.
-        TimeServiceStandIn().Install(server);
-        server.Start();
-    }
     std::string Write(const std::string& name, const std::string& text) {
         std::string path = dir.path() + "/" + name;
         std::ofstream(path) << text;
         return path;
     }
     testing_support::RunResult Run(const std::string& args) {
-        const std::string net = " --set net.time_host=" + server.baseUrl() + " --set net.trace_hosts=" +
-                                server.baseUrl() + " --set net.reachability=online ";
-        return testing_support::RunTarnwick("--quiet --data-dir " + dir.path() + "/data" + net + args);
+        return testing_support::RunTarnwick("--quiet --data-dir " + dir.path() + "/data " + args);
     }
     std::vector<nlohmann::json> Events(const std::string& path) {
         std::vector<nlohmann::json> out;
@@ -41,7 +32,6 @@ protected:
     }
 
     testing_support::TempDir dir;
-    eng::HttpServer server;
 };
 
 TEST_F(LevelScreensCommandTest, CardsAreClickedByNameAndAnIgnoredReviveEndsTheRun) {
@@ -64,11 +54,15 @@ TEST_F(LevelScreensCommandTest, CardsAreClickedByNameAndAnIgnoredReviveEndsTheRu
     testing_support::RunResult r = Run("level --script " + script + " --events " + events + " --level-file " + level);
     ASSERT_EQ(r.rc, 0) << r.out;
 
+    // The deal, the choice, the offer and the end, among the other subsystems' events.
+    const std::vector<std::string> watched{"cards_dealt", "level_up", "card_chosen", "revive_offered",
+                                           "lose", "revive_declined", "settlement"};
     std::vector<std::string> names;
     std::vector<nlohmann::json> log = Events(events);
     for (const auto& e : log)
-        if (e["event"] != "coins_changed" && e["event"] != "damage_taken") names.push_back(e["event"]);
-    EXPECT_EQ(names, (std::vector<std::string>{"run_started", "wave_started", "cards_dealt", "level_up", "card_chosen",
+        if (std::find(watched.begin(), watched.end(), e["event"].get<std::string>()) != watched.end())
+            names.push_back(e["event"]);
+    EXPECT_EQ(names, (std::vector<std::string>{"cards_dealt", "level_up", "card_chosen",
                                                "cards_dealt", "level_up", "card_chosen", "revive_offered", "lose",
                                                "revive_declined", "settlement"}));
     for (const auto& e : log) {

@@ -181,6 +181,20 @@ TEST_F(UIManagerTest, PauseLiesOverTheGameScreenAndResumeTakesItAway) {
     EXPECT_TRUE(run->gameIsRunning);
 }
 
+TEST_F(UIManagerTest, EscapePausesAndResumes) {
+    BuildLevel();
+    input->KeyPress("Escape");
+    Frame();
+    input->KeyRelease("Escape");
+    Frame();
+    EXPECT_TRUE(Shown("PauseScreen"));
+    EXPECT_EQ(E().time().timeScale, 0.0f);
+    input->KeyPress("Escape");
+    Frame();
+    EXPECT_FALSE(Shown("PauseScreen"));
+    EXPECT_EQ(E().time().timeScale, 1.0f);
+}
+
 TEST_F(UIManagerTest, PauseDoesNothingWhenNoWaveIsInPlay) {
     StateManager& r = BuildLevel();
     r.gameIsRunning = false;
