@@ -37,8 +37,9 @@ SpriteShape SpriteShapeFor(std::string_view name) {
             if (n.find(w) != std::string::npos) return true;
         return false;
     };
+    if (has({"vignette"})) return SpriteShape::Vignette;
     if (n.empty() || has({"dim", "overlay", "blank", "white", "pixel", "rect", "line", "divider", "background", "bg",
-                          "cover", "vignette", "shade", "screen"}))
+                          "cover", "shade", "screen"}))
         return SpriteShape::Rect;
     if (has({"bar", "fill", "slider", "progress", "track", "pill"})) return SpriteShape::Bar;
     if (has({"ring", "outline", "bound"})) return SpriteShape::Ring;
@@ -170,6 +171,7 @@ void main() {
     }
     float aa = max(fwidth(p.x), 1e-3);
     float alpha = clamp(0.5 - d / aa, 0.0, 1.0);
+    if (shape == 12) alpha = smoothstep(0.45, 1.25, length(q));
     vec4 c = vColor * texture(uAtlas, vUV);
     fragColor = vec4(c.rgb * tint, c.a * alpha);
     if (fragColor.a <= 0.002) discard;

@@ -22,7 +22,8 @@ struct FrameStats;
 
 // The procedural sprite an image's sprite name draws (by words in the name).
 enum class SpriteShape {
-    Rect = 1, RoundedPanel, Circle, Ring, Diamond, Star, Heart, Bar, Cross, Coin, Triangle
+    Rect = 1, RoundedPanel, Circle, Ring, Diamond, Star, Heart, Bar, Cross, Coin, Triangle,
+    Vignette  // clear in the middle, the colour towards the edges (damage flashes)
 };
 SpriteShape SpriteShapeFor(std::string_view spriteName);
 // The colour an untinted (white) image of this sprite shows, as sprite art has its

@@ -12,6 +12,7 @@ TEST(SpriteShapes, SpriteNamesPickTheirShape) {
     EXPECT_EQ(SpriteShapeFor("overlay_dim"), SpriteShape::Rect);
     EXPECT_EQ(SpriteShapeFor("menu_background"), SpriteShape::Rect) << "not a 'round' sprite";
     EXPECT_EQ(SpriteShapeFor("loading_cover"), SpriteShape::Rect);
+    EXPECT_EQ(SpriteShapeFor("hud_vignette"), SpriteShape::Vignette) << "a full-screen flash keeps the middle clear";
     EXPECT_EQ(SpriteShapeFor("toast_panel"), SpriteShape::RoundedPanel);
     EXPECT_EQ(SpriteShapeFor("button_retry"), SpriteShape::RoundedPanel);
     EXPECT_EQ(SpriteShapeFor("toast_close"), SpriteShape::Cross);
