@@ -49,6 +49,10 @@ struct WatchCase {
     bool tooEarly;    // the closed-too-early toast
 };
 
+// A failing case is reported by its name, not by its bytes.
+void PrintTo(const WatchCase& c, std::ostream* os) { *os << c.name; }
+
+
 class AdEventsCases : public AdEventsTest, public testing::WithParamInterface<WatchCase> {};
 
 TEST_P(AdEventsCases, OnlyRegularShowingsCountOrToast) {

@@ -200,6 +200,10 @@ struct ScriptCase {
     Calls expected;
 };
 
+// A failing case is reported by its name, not by its bytes.
+void PrintTo(const ScriptCase& c, std::ostream* os) { *os << c.name; }
+
+
 class ScriptedShows : public DesktopAdProviderTest, public testing::WithParamInterface<ScriptCase> {};
 
 TEST_P(ScriptedShows, PlaysTheScriptedOutcome) {
