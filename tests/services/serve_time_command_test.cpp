@@ -69,8 +69,9 @@ protected:
 TEST_F(ServeTimeCommandTest, APortInUseIsRefused) {
     int port = Launch({"serve-time", "--port", "0"});
     ASSERT_GT(port, 0);
+    // Refused at once; one that listens would run until `timeout` ends it (exit 124).
     testing_support::RunResult second =
-        testing_support::RunTarnwick("serve-time --port " + std::to_string(port));
+        testing_support::RunTarnwick("serve-time --port " + std::to_string(port), "timeout 10");
     EXPECT_EQ(second.rc, 1) << second.out;
     EXPECT_NE(second.out.find("cannot listen on 127.0.0.1:" + std::to_string(port) + ": the port is in use"),
               std::string::npos)
