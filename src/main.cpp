@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/ad_check.h"
+#include "app/design_data_checks.h"
 #include "app/game_app.h"
 #include "app/physics_check.h"
 #include "app/ui_dump.h"
@@ -99,6 +100,8 @@ CLI::App* AddPhysicsCommand(CLI::App& cli, app::PhysicsCheckOptions& po) {
 
 int RunGame(const Options& o) {
     if (o.quiet) eng::Log::SetConsoleEnabled(false);
+    // Bad content refuses the start with a message naming file, entry and field.
+    if (!app::CheckDesignData(std::cerr)) return 3;
     std::string dataDir = eng::Settings::Global().DataDir();
     // Stored progress first: a store that cannot be opened stops the start with its message.
     StorageSetup::OpenForGame(dataDir);

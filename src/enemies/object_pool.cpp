@@ -44,12 +44,10 @@ eng::Object& ObjectPool::GetPoolObject(std::string_view id, eng::Vector3 positio
         const PoolObject* reg = FindRegistration(id);
         if (!reg) throw UnknownPoolIdError("ObjectPool: no registration has the id '" + std::string(id) +
                                            "'; add one to PoolObjectsReg");
-        PoolObject::Instantiate(*reg);
-        index = pooled_.size() - 1;
-        // The new entry is the only free one of its id: take it back off the heap.
-        std::vector<size_t>& heap = freeById_.find(id)->second;
-        std::pop_heap(heap.begin(), heap.end(), kMinHeap);
-        heap.pop_back();
+        // Made for this caller, so it never joins the free heap: the clone's own
+        // callbacks may have parked other entries of the id meanwhile, and those
+        // stay free for the next request.
+        index = MakeEntry(*reg, /*free=*/false);
     }
     PoolObject& entry = pooled_[index];
     eng::Object& object = *entry.Object.get();
@@ -71,7 +69,7 @@ bool ObjectPool::CanGetPooled(std::string_view name) const { return IndexNamed(n
 
 bool ObjectPool::CanGetPooled(const eng::Object& object) const { return IndexOf(object) != kNone; }
 
-size_t ObjectPool::Append(PoolObject entry) {
+size_t ObjectPool::Append(PoolObject entry, bool free) {
     const size_t index = pooled_.size();
     pooled_.push_back(std::move(entry));
     PoolObject& e = pooled_.back();
@@ -80,7 +78,7 @@ size_t ObjectPool::Append(PoolObject entry) {
         byName_.try_emplace(o->name(), index);
     }
     std::vector<size_t>& heap = freeById_[e.ObjectId];
-    if (!e.isAllocated) {
+    if (free && !e.isAllocated) {
         heap.push_back(index);
         std::push_heap(heap.begin(), heap.end(), kMinHeap);
     }

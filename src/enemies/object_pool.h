@@ -69,8 +69,12 @@ private:
     template <class V>
     using TextMap = std::unordered_map<std::string, V, TextHash, std::equal_to<>>;
 
+    // Clones a registration's template into a parked entry (see PoolObject::Instantiate)
+    // and appends it; a `free` entry joins its id's free heap, one made for a waiting
+    // caller does not. Answers its index.
+    size_t MakeEntry(const PoolObject& registration, bool free);
     // Adds a parked entry and indexes it; answers its index.
-    size_t Append(PoolObject entry);
+    size_t Append(PoolObject entry, bool free);
     void Park(size_t index);
     const PoolObject* FindRegistration(std::string_view id) const;
     size_t IndexOf(const eng::Object& object) const;

@@ -7,14 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/design_data.h"
 #include "upgrades/card_data_object.h"
 #include "upgrades/upgrade_data_object.h"
 
-// Unreadable or malformed design data; the message names the file and the field.
-class DesignDataError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+// Unreadable or malformed design data; the message names the file, entry and field.
+using DesignDataError = eng::DesignDataError;
 
 class UpgradeDataFiles {
 public:

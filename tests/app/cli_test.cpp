@@ -3,6 +3,8 @@
 #include "support/run_tarnwick.h"
 #include "support/temp_dir.h"
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -32,6 +34,20 @@ TEST(Cli, BadInputFailsWithAMessage) {
     auto [rcSet, outSet] = RunTarnwick("--headless --frames 1 --set novalue");
     EXPECT_NE(rcSet, 0);
     EXPECT_NE(outSet.find("KEY=VALUE"), std::string::npos);
+}
+
+// A damaged content file stops the start with a message that names the file, the
+// entry and the field, before anything is stored.
+TEST(Cli, BadDesignDataRefusesToStart) {
+    namespace fs = std::filesystem;
+    testing_support::TempDir assets, data;
+    fs::copy(TARNWICK_SOURCE_DIR "/data", assets.path(), fs::copy_options::recursive);
+    std::ofstream(fs::path(assets.path()) / "cards.json") << R"({"cards": [{"title": "Fast", "upgradeLevels": 3}]})";
+    auto [rc, out] = RunTarnwick("--headless --frames 1 --data-dir " + data.path() + " --set assets_dir=" + assets.path());
+    EXPECT_EQ(rc, 3) << out;
+    EXPECT_NE(out.find("cards.json: cards[0].upgradeLevels: expected a list, got a whole number"), std::string::npos)
+        << out;
+    EXPECT_TRUE(fs::is_empty(data.path())) << "nothing is stored by a start that was refused";
 }
 
 }  // namespace

@@ -270,6 +270,40 @@ TEST_F(ObjectPoolTest, AClonesCreationMayAskThePoolAndNamesFollowTheIndexes) {
     EXPECT_TRUE(pool->Pooled()[0].isAllocated);
 }
 
+// Hands back the entry in `toReturn` when it is made (a squad leader releasing a member).
+eng::WeakRef<Object> toReturn;
+struct ReturnsAnother : eng::Behaviour {
+    void Awake() override {
+        if (Object* o = toReturn.get()) ObjectPool::Instance()->Pool(*o);
+        toReturn = nullptr;
+    }
+};
+
+// A clone whose creation hands another entry of its own id back: the returned
+// entry is free again and the new clone is held, so neither is handed out twice
+// nor lost.
+TEST_F(ObjectPoolTest, AnEntryParkedByANewClonesCreationIsNeitherLostNorHandedOutTwice) {
+    PoolObject squad;
+    squad.ObjectId = "Squad";
+    squad.Template = eng::Template{"Squad", [](Object& root) { root.AddComponent<ReturnsAnother>(); }};
+    pool->PoolObjectsReg.push_back(squad);
+
+    Object& first = Get("Squad");
+    toReturn = eng::WeakRef<Object>(first);
+    Object& second = Get("Squad");  // grows; its creation parks `first`
+    ASSERT_NE(&second, &first);
+    EXPECT_TRUE(second.activeSelf());
+    EXPECT_TRUE(pool->Pooled()[1].isAllocated);
+    ExpectParked(first);
+
+    Object& third = Get("Squad");
+    EXPECT_EQ(&third, &first) << "the parked entry is the first free one";
+    Object& fourth = Get("Squad");
+    EXPECT_NE(&fourth, &second) << "the held clone was handed out again";
+    EXPECT_NE(&fourth, &first);
+    EXPECT_EQ(pool->Pooled().size(), 3u);
+}
+
 TEST_F(ObjectPoolTest, ASecondPoolRemovesItselfAndLeavesInstance) {
     Frame();
     Object& made = E().CreateObject("Pool2");

@@ -22,6 +22,9 @@ public:
     static constexpr float kMinPitch = 0.01f;
     static constexpr float kMaxPitch = 3.0f;
 
+    AudioSource() = default;
+    // A clone's source: the same clip and settings, stopped, with no voice yet.
+    AudioSource(const AudioSource& other) : Component(other), clip_(other.clip_), params_(other.params_) {}
     ~AudioSource() override;
 
     // [SECTION] Properties

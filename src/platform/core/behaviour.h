@@ -19,6 +19,7 @@ struct RoutineHandle {
 
 class Behaviour : public Component {
 public:
+    Behaviour() = default;
     bool enabled() const override { return enabled_; }
     // Enabling an active behaviour calls OnEnable at once; disabling calls OnDisable.
     void SetEnabled(bool enabled);
@@ -56,9 +57,18 @@ public:
     virtual void OnTriggerStay(Collider&) {}
     virtual void OnTriggerExit(Collider&) {}
 
+protected:
+    // A clone keeps the enabled flag; it has not started and is in no list yet.
+    Behaviour(const Behaviour& other)
+        : Component(other), enabled_(other.enabled_), hearsContacts_(other.hearsContacts_) {}
+    // For colliders: they report contacts, they do not receive them.
+    void SetHearsContacts(bool on) { hearsContacts_ = on; }
+
 private:
     friend class Engine;
+    friend class PhysicsWorld;
     bool enabled_ = true;
+    bool hearsContacts_ = true;
     bool started_ = false;
     bool inStartQueue_ = false;
     size_t registryIndex_ = static_cast<size_t>(-1);

@@ -13,12 +13,12 @@ namespace eng {
 class Object;
 class Transform;
 class Engine;
+class Behaviour;
 
 class Component : public std::enable_shared_from_this<Component> {
 public:
     Component() = default;
     virtual ~Component() = default;
-    Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
 
     Object& gameObject() const { return *object_; }
@@ -31,6 +31,15 @@ public:
     bool isActiveAndEnabled() const;
     bool isPendingRemoval() const { return pendingRemoval_; }
     bool isAwoken() const { return awoken_; }
+    // Its removal has begun (its object's or its own): the removal callbacks are
+    // running or have run. Listeners bound to it are no longer called.
+    bool isRetired() const { return retired_; }
+    // Engine::Instantiate(object) can copy it: its class is copy-constructible and
+    // does not opt out (a class opts out with `using NotClonable = void;`, for
+    // members whose copy would not compile or would share what must not be shared).
+    bool isClonable() const { return cloner_ != nullptr; }
+    // This component as a Behaviour, or nullptr (known from when it was added: no cast).
+    Behaviour* asBehaviour() const { return behaviour_; }
 
     template <class T>
     T* GetComponent() const;
@@ -40,6 +49,12 @@ public:
     T* GetComponentInParent(bool includeInactive = false) const;
 
 protected:
+    // Copies the fields of a component for a clone (Engine::Instantiate(object)); the
+    // copy belongs to no object and has had no callbacks. A class whose fields hold
+    // identity (a handle into a system, a registration) writes its own copy
+    // constructor that leaves those out.
+    Component(const Component& other) : std::enable_shared_from_this<Component>(), cloner_(other.cloner_) {}
+
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void OnDisable() {}
@@ -49,10 +64,14 @@ private:
     friend class Object;
     friend class Engine;
     friend class Behaviour;
+    using Cloner = std::shared_ptr<Component> (*)(const Component&);
     Object* object_ = nullptr;
+    Behaviour* behaviour_ = nullptr;
+    Cloner cloner_ = nullptr;  // set by AddComponent<T> when T can be copied
     bool awoken_ = false;
     bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not
     bool pendingRemoval_ = false;
+    bool retired_ = false;
 };
 
 }  // namespace eng

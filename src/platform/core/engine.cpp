@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "platform/core/log.h"
 
@@ -68,13 +71,23 @@ namespace {
 // How many callbacks are running now (an immediate scene load must not free objects
 // that a running callback or the frame around it still walks).
 thread_local int t_callbackDepth = 0;
+// The component whose callback is running (innermost), so that an error inside
+// something it calls (an event's listener) can still name the object.
+thread_local const Component* t_callbackOwner = nullptr;
 
 template <class F>
 void Guarded(const Component* owner, const char* what, F&& f) {
     struct Depth {
-        Depth() { ++t_callbackDepth; }
-        ~Depth() { --t_callbackDepth; }
-    } depth;
+        const Component* saved = t_callbackOwner;
+        explicit Depth(const Component* o) {
+            ++t_callbackDepth;
+            if (o) t_callbackOwner = o;
+        }
+        ~Depth() {
+            --t_callbackDepth;
+            t_callbackOwner = saved;
+        }
+    } depth(owner);
     try {
         f();
     } catch (const std::exception& e) {
@@ -91,6 +104,12 @@ void Engine::SafeCall(const Component* owner, const char* what, const std::funct
     Guarded(owner, what, fn);
 }
 
+void detail::ReportListenerError(const Component* owner) {
+    // Called inside the handler of the listener's exception: rethrow to read it. An
+    // unbound listener's error names the object whose callback raised the event.
+    Guarded(owner ? owner : t_callbackOwner, "event listener", [] { throw; });
+}
+
 // [SECTION] Object and component plumbing
 
 Object::Object(Engine& engine, std::string name) : engine_(&engine), transform_(*this), name_(std::move(name)) {}
@@ -98,7 +117,10 @@ Object::~Object() = default;
 
 void Object::SetLayer(int layer) {
     if (layer < 0 || layer > 31) throw std::out_of_range("SetLayer: layer " + std::to_string(layer) + " is not in 0..31");
+    if (layer_ == layer) return;
     layer_ = layer;
+    // Colliders on this object follow their layer at the next sync.
+    transform_.NotifySelf();
 }
 
 void Object::SetActive(bool active) {
@@ -166,13 +188,31 @@ void Behaviour::StopRoutine(RoutineHandle h) { engine().StopRoutineById(h.id); }
 void Behaviour::StopAllRoutines() { engine().StopRoutinesOf(this); }
 
 void Engine::OnComponentAttached(Object& o, Component& c) {
-    if (auto* b = dynamic_cast<Behaviour*>(&c)) RegisterBehaviour(*b);
+    c.behaviour_ = dynamic_cast<Behaviour*>(&c);
+    if (c.behaviour_) RegisterBehaviour(*c.behaviour_);
+    OfferToRegistries(c);
     if (buildDepth_ > 0) {
         // Held back until the build ends.
         if (o.awoken_) builtObjects_.push_back(&o);
         return;
     }
     if (o.awoken_ && o.activeInHierarchy_) AwakeObject(o);
+}
+
+void Engine::OfferToRegistries(Component& c) {
+    for (auto& [type, r] : registries_) r->Offer(c);
+}
+
+void Engine::ForgetInRegistries(Component& c) {
+    for (auto& [type, r] : registries_) r->Forget(c);
+}
+
+void Engine::TypeRegistry::Compact() {
+    if (holes == 0) return;
+    std::erase_if(items, [](const Entry& e) { return e.component == nullptr; });
+    index.clear();
+    for (size_t i = 0; i < items.size(); ++i) index[items[i].component] = i;
+    holes = 0;
 }
 
 void Engine::RegisterBehaviour(Behaviour& b) {
@@ -220,14 +260,14 @@ void Engine::Deactivate(Object& o) {
     for (size_t i = 0; i < o.components_.size(); ++i) {
         std::shared_ptr<Component> c = o.components_[i];
         if (c->enabledCalled_) DisableComponent(*c);
-        if (auto* b = dynamic_cast<Behaviour*>(c.get())) StopRoutinesOf(b);
+        if (Behaviour* b = c->behaviour_) StopRoutinesOf(b);
     }
 }
 
 void Engine::EnableComponent(Component& c) {
     c.enabledCalled_ = true;
     Guarded(&c, "OnEnable", [&] { c.OnEnable(); });
-    if (auto* b = dynamic_cast<Behaviour*>(&c); b && !b->started_) QueueStart(*b);
+    if (Behaviour* b = c.behaviour_; b && !b->started_) QueueStart(*b);
 }
 
 void Engine::DisableComponent(Component& c) {
@@ -328,22 +368,167 @@ void Engine::EndBuild() {
 }
 
 Object& Engine::Instantiate(const Template& t, Vector3 position, Quaternion rotation, Object* parent) {
+    return BuildTemplate(t, parent, &position, &rotation);
+}
+
+Object& Engine::Instantiate(const Template& t, Object* parent) { return BuildTemplate(t, parent, nullptr, nullptr); }
+
+Object& Engine::BuildTemplate(const Template& t, Object* parent, const Vector3* position, const Quaternion* rotation) {
     Object* made = nullptr;
     Build([&] {
         Object& root = CreateObject(t.name, parent);
-        if (t.build) t.build(root);
-        root.transform().SetPositionAndRotation(position, rotation);
+        try {
+            if (t.build) t.build(root);
+        } catch (...) {
+            // A recipe that fails leaves nothing half-built in the scene (no callbacks
+            // have run yet, so none run now).
+            RemoveNow(root);
+            throw;
+        }
+        if (position) root.transform().SetPositionAndRotation(*position, *rotation);
         made = &root;
     });
     return *made;
 }
 
-Object& Engine::Instantiate(const Template& t, Object* parent) {
+namespace {
+
+// Points copied weak references into the original tree at the clone's counterparts.
+// Objects are all made before any component is copied, so a reference to an object
+// is rewritten at once; one to a component not copied yet is rewritten when its copy
+// exists.
+class CloneContext final : public detail::CloneRemap {
+public:
+    CloneContext() : saved_(detail::t_cloneRemap) { detail::t_cloneRemap = this; }
+    ~CloneContext() { detail::t_cloneRemap = saved_; }
+    CloneContext(const CloneContext&) = delete;
+    CloneContext& operator=(const CloneContext&) = delete;
+
+    void Map(const void* original, std::shared_ptr<const void> clone) { map_[original] = std::move(clone); }
+    void Expect(const void* originalComponent) { pending_.insert(originalComponent); }
+
+    void Remap(void* ref, std::weak_ptr<const void>& weak, const void*& target, Apply apply) override {
+        std::shared_ptr<const void> base = weak.lock();
+        if (!base) return;
+        // The reference may point at a base-class part of its target: keep that offset.
+        const std::intptr_t offset = reinterpret_cast<std::intptr_t>(target) - reinterpret_cast<std::intptr_t>(base.get());
+        if (auto it = map_.find(base.get()); it != map_.end()) {
+            weak = it->second;
+            target = Offset(it->second.get(), offset);
+            return;
+        }
+        if (pending_.count(base.get())) fixups_.push_back({ref, base.get(), offset, apply});
+    }
+    void Forget(const void* ref) override {
+        std::erase_if(fixups_, [ref](const Fixup& f) { return f.ref == ref; });
+    }
+
+    // Rewrites the references that waited for a component copy.
+    void Finish() {
+        detail::t_cloneRemap = saved_;
+        for (const Fixup& f : fixups_) {
+            auto it = map_.find(f.original);
+            if (it != map_.end()) f.apply(f.ref, it->second, Offset(it->second.get(), f.offset));
+        }
+        fixups_.clear();
+    }
+
+private:
+    static const void* Offset(const void* p, std::intptr_t offset) {
+        return reinterpret_cast<const void*>(reinterpret_cast<std::intptr_t>(p) + offset);
+    }
+    struct Fixup {
+        void* ref;
+        const void* original;
+        std::intptr_t offset;
+        Apply apply;
+    };
+    detail::CloneRemap* saved_;
+    std::unordered_map<const void*, std::shared_ptr<const void>> map_;
+    std::unordered_set<const void*> pending_;
+    std::vector<Fixup> fixups_;
+};
+
+}  // namespace
+
+Object& Engine::Instantiate(const Object& original, Object* parent) {
+    return CloneTree(original, parent, nullptr, nullptr);
+}
+
+Object& Engine::Instantiate(const Object& original, Vector3 position, Quaternion rotation, Object* parent) {
+    return CloneTree(original, parent, &position, &rotation);
+}
+
+Object& Engine::CloneTree(const Object& original, Object* parent, const Vector3* position, const Quaternion* rotation) {
+    if (original.removed_) throw std::logic_error("Instantiate: '" + original.name_ + "' was removed; nothing to clone");
+    if (parent && parent->removed_) throw std::logic_error("Instantiate: parent '" + parent->name_ + "' was removed");
+    // The tree as it is now, parents before children (the clone may go under a part of it).
+    std::vector<const Object*> tree{&original};
+    for (size_t i = 0; i < tree.size(); ++i)
+        for (const Transform* ch : tree[i]->transform_.children_)
+            if (!ch->owner_->removed_) tree.push_back(ch->owner_);
+    for (const Object* o : tree)
+        for (const auto& c : o->components_)
+            if (!c->pendingRemoval_ && !c->cloner_)
+                throw std::logic_error("Instantiate: cannot clone '" + original.name_ + "': its component " +
+                                       detail::ShortTypeName(typeid(*c)) + " on '" + o->name_ +
+                                       "' cannot be copied");
+    // Where the root goes, read before anything changes.
+    const Vector3 worldPosition = position ? *position : original.transform_.position();
+    const Quaternion worldRotation = rotation ? *rotation : original.transform_.rotation();
+    const Vector3 worldScale = original.transform_.lossyScale();
+
     Object* made = nullptr;
     Build([&] {
-        Object& root = CreateObject(t.name, parent);
-        if (t.build) t.build(root);
-        made = &root;
+        CloneContext ctx;
+        std::unordered_map<const Object*, Object*> copies;
+        // A copy constructor that throws leaves no half-made clone behind.
+        struct Undo {
+            Engine& engine;
+            Object*& root;
+            bool armed = true;
+            ~Undo() {
+                if (armed && root) engine.RemoveNow(*root);
+            }
+        } undo{*this, made};
+        for (const Object* o : tree) {
+            const bool isRoot = o == &original;
+            Object* under = isRoot ? parent : copies.at(o->transform_.parent_->owner_);
+            Object& c = CreateObject(isRoot ? o->name_ + "(Clone)" : o->name_, under);
+            c.tag_ = o->tag_;
+            c.layer_ = o->layer_;
+            c.activeSelf_ = o->activeSelf_;
+            c.activeInHierarchy_ = o->activeSelf_ && (under ? under->activeInHierarchy_ : true);
+            Transform& t = c.transform_;
+            if (isRoot && (position || !parent)) {
+                t.SetLocalScale(parent ? o->transform_.localScale_ : worldScale);
+                t.SetPositionAndRotation(worldPosition, worldRotation);
+            } else {
+                t.SetLocalScale(o->transform_.localScale_);
+                t.SetLocalRotation(o->transform_.localRotation_);
+                t.SetLocalPosition(o->transform_.localPosition_);
+            }
+            copies[o] = &c;
+            if (isRoot) made = &c;
+            ctx.Map(o, c.shared_from_this());
+            for (const auto& comp : o->components_)
+                if (!comp->pendingRemoval_) ctx.Expect(comp.get());
+        }
+        // Components copied in tree order; each is attached as it is made.
+        for (const Object* o : tree) {
+            Object& c = *copies.at(o);
+            // A copy: attaching never changes the original's list, but a copy
+            // constructor is game code.
+            const std::vector<std::shared_ptr<Component>> comps = o->components_;
+            for (const auto& comp : comps) {
+                if (comp->pendingRemoval_) continue;
+                std::shared_ptr<Component> copy = comp->cloner_(*comp);
+                ctx.Map(comp.get(), std::shared_ptr<const void>(copy, copy.get()));
+                c.AttachComponent(std::move(copy));
+            }
+        }
+        ctx.Finish();
+        undo.armed = false;
     });
     return *made;
 }
@@ -646,14 +831,16 @@ void Engine::RetireBehaviour(Behaviour& b) {
 void Engine::RemoveComponentNow(Component& c) {
     std::shared_ptr<Component> keep = c.shared_from_this();
     Object& o = *c.object_;
+    c.retired_ = true;
     if (c.enabledCalled_) DisableComponent(c);
-    if (auto* b = dynamic_cast<Behaviour*>(&c)) RetireBehaviour(*b);
+    if (Behaviour* b = c.behaviour_) RetireBehaviour(*b);
     if (c.awoken_) Guarded(&c, "OnDestroy", [&] { c.OnDestroy(); });
     // Work scheduled by the removal callback itself must not outlive the behaviour.
-    if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+    if (Behaviour* b = c.behaviour_) {
         StopRoutinesOf(b);
         CancelInvocationsOf(b, nullptr);
     }
+    ForgetInRegistries(c);
     std::erase_if(o.components_, [&](const std::shared_ptr<Component>& p) { return p.get() == &c; });
 }
 
@@ -670,7 +857,10 @@ void Engine::RemoveNow(Object& root) {
         for (auto it = o->transform_.children_.rbegin(); it != o->transform_.children_.rend(); ++it)
             stack.push_back((*it)->owner_);
     }
-    for (Object* o : tree) o->removed_ = true;
+    for (Object* o : tree) {
+        o->removed_ = true;
+        for (auto& c : o->components_) c->retired_ = true;
+    }
     // Deactivation callbacks, top down.
     for (Object* o : tree) {
         if (o->activeInHierarchy_) {
@@ -682,18 +872,20 @@ void Engine::RemoveNow(Object& root) {
     for (Object* o : tree) {
         for (size_t i = 0; i < o->components_.size(); ++i) {
             std::shared_ptr<Component> c = o->components_[i];
-            if (auto* b = dynamic_cast<Behaviour*>(c.get())) RetireBehaviour(*b);
+            if (Behaviour* b = c->behaviour_) RetireBehaviour(*b);
             if (c->awoken_) Guarded(c.get(), "OnDestroy", [&] { c->OnDestroy(); });
         }
     }
     // Removal callbacks may schedule work on any behaviour of the tree, also on one
     // already past its own cancellation: none of it may outlive the tree.
     for (Object* o : tree)
-        for (auto& c : o->components_)
-            if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+        for (auto& c : o->components_) {
+            if (Behaviour* b = c->behaviour_) {
                 StopRoutinesOf(b);
                 CancelInvocationsOf(b, nullptr);
             }
+            ForgetInRegistries(*c);
+        }
     root.transform_.Detach();
 }
 
@@ -739,6 +931,7 @@ void Engine::CompactRegistries() {
         builtObjects_.clear();
         dead.clear();
     }
+    for (auto& [type, r] : registries_) r->Compact();
     if (behavioursDirty_) {
         std::erase(behaviours_, nullptr);
         for (size_t i = 0; i < behaviours_.size(); ++i) behaviours_[i]->registryIndex_ = i;

@@ -48,6 +48,8 @@ public:
     // Removal was asked for; the object leaves at the end of the frame.
     bool isPendingRemoval() const { return pendingRemoval_; }
     bool isRemoved() const { return removed_; }
+    // Creation order of objects (1 for the first).
+    unsigned long long serial() const { return serial_; }
 
     // [SECTION] Components
     template <class T, class... A>
@@ -96,6 +98,12 @@ T& Object::AddComponent(A&&... args) {
     static_assert(std::is_base_of_v<Component, T>, "AddComponent<T>: T must derive from eng::Component");
     auto c = std::make_shared<T>(std::forward<A>(args)...);
     T& ref = *c;
+    if constexpr (std::is_copy_constructible_v<T> && !requires { typename T::NotClonable; })
+        ref.cloner_ = [](const Component& original) -> std::shared_ptr<Component> {
+            return std::make_shared<T>(static_cast<const T&>(original));
+        };
+    else
+        ref.cloner_ = nullptr;
     AttachComponent(std::move(c));
     return ref;
 }

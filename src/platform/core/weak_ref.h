@@ -10,6 +10,25 @@ namespace eng {
 class Object;
 class Component;
 
+namespace detail {
+// While Engine::Instantiate(object) copies the components of a tree, a copied
+// reference into that tree is pointed at the clone's counterpart (references to
+// anything outside the tree stay as they were). Only the engine sets this.
+class CloneRemap {
+public:
+    using Apply = void (*)(void* ref, std::weak_ptr<const void> weak, const void* target);
+    // May rewrite `weak` and `target` at once, or remember `ref` and rewrite it
+    // through `apply` once the counterpart exists.
+    virtual void Remap(void* ref, std::weak_ptr<const void>& weak, const void*& target, Apply apply) = 0;
+    // `ref` is being destroyed: forget it.
+    virtual void Forget(const void* ref) = 0;
+
+protected:
+    ~CloneRemap() = default;
+};
+inline thread_local CloneRemap* t_cloneRemap = nullptr;
+}  // namespace detail
+
 template <class T>
 class WeakRef {
 public:
@@ -19,7 +38,32 @@ public:
     WeakRef(T* target) { Reset(target); }
     WeakRef(T& target) { Reset(&target); }
     template <class U>
-    WeakRef(const WeakRef<U>& other) : weak_(other.weak_), ptr_(other.ptr_) {}
+    WeakRef(const WeakRef<U>& other) : weak_(other.weak_), ptr_(other.ptr_) {
+        if (detail::t_cloneRemap) [[unlikely]] RemapForClone();
+    }
+    WeakRef(const WeakRef& other) : weak_(other.weak_), ptr_(other.ptr_) {
+        if (detail::t_cloneRemap) [[unlikely]] RemapForClone();
+    }
+    WeakRef& operator=(const WeakRef& other) {
+        weak_ = other.weak_;
+        ptr_ = other.ptr_;
+        if (detail::t_cloneRemap) [[unlikely]] RemapForClone();
+        return *this;
+    }
+    WeakRef(WeakRef&& other) noexcept : weak_(std::move(other.weak_)), ptr_(other.ptr_) {
+        other.ptr_ = nullptr;
+        if (detail::t_cloneRemap) [[unlikely]] RemapForClone();
+    }
+    WeakRef& operator=(WeakRef&& other) noexcept {
+        weak_ = std::move(other.weak_);
+        ptr_ = other.ptr_;
+        other.ptr_ = nullptr;
+        if (detail::t_cloneRemap) [[unlikely]] RemapForClone();
+        return *this;
+    }
+    ~WeakRef() {
+        if (detail::t_cloneRemap) [[unlikely]] detail::t_cloneRemap->Forget(this);
+    }
 
     void Reset(T* target) {
         if (!target) {
@@ -47,6 +91,18 @@ public:
 private:
     template <class U>
     friend class WeakRef;
+
+    void RemapForClone() {
+        if (!ptr_) return;
+        const void* target = ptr_;
+        detail::t_cloneRemap->Remap(this, weak_, target, [](void* ref, std::weak_ptr<const void> weak, const void* to) {
+            auto* self = static_cast<WeakRef*>(ref);
+            self->weak_ = std::move(weak);
+            self->ptr_ = static_cast<T*>(const_cast<void*>(to));
+        });
+        ptr_ = static_cast<T*>(const_cast<void*>(target));
+    }
+
     // Objects and components derive from enable_shared_from_this of their base.
     std::weak_ptr<const void> weak_;
     T* ptr_ = nullptr;

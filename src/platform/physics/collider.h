@@ -21,6 +21,8 @@ public:
     enum class Shape { Sphere, Box, Capsule };
 
     Collider();
+    // A clone's collider: the same settings, a serial of its own, not in the world yet.
+    Collider(const Collider& other);
 
     // The collider's geometry in world-scaled units, relative to its object's pose.
     struct Geometry {
@@ -48,7 +50,7 @@ public:
     // The rigid body it moves with: on its object or the nearest parent; may be null.
     Rigidbody* attachedRigidbody() const;
     // In the physics world now (active object, enabled collider).
-    bool isInWorld() const { return proxy_ != nullptr; }
+    bool isInWorld() const;
     // Creation order of colliders; overlap results come in this order.
     unsigned long long serial() const { return serial_; }
 

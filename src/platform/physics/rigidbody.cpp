@@ -16,6 +16,17 @@ namespace {
 btRigidBody* Body(detail::ColliderProxy* p) { return p ? p->rigid() : nullptr; }
 }  // namespace
 
+Rigidbody::Rigidbody(const Rigidbody& other)
+    : Component(other),
+      mass_(other.mass_),
+      useGravity_(other.useGravity_),
+      isKinematic_(other.isKinematic_),
+      drag_(other.drag_),
+      angularDrag_(other.angularDrag_),
+      constraints_(other.constraints_),
+      velocity_(other.velocity()),
+      angularVelocity_(other.angularVelocity()) {}
+
 void Rigidbody::OnEnable() {
     world_ = &PhysicsWorld::Of(engine());
     world_->AttachBody(*this);

@@ -24,6 +24,10 @@ struct ColliderProxy;
 
 class Rigidbody : public Component {
 public:
+    Rigidbody() = default;
+    // A clone's body: the same settings and velocities, no pending moves, not simulated yet.
+    Rigidbody(const Rigidbody& other);
+
     float mass() const { return mass_; }
     // Values below 1e-7 kg are raised to 1e-7.
     void SetMass(float kg);

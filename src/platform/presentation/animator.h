@@ -1,9 +1,10 @@
 #pragma once
 // Animator state: named triggers, bools, floats and layer weights. Headless it only
-// holds the state (and a history of triggers, for tests); the window draws it.
+// holds the state (with a count per trigger and the most recent triggers, for tests
+// and the level log); the window draws it.
+#include <deque>
 #include <map>
 #include <string>
-#include <vector>
 
 #include "platform/core/behaviour.h"
 
@@ -25,8 +26,11 @@ public:
     float GetLayerWeight(int layer) const;
     float speed = 1.0f;
 
-    // Every trigger set, in order.
-    const std::vector<std::string>& triggerHistory() const { return history_; }
+    // How many triggers the history keeps: a pooled enemy lives for a whole run.
+    static constexpr size_t kHistoryLimit = 32;
+    // The most recent triggers set (at most kHistoryLimit), oldest first.
+    const std::deque<std::string>& triggerHistory() const { return history_; }
+    // How many times `name` was set since the animator was made (not bounded).
     int TriggerCount(const std::string& name) const;
 
     void LateUpdate() override;
@@ -37,7 +41,8 @@ private:
     std::map<std::string, float> floats_;
     std::map<std::string, int> ints_;
     std::map<int, float> layerWeights_;
-    std::vector<std::string> history_;
+    std::deque<std::string> history_;
+    std::map<std::string, int> counts_;
 };
 
 }  // namespace eng

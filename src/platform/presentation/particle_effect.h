@@ -27,10 +27,13 @@ private:
     int plays_ = 0;
 };
 
-// A trail behind a moving object; only its emitting flag matters to the game.
-class Trail : public Component {
+// A trail behind a moving object. It is drawn while it is enabled (Behaviour's flag)
+// and its object is active; `emitting` says whether it grows new segments.
+class Trail : public Behaviour {
 public:
     bool emitting = true;
+    // Drawn now: enabled on an active object.
+    bool isDrawn() const { return isActiveAndEnabled(); }
     float time = 0.3f;
     void Clear() { ++clears_; }
     int clearCount() const { return clears_; }

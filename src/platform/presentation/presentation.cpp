@@ -12,7 +12,9 @@ namespace eng {
 
 void Animator::SetTrigger(const std::string& name) {
     triggers_[name] = true;
+    ++counts_[name];
     history_.push_back(name);
+    if (history_.size() > kHistoryLimit) history_.pop_front();
 }
 void Animator::ResetTrigger(const std::string& name) { triggers_[name] = false; }
 bool Animator::IsTriggerSet(const std::string& name) const {
@@ -37,7 +39,8 @@ float Animator::GetLayerWeight(int layer) const {
     return it == layerWeights_.end() ? (layer == 0 ? 1.0f : 0.0f) : it->second;
 }
 int Animator::TriggerCount(const std::string& name) const {
-    return static_cast<int>(std::count(history_.begin(), history_.end(), name));
+    auto it = counts_.find(name);
+    return it == counts_.end() ? 0 : it->second;
 }
 // A state machine consumes a trigger on the frame after it is set.
 void Animator::LateUpdate() {

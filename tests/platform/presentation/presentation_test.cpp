@@ -57,4 +57,16 @@ TEST_F(Presentation, AnimatorTriggersAreConsumedAndRecorded) {
     EXPECT_FLOAT_EQ(a.GetLayerWeight(1), 1.0f);
 }
 
+// A pooled enemy sets triggers for a whole run: the history keeps only the latest,
+// the counts stay exact.
+TEST_F(Presentation, AnimatorHistoryIsBoundedAndCountsStayExact) {
+    auto& a = E().CreateObject("enemy").AddComponent<eng::Animator>();
+    const size_t n = eng::Animator::kHistoryLimit * 3;
+    for (size_t i = 0; i < n; ++i) a.SetTrigger(i % 2 ? "Hit" : "Run");
+    EXPECT_EQ(a.triggerHistory().size(), eng::Animator::kHistoryLimit);
+    EXPECT_EQ(a.triggerHistory().back(), "Hit");
+    EXPECT_EQ(a.TriggerCount("Hit"), static_cast<int>(n / 2));
+    EXPECT_EQ(a.TriggerCount("Run"), static_cast<int>(n / 2));
+}
+
 }  // namespace
