@@ -156,8 +156,9 @@ void AppLovinAdData::OnAdDisplayedEvent(const std::string&, const eng::AdInfo&) 
 void AppLovinAdData::OnAdHiddenEvent(const std::string&, const eng::AdInfo&) {
     Resume();
     if (adType == AdType::Rewarded && !RewardGranted) {
-        OnRewardAdDismissed.Invoke(rewardAdType);
+        RewardAdType purpose = rewardAdType;
         rewardAdType = RewardAdType::None;
+        RaiseGuarded("OnRewardAdDismissed", [&] { OnRewardAdDismissed.Invoke(purpose); });
         DebugLog("Ad dismissed");
     }
     RewardGranted = false;
@@ -170,8 +171,20 @@ void AppLovinAdData::OnAdReceivedRewardEvent(const std::string&, const eng::AdRe
     if (adType == AdType::Interstitial) throw AdNotSupportedError(kInterstitialRewardError);
     DebugLog("Rewarded ad received reward");
     RewardGranted = true;
-    OnGetAdReward.Invoke(rewardAdType);
+    RewardAdType purpose = rewardAdType;
     rewardAdType = RewardAdType::None;
+    RaiseGuarded("OnGetAdReward", [&] { OnGetAdReward.Invoke(purpose); });
+}
+
+// The game's listeners are not the SDK's concern: an error in one is logged here, so
+// that the entry's own state stays whole and the SDK's other listeners still hear
+// the callback. (The ad closes and the game resumes whatever happens.)
+void AppLovinAdData::RaiseGuarded(const char* event, const std::function<void()>& raise) const {
+    try {
+        raise();
+    } catch (const std::exception& e) {
+        eng::Log::Errorf("Ad entry '{}': a listener of {} failed: {}", name, event, e.what());
+    }
 }
 
 // [SECTION] Freezing

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "audio/sfx_service.h"
+#include "platform/audio/audio_source.h"
 #include "services/ad_fixture.h"
 
 using eng::AdShowStep;
@@ -49,6 +51,10 @@ struct WatchCase {
     bool tooEarly;    // the closed-too-early toast
 };
 
+// A failing case is reported by its name, not by its bytes.
+void PrintTo(const WatchCase& c, std::ostream* os) { *os << c.name; }
+
+
 class AdEventsCases : public AdEventsTest, public testing::WithParamInterface<WatchCase> {};
 
 TEST_P(AdEventsCases, OnlyRegularShowingsCountOrToast) {
@@ -78,6 +84,48 @@ TEST_F(AdEventsTest, EveryRegularRewardCounts) {
     }
     EXPECT_EQ(WatchedAds(), 3);
     EXPECT_EQ(storage->GetData(StorageCommonKeyType::RewardAd)->Read(), "3");
+}
+
+// The stored count cannot be read: counting the reward fails in the listener, and
+// the game must still come back from the ad, sound and all, and show the next one.
+TEST_F(AdEventsTest, ADamagedCountNeverLeavesTheGameFrozen) {
+    SFXService::ClearInstance();
+    auto clip = std::make_shared<eng::AudioClip>("song", std::vector<float>(8000, 0.1f), 1000);
+    auto music = std::make_shared<SoundEffect>();
+    music->Name = "MenuMusic";
+    music->Sounds = {clip};
+    music->Settings.SoundType = SoundType::Music;
+    music->Settings.Loop = true;
+    SFXService* sound = nullptr;
+    E().Build([&] {
+        eng::Object& o = E().CreateObject("SFXService");
+        o.AddComponent<eng::AudioSource>();
+        sound = &o.AddComponent<SFXService>();
+        sound->soundEffects = {music};
+    });
+    Ready();
+    sound->Play("MenuMusic");
+    int heard = 0;  // another listener of the SDK, subscribed after the entries
+    provider->rewardedCallbacks.onAdReceivedReward.AddListener(
+        this, [&](const std::string&, const eng::AdReward&, const eng::AdInfo&) { ++heard; });
+    Store().SetString("CK_RA", "not a number");
+
+    for (int showing = 1; showing <= 2; ++showing) {
+        SCOPED_TRACE(showing);
+        ASSERT_TRUE(RewardedEntry().IsAdReady());
+        Watch(AdShowStep::Watch(), RewardAdType::Regular);
+        EXPECT_FALSE(provider->screen().has_value()) << "the ad closed";
+        EXPECT_FLOAT_EQ(E().time().timeScale, 1.0f);
+        EXPECT_FLOAT_EQ(sound->SFXVolume, 0.7f);
+        EXPECT_FLOAT_EQ(sound->MusicVolume, 0.4f);
+        EXPECT_FLOAT_EQ(sound->audioSources[0]->volume(), 0.4f);
+        EXPECT_EQ(heard, showing);
+        EXPECT_EQ(RewardedEntry().rewardAdType, RewardAdType::None);
+        Seconds(kLoadDelay + 0.1);
+    }
+    EXPECT_EQ(log.Count("The input string is not a valid integer."), 2);
+    EXPECT_EQ(Store().GetString("CK_RA"), "not a number") << "the damaged value is left for a fix";
+    SFXService::ClearInstance();
 }
 
 TEST_F(AdEventsTest, RemovedWithItsSceneItNoLongerListens) {

@@ -87,6 +87,10 @@ struct ShowCase {
     bool grantedAfter = false;  // a late reward is left granted until the next showing
 };
 
+// A failing case is reported by its name, not by its bytes.
+void PrintTo(const ShowCase& c, std::ostream* os) { *os << c.name; }
+
+
 class RewardedShowings : public AdEntryTest, public testing::WithParamInterface<ShowCase> {};
 
 TEST_P(RewardedShowings, RaiseOneEventWithThePurposeAndClearIt) {
