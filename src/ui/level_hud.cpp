@@ -184,7 +184,7 @@ void BuildGameScreen(eng::Engine& e, Object& screen, UIManager& hud) {
     Bar boost = MakeBar(e, "SpeedBar", top, {300, 20}, {40, -140}, kBoost, false);
     hud.SpeedBarImage = boost.fill;
     Object& boostIcon = Node(e, "BoostIcon", top, {0, 1}, {44, 44}, {350, -128});
-    AddImage(boostIcon, "icon_boost", kBoost);
+    AddImage(boostIcon, "icon_boost_round", kBoost);
     hud.runButtonAnimation = &AddClip(boostIcon, "RunButton", 0.4f);
 
     // Character level and its progress.
@@ -306,11 +306,11 @@ void BuildUpgradeShopScreen(eng::Engine& e, Object& screen, CardManager& cards) 
         view.cardManager = &cards;
         view.TitleText = &Label(e, "Title", card, "", 40, {0.5f, 1}, {300, 120}, {0, -80});
         Object& starBg = Node(e, "StarBG", card, {0.5f, 0.5f}, {260, 52}, {0, 70});
-        AddImage(starBg, "card_stars_back", {0.05f, 0.05f, 0.08f, 1});
+        AddImage(starBg, "card_stars_track", {0.05f, 0.05f, 0.08f, 1});
         view.StarBG = &starBg;
         // Five stars side by side: the fill shows the share of levels taken.
         Object& stars = Node(e, "Stars", card, {0.5f, 0.5f}, {260, 52}, {0, 70});
-        view.FillStars = &AddImage(stars, "card_stars", kGold);
+        view.FillStars = &AddImage(stars, "card_stars_bar", kGold);
         view.ChangedText = &Label(e, "ChangedText", card, "", 36, {0.5f, 0}, {300, 70}, {0, 170});
         view.ChangedValue = &Label(e, "ChangedValue", card, "", 56, {0.5f, 0}, {300, 80}, {0, 90});
     }
