@@ -62,16 +62,17 @@ TEST_F(LevelCommandTest, ATwoWaveLevelPlayedFromAScriptWritesItsEvents) {
     EXPECT_EQ(all.front()["level"], 4);
     EXPECT_EQ(all.front()["endless"], false);
     bool completed = false;
-    for (const auto& e : all) completed = completed || e["event"] == "level_completed";
-    EXPECT_TRUE(completed);
     // The run's own events, in order (the other subsystems add theirs in between).
     const std::vector<std::string> runEvents{"run_started", "wave_started", "coins_changed", "level_up",
                                              "damage_taken", "paused",       "resumed",       "wave_ended",
                                              "win",          "settlement"};
     std::vector<nlohmann::json> log;
-    for (const auto& e : all)
+    for (const auto& e : all) {
+        completed = completed || e["event"] == "level_completed";
         if (std::find(runEvents.begin(), runEvents.end(), e["event"].get<std::string>()) != runEvents.end())
             log.push_back(e);
+    }
+    EXPECT_TRUE(completed);
     std::vector<std::string> names;
     for (const auto& e : log) names.push_back(e["event"]);
     EXPECT_EQ(names, (std::vector<std::string>{"run_started", "wave_started", "coins_changed", "level_up",

@@ -117,7 +117,10 @@ Object::~Object() = default;
 
 void Object::SetLayer(int layer) {
     if (layer < 0 || layer > 31) throw std::out_of_range("SetLayer: layer " + std::to_string(layer) + " is not in 0..31");
+    if (layer_ == layer) return;
     layer_ = layer;
+    // Colliders on this object follow their layer at the next sync.
+    transform_.NotifySelf();
 }
 
 void Object::SetActive(bool active) {
