@@ -15,7 +15,7 @@ namespace {
 unsigned long long g_nextSerial = 1;
 }
 
-Collider::Collider() : serial_(g_nextSerial++) {}
+Collider::Collider() : serial_(g_nextSerial++) { SetHearsContacts(false); }
 
 Collider::Collider(const Collider& other)
     : Behaviour(other), isTrigger_(other.isTrigger_), center_(other.center_), serial_(g_nextSerial++) {}

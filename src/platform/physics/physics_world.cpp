@@ -884,25 +884,25 @@ void PhysicsWorld::GatherContacts() {
 
 namespace {
 
+}  // namespace
+
 // Behaviours that hear about a collider's contacts: those on its object, then those
-// on its body's object when that is another one.
+// on its body's object when that is another one (colliders themselves do not).
 template <class F>
-void ForEachReceiver(Collider& c, Rigidbody* rb, F&& f) {
+void PhysicsWorld::ForEachReceiver(Collider& c, Rigidbody* rb, F&& f) {
     auto visit = [&](Object& o) {
         // Index loop: a callback may add components.
         for (size_t k = 0; k < o.components().size(); ++k) {
             Component* comp = o.components()[k].get();
             if (comp->isPendingRemoval() || !comp->isActiveAndEnabled()) continue;
-            if (dynamic_cast<Collider*>(comp)) continue;
-            if (auto* b = dynamic_cast<Behaviour*>(comp)) f(*b);
+            Behaviour* b = comp->asBehaviour();
+            if (b && b->hearsContacts_) f(*b);
         }
     };
     Object& own = c.gameObject();
     visit(own);
     if (rb && &rb->gameObject() != &own) visit(rb->gameObject());
 }
-
-}  // namespace
 
 void PhysicsWorld::DeliverContacts() {
     // Callbacks may add or remove colliders: deliver from a copy.

@@ -93,6 +93,8 @@ private:
     void RebuildShape(detail::ColliderProxy& p);
     void GatherContacts();
     void DeliverContacts();
+    template <class F>
+    static void ForEachReceiver(Collider& c, Rigidbody* rb, F&& f);
     bool ResolveTriggers(QueryTriggerInteraction q) const {
         return q == QueryTriggerInteraction::UseGlobal ? queriesHitTriggers_ : q == QueryTriggerInteraction::Collide;
     }
