@@ -22,6 +22,13 @@ void RegisterDesignDataChecks() {
         const RunTuning run = RunTuning::Load();
         LevelDataFiles::CheckStartingVitals(levels.levels, run.Value("MaxHP"), run.Value("MaxShield"));
     });
+    // Every enemy kind and boss a level names exists in the enemies' data.
+    eng::DesignData::AddCheck("level enemies", [] {
+        const EnemyContent enemies = EnemyData::Load();
+        LevelDataFiles::CheckEnemies(
+            LevelDataFiles::LoadLevels(), [&](const std::string& id) { return enemies.FindPooled(id) != nullptr; },
+            [&](const std::string& id) { return enemies.FindBoss(id) != nullptr; });
+    });
 }
 
 bool CheckDesignData(std::ostream& err) {
