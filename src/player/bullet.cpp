@@ -137,7 +137,7 @@ void Bullet::Explosion() {
 void Bullet::ExplodeOver(std::span<const eng::WeakRef<eng::Collider>> found, float radius, float force) {
     // Gathered before any damage: the first hit may kill an enemy and park it, and
     // an enemy may own several of the colliders. Each enemy is damaged once, and
-    // only while it is still out in the scene.
+    // only while it is live and still inside the blast.
     std::array<const Enemy*, kMaxColliders> damaged{};
     size_t damagedCount = 0;
     const eng::Vector3 centre = transform().position();
@@ -147,6 +147,9 @@ void Bullet::ExplodeOver(std::span<const eng::WeakRef<eng::Collider>> found, flo
         if (eng::Rigidbody* rb = c->attachedRigidbody()) rb->AddExplosionForce(force, centre, radius);
         Enemy* enemy = EnemyOf(c->gameObject());
         if (!enemy || !enemy->IsLive()) continue;
+        // A death earlier in this blast may have sent an enemy back to the pool and
+        // out again somewhere else: only one still inside the blast is hit.
+        if (eng::Vector3::Distance(c->ClosestPoint(centre), centre) > radius + 1e-4f) continue;
         const auto end = damaged.begin() + static_cast<std::ptrdiff_t>(damagedCount);
         if (std::find(damaged.begin(), end, enemy) != end || damagedCount == damaged.size()) continue;
         damaged[damagedCount++] = enemy;

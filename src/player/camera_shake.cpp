@@ -6,6 +6,7 @@
 
 void CameraShake::Awake() {
     if (!ClaimInstance(this)) return;
+    RunNeighbour<RunCameraShake>::Register(*this);
     if (!mainCamera)
         if (auto* cam = GetComponentInChildren<eng::Camera>(true)) mainCamera = &cam->gameObject();
     if (eng::Object* cam = mainCamera.get()) {

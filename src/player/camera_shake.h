@@ -7,12 +7,13 @@
 #include "platform/core/single_instance.h"
 #include "platform/core/vector3.h"
 #include "platform/core/weak_ref.h"
+#include "run/run_neighbours.h"
 
 namespace eng {
 class Object;
 }
 
-class CameraShake : public eng::Behaviour, public eng::SingleInstance<CameraShake> {
+class CameraShake : public eng::Behaviour, public RunCameraShake, public eng::SingleInstance<CameraShake> {
 public:
     // The camera whose local pose is shaken; the first Camera under this object
     // when unset.
@@ -28,7 +29,7 @@ public:
     bool isShaking = false;
 
     // Starts (or restarts) a shake of shakeDuration seconds.
-    void Shake();
+    void Shake() override;
 
     void Awake() override;
     void Update() override;

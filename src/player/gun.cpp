@@ -27,7 +27,9 @@ void Gun::Update() {
 
 void Gun::Shoot(eng::Transform& targetTransform) {
     if (DisableFire || !GunData) return;
-    if (CurrentTime <= GunData->GetFireInterval()) {
+    // A few microseconds of slack: frame times add up in float, and thirty frames of
+    // 1/60 s must make half a second, not a hair more.
+    if (CurrentTime <= GunData->GetFireInterval() + kIntervalSlack) {
         CurrentTime += eng::Time::deltaTime();
         return;
     }

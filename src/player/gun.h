@@ -24,6 +24,8 @@ class Transform;
 class Gun : public eng::Behaviour {
 public:
     static constexpr float kFireWeight = 0.7f;
+    // Seconds of tolerance in the interval test, against float accumulation.
+    static constexpr float kIntervalSlack = 1e-5f;
     // The recoil clip on gunParent's animation.
     static constexpr const char* kRecoilClip = "Recoil";
 

@@ -78,6 +78,8 @@ struct FanCase {
     float expected;              // the detour's direction
 };
 
+void PrintTo(const FanCase& c, std::ostream* os) { *os << c.name; }
+
 class EnemyFanTest : public EnemyTest, public testing::WithParamInterface<FanCase> {};
 
 TEST_P(EnemyFanTest, TakesTheSmallestFreeAnglePositiveFirst) {

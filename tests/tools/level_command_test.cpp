@@ -61,21 +61,23 @@ TEST_F(LevelCommandTest, ATwoWaveLevelPlayedFromAScriptWritesItsEvents) {
     EXPECT_EQ(all.front()["event"], "level_loaded");
     EXPECT_EQ(all.front()["level"], 4);
     EXPECT_EQ(all.front()["endless"], false);
-    // The run's events, in order, apart from what the level and the cards add.
+    // The run's events, in order, apart from what the level, the hero's guns and the
+    // boss (level 4's own: the file names no other) add.
     std::vector<nlohmann::json> log;
     std::vector<std::string> others;
     for (const auto& e : all) {
         const std::string name = e["event"];
-        if (name == "level_loaded" || name == "level_completed" || name == "cards_dealt")
+        if (name == "level_loaded" || name == "level_completed" || name == "gun_equipped" || name == "boss_spawned")
             others.push_back(name);
         else
             log.push_back(e);
     }
     EXPECT_NE(std::find(others.begin(), others.end(), "level_completed"), others.end());
+    EXPECT_NE(std::find(others.begin(), others.end(), "boss_spawned"), others.end());
     std::vector<std::string> names;
     for (const auto& e : log) names.push_back(e["event"]);
-    EXPECT_EQ(names, (std::vector<std::string>{"run_started", "wave_started", "coins_changed", "level_up",
-                                               "damage_taken", "paused", "resumed", "wave_ended", "wave_started",
+    EXPECT_EQ(names, (std::vector<std::string>{"run_started", "wave_started", "coins_changed", "cards_dealt",
+                                               "level_up", "damage_taken", "paused", "resumed", "wave_ended", "wave_started",
                                                "win", "settlement"}));
     ASSERT_EQ(log.size(), names.size());
     for (size_t i = 1; i < log.size(); ++i) {
@@ -86,23 +88,24 @@ TEST_F(LevelCommandTest, ATwoWaveLevelPlayedFromAScriptWritesItsEvents) {
     EXPECT_EQ(log[1]["boss"], false);
     EXPECT_EQ(log[2]["coins"], 100);
     EXPECT_EQ(log[2]["t"], 0.5);
-    EXPECT_EQ(log[3]["level"], 2);
-    EXPECT_EQ(log[4]["amount"], 25.0);
-    EXPECT_EQ(log[4]["shield"], 20.0);
-    EXPECT_EQ(log[4]["hp"], 85.0);
+    EXPECT_EQ(log[4]["level"], 2);
+    EXPECT_EQ(log[5]["amount"], 25.0);
+    EXPECT_EQ(log[5]["shield"], 20.0);
+    EXPECT_EQ(log[5]["hp"], 85.0);
     // A 6 s wave, frozen for the card choice (0.5 s) and the pause (1 s).
-    EXPECT_NEAR(log[7]["t"].get<double>(), 7.5, 0.15);
-    EXPECT_EQ(log[7]["wave"], 0);
-    EXPECT_EQ(log[8]["wave"], 1);
-    EXPECT_EQ(log[8]["boss"], true);
-    EXPECT_EQ(log[8]["t"], 9.0);
-    EXPECT_EQ(log[10]["gems"], 5);  // one timed wave's reward
-    EXPECT_EQ(log[10]["score"], 0);
+    EXPECT_NEAR(log[8]["t"].get<double>(), 7.5, 0.15);
+    EXPECT_EQ(log[8]["wave"], 0);
+    EXPECT_EQ(log[9]["wave"], 1);
+    EXPECT_EQ(log[9]["boss"], true);
+    EXPECT_EQ(log[9]["t"], 9.0);
+    EXPECT_EQ(log[11]["gems"], 5);  // one timed wave's reward
+    EXPECT_EQ(log[11]["score"], 0);
 
     std::ifstream tree(dump);
     std::stringstream text;
     text << tree.rdbuf();
     EXPECT_NE(text.str().find("Canvas"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("TimerText"), std::string::npos) << "the HUD\n" << text.str();
 
     // The settlement is stored progress: the gems are there for the next launch.
     testing_support::RunResult gems = Run("prefs get CK_CK");

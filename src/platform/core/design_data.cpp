@@ -24,9 +24,22 @@ namespace {
 std::string Compose(const std::string& file, const std::string& entry, const std::string& name, const std::string& field,
                     const std::string& reason) {
     std::string where = entry;
-    if (!field.empty()) where += (where.empty() ? "" : ".") + field;
-    std::string text = file + ": " + (where.empty() ? "" : where + ": ") + reason;
-    if (!name.empty()) text += " (entry \"" + name + "\")";
+    if (!field.empty()) {
+        if (!where.empty()) where += '.';
+        where += field;
+    }
+    std::string text = file;
+    text += ": ";
+    if (!where.empty()) {
+        text += where;
+        text += ": ";
+    }
+    text += reason;
+    if (!name.empty()) {
+        text += " (entry \"";
+        text += name;
+        text += "\")";
+    }
     return text;
 }
 }  // namespace
@@ -76,20 +89,19 @@ DataNode::DataNode(std::shared_ptr<const DataFileContents> file, const Json* val
 DataNode DataNode::Child(const Json* value, std::string_view key) const {
     DataNode n = *this;
     n.value_ = value;
-    n.field_ += (n.field_.empty() ? "" : ".") + std::string(key);
+    if (!n.field_.empty()) n.field_ += '.';
+    n.field_ += key;
     return n;
 }
 
 DataNode DataNode::Child(const Json* value, size_t index) const {
     DataNode n = *this;
     n.value_ = value;
-    const std::string step = "[" + std::to_string(index) + "]";
-    if (n.entry_.empty()) {
-        n.entry_ = n.field_ + step;
-        n.field_.clear();
-    } else {
-        n.field_ += step;
-    }
+    std::string& to = n.entry_.empty() ? n.entry_ : n.field_;
+    if (&to == &n.entry_) to.swap(n.field_);  // the path so far becomes the entry
+    to += '[';
+    to += std::to_string(index);
+    to += ']';
     return n;
 }
 
@@ -150,7 +162,10 @@ void DataNode::OnlyKeys(std::initializer_list<std::string_view> known) const {
         for (std::string_view n : known) ok = ok || n == k;
         if (!ok) {
             std::string list;
-            for (std::string_view n : known) list += (list.empty() ? "" : ", ") + std::string(n);
+            for (std::string_view n : known) {
+                if (!list.empty()) list += ", ";
+                list += n;
+            }
             Fail("unknown field \"" + k + "\" (known: " + list + ")");
         }
     }

@@ -99,7 +99,10 @@ public:
         for (const auto& [n, e] : names)
             if (n == name) return e;
         std::string known;
-        for (const auto& [n, e] : names) known += (known.empty() ? "" : ", ") + std::string(n);
+        for (const auto& [n, e] : names) {
+            if (!known.empty()) known += ", ";
+            known += n;
+        }
         Fail("unknown member \"" + name + "\" (known: " + known + ")");
     }
 

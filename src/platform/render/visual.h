@@ -98,6 +98,7 @@ public:
         float flash = 0.0f;        // seconds of hit flash left
         std::deque<Vector3> trail;  // recent positions, newest first
         std::deque<float> trailAge;
+        int trailClears = 0;       // the Trail's clear count seen last
     };
     DrawState& drawState() { return drawState_; }
 

@@ -1,0 +1,321 @@
+// A level-like frame at N = 250, 1,000, 2,000 and 4,000 enemies, one frame of
+// 1/60 s per iteration through Engine::Tick (so about five frames in six carry a
+// physics step):
+//   - enemies: a capsule on a dynamic, planar body; a world-space health-bar canvas
+//     (background and fill images) turned to the camera every frame; an animator;
+//     each physics step they walk at the hero with MovePosition, turn towards where
+//     they walk by writing the transform, and cast the obstacle ray towards the
+//     hero, with the fan of up to 18 side rays when it meets an obstacle (as the
+//     game's enemies do);
+//   - a pool churn of 5 % of the enemies per second: live ones parked, parked ones
+//     taken out again at a spawn point around the hero;
+//   - 200 bullets flying from the hero, each casting its look-ahead ray every frame;
+//   - a hero walking a circle with a kinematic capsule, 60 static obstacles, the
+//     UI system laying out every canvas twice a frame.
+// Reported per N: mean and p99 frame time (ms); the N = 2,000 run also reports the
+// ratio of its mean and p99 to the N = 1,000 run's (close to 2 is linear).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "enemies/object_pool.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/mathf.h"
+#include "platform/core/object.h"
+#include "platform/physics/box_collider.h"
+#include "platform/physics/capsule_collider.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/presentation/animator.h"
+#include "platform/ui/camera.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
+#include "platform/ui/ui_system.h"
+
+namespace {
+
+using eng::Object;
+using eng::Quaternion;
+using eng::Vector3;
+
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kArena = 120.0f;  // enemies and obstacles within kArena × kArena
+constexpr int kObstacles = 60;
+constexpr int kBullets = 200;
+constexpr float kChurnPerSecond = 0.05f;
+constexpr int kWarmupFrames = 240;  // the pool's advance clones appear after 1.5 s
+constexpr int kMeasuredFrames = 600;
+
+std::mt19937& Rng() {
+    static std::mt19937 rng(11);
+    return rng;
+}
+float Uniform(float a, float b) { return std::uniform_real_distribution<float>(a, b)(Rng()); }
+
+Vector3 Flat(Vector3 v) { return {v.x, 0.0f, v.z}; }
+
+// [SECTION] Scene components
+
+struct Hero : eng::Behaviour {
+    float angle = 0.0f;
+    void FixedUpdate() override {
+        angle += 0.3f * eng::Time::deltaTime();
+        transform().SetPosition({8.0f * std::cos(angle), 0.0f, 8.0f * std::sin(angle)});
+    }
+};
+
+// The enemy's per-step work, as the game's base enemy does it.
+struct Walker : eng::Behaviour {
+    eng::Rigidbody* rb = nullptr;
+    eng::Animator* animator = nullptr;
+    eng::Transform* bar = nullptr;
+    eng::Transform* hero = nullptr;
+    eng::Transform* camera = nullptr;
+    Vector3 movePosition{};
+    bool findingNewPath = false;
+    float speed = 3.0f, stopDistance = 1.2f, detection = 3.0f;
+
+    void FixedUpdate() override {
+        animator->SetBool("Run", true);
+        const float dt = eng::Time::fixedDeltaTime();
+        const Vector3 pos = transform().position();
+        const float stop = findingNewPath ? 0.4f : stopDistance;
+        if ((movePosition - pos).Magnitude() > stop) {
+            rb->MovePosition(pos + (movePosition - pos).Normalized() * speed * dt);
+        } else {
+            CheckObstacle(pos);
+        }
+        const Vector3 face = Flat((movePosition - pos).Normalized());
+        if (face.SqrMagnitude() > 1e-10f) {
+            Quaternion target = Quaternion::LookRotation(face, Vector3::up());
+            transform().SetRotation(Quaternion::Slerp(transform().rotation(), target, dt * 5.0f));
+        }
+        if (!findingNewPath) CheckObstacle(pos);
+    }
+    void CheckObstacle(Vector3 pos) {
+        const Vector3 dir = (hero->position() - pos).Normalized();
+        eng::RaycastHit hit;
+        if (eng::Physics::Raycast(pos, dir, hit, detection) && hit.gameObject &&
+            hit.gameObject->layer() == eng::Layer::Obstacle) {
+            FindNewPath(pos, dir);
+            findingNewPath = true;
+        } else {
+            movePosition = hero->position();
+            findingNewPath = false;
+        }
+    }
+    void FindNewPath(Vector3 pos, Vector3 base) {
+        const eng::LayerMask obstacles = eng::LayerMask::Of(eng::Layer::Obstacle);
+        const Vector3 from = pos + Vector3{0, 0.1f, 0};
+        for (int a = 10; a <= 90; a += 10) {
+            for (float sign : {1.0f, -1.0f}) {
+                Vector3 d = Quaternion::Euler(0, sign * static_cast<float>(a), 0) * base;
+                if (!eng::Physics::Raycast(from, d, detection, obstacles)) {
+                    movePosition = pos + d * detection;
+                    return;
+                }
+            }
+        }
+    }
+    void LateUpdate() override {
+        if (camera) bar->LookAt(camera->position());
+    }
+};
+
+struct Bullet : eng::Behaviour {
+    eng::Transform* hero = nullptr;
+    float travelled = 0.0f;
+    static constexpr float kSpeed = 25.0f, kRange = 20.0f;
+    void Restart() {
+        travelled = 0.0f;
+        transform().SetPositionAndRotation(hero->position() + Vector3{0, 1, 0},
+                                           Quaternion::Euler(0, Uniform(0.0f, 360.0f), 0));
+    }
+    void Update() override {
+        const float step = kSpeed * eng::Time::deltaTime();
+        const Vector3 pos = transform().position();
+        const Vector3 fwd = transform().forward();
+        eng::RaycastHit hit;
+        const eng::LayerMask mask(eng::LayerMask::Of(eng::Layer::Enemy).value | eng::LayerMask::Of(eng::Layer::Obstacle).value);
+        if (eng::Physics::Raycast(pos, fwd, hit, step, mask) || (travelled += step) > kRange) {
+            Restart();
+            return;
+        }
+        transform().SetPosition(pos + fwd * step);
+    }
+};
+
+// [SECTION] The scene
+
+eng::Template EnemyTemplate(eng::Transform* hero, eng::Transform* camera) {
+    return eng::Template{"Enemy", [hero, camera](Object& root) {
+                             eng::Engine& e = root.engine();
+                             root.SetLayer(eng::Layer::Enemy);
+                             root.SetTag("Enemy");
+                             auto& cap = root.AddComponent<eng::CapsuleCollider>();
+                             cap.SetRadius(0.4f);
+                             cap.SetHeight(1.8f);
+                             cap.SetCenter({0, 0.9f, 0});
+                             auto& rb = root.AddComponent<eng::Rigidbody>();
+                             rb.SetMass(70.0f);
+                             rb.SetUseGravity(false);
+                             rb.SetConstraints(eng::RigidbodyConstraints::FreezeRotation |
+                                               eng::RigidbodyConstraints::FreezePositionY);
+                             Object& model = e.CreateObject("Model", &root);
+                             auto& anim = model.AddComponent<eng::Animator>();
+                             Object& bar = e.CreateObject("HealthBar", &root);
+                             bar.transform().SetLocalPosition({0, 2.2f, 0});
+                             bar.transform().SetLocalScale({0.01f, 0.01f, 0.01f});
+                             auto& canvas = bar.AddComponent<eng::Canvas>();
+                             canvas.renderMode = eng::Canvas::RenderMode::WorldSpace;
+                             canvas.rectTransform().SetSizeDelta({100, 14});
+                             Object& back = e.CreateObject("Background", &bar);
+                             back.AddComponent<eng::Image>().sprite = "bar_back";
+                             eng::EnsureRect(back).StretchToParent();
+                             Object& fill = e.CreateObject("Fill", &bar);
+                             auto& fillImage = fill.AddComponent<eng::Image>();
+                             fillImage.sprite = "bar_fill";
+                             fillImage.SetFillAmount(1.0f);
+                             eng::EnsureRect(fill).StretchToParent();
+                             auto& w = root.AddComponent<Walker>();
+                             w.rb = &rb;
+                             w.animator = &anim;
+                             w.bar = &bar.transform();
+                             w.hero = hero;
+                             w.camera = camera;
+                         }};
+}
+
+struct LevelScene {
+    eng::Engine engine;
+    ObjectPool* pool = nullptr;
+    Object* hero = nullptr;
+    std::vector<Object*> live;
+    double churnDebt = 0.0;
+    int enemies;
+
+    explicit LevelScene(int n) : enemies(n) {
+        eng::Log::SetConsoleEnabled(false);
+        eng::InstallUI(engine);
+        eng::PhysicsWorld::Of(engine).IgnoreLayerCollision(eng::Layer::Enemy, eng::Layer::Ground);
+        Object* camera = nullptr;
+        engine.Build([&] {
+            Object& ground = engine.CreateObject("Ground");
+            ground.SetLayer(eng::Layer::Ground);
+            ground.transform().SetPosition({0, -0.5f, 0});
+            ground.AddComponent<eng::BoxCollider>().SetSize({kArena + 40, 1, kArena + 40});
+            for (int i = 0; i < kObstacles; ++i) {
+                Object& o = engine.CreateObject("Rock");
+                o.SetLayer(eng::Layer::Obstacle);
+                Vector3 c{Uniform(-kArena / 2, kArena / 2), 1.0f, Uniform(-kArena / 2, kArena / 2)};
+                if (Flat(c).Magnitude() < 12.0f) c = c + Vector3{15, 0, 15};
+                o.transform().SetPosition(c);
+                o.AddComponent<eng::BoxCollider>().SetSize({Uniform(1.5f, 4.0f), 2.0f, Uniform(1.5f, 4.0f)});
+            }
+            hero = &engine.CreateObject("Hero");
+            hero->SetLayer(eng::Layer::Player);
+            auto& cap = hero->AddComponent<eng::CapsuleCollider>();
+            cap.SetCenter({0, 0.9f, 0});
+            hero->AddComponent<eng::Rigidbody>().SetIsKinematic(true);
+            hero->AddComponent<Hero>();
+            camera = &engine.CreateObject("Main Camera");
+            camera->SetTag("MainCamera");
+            camera->AddComponent<eng::Camera>();
+            camera->transform().SetPositionAndRotation({0, 18, -14}, Quaternion::Euler(50, 0, 0));
+            Object& p = engine.CreateObject("Pool");
+            pool = &p.AddComponent<ObjectPool>();
+            PoolObject reg;
+            reg.ObjectId = "Enemy";
+            reg.Template = EnemyTemplate(&hero->transform(), &camera->transform());
+            reg.initialGeneration = n;
+            pool->PoolObjectsReg.push_back(reg);
+            for (int i = 0; i < kBullets; ++i) {
+                Object& b = engine.CreateObject("Bullet");
+                b.SetLayer(eng::Layer::Projectile);
+                b.AddComponent<Bullet>().hero = &hero->transform();
+            }
+        });
+        for (Bullet* b : engine.FindObjectsOfType<Bullet>()) b->Restart();
+        // The advance clones appear 1.5 s in; then every enemy is put on the map.
+        engine.RunSeconds(1.6, kFrame);
+        for (int i = 0; i < n; ++i) Spawn();
+        for (int i = 0; i < kWarmupFrames; ++i) Frame();
+    }
+
+    Vector3 SpawnPoint() {
+        // A ring around the hero, wide enough that density stays level-like at 4,000.
+        float a = Uniform(0.0f, 6.2831853f);
+        float r = Uniform(12.0f, kArena / 2);
+        return hero->transform().position() + Vector3{r * std::cos(a), 0.0f, r * std::sin(a)};
+    }
+    void Spawn() { live.push_back(&pool->GetPoolObject("Enemy", SpawnPoint(), Quaternion::identity())); }
+
+    void Frame() {
+        churnDebt += static_cast<double>(enemies) * kChurnPerSecond * kFrame;
+        while (churnDebt >= 1.0 && !live.empty()) {
+            churnDebt -= 1.0;
+            size_t i = std::uniform_int_distribution<size_t>(0, live.size() - 1)(Rng());
+            pool->Pool(*live[i]);
+            live[i] = live.back();
+            live.pop_back();
+            Spawn();
+        }
+        engine.Tick(kFrame);
+    }
+};
+
+// [SECTION] The benchmark
+
+struct Figures {
+    double mean = 0, p99 = 0;
+};
+std::map<int, Figures>& Results() {
+    static std::map<int, Figures> results;
+    return results;
+}
+
+void BM_LevelFrame(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    LevelScene scene(n);
+    std::vector<double> ms;
+    ms.reserve(kMeasuredFrames);
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        scene.Frame();
+        auto t1 = std::chrono::steady_clock::now();
+        double s = std::chrono::duration<double>(t1 - t0).count();
+        state.SetIterationTime(s);
+        ms.push_back(s * 1000.0);
+    }
+    std::vector<double> sorted = ms;
+    std::sort(sorted.begin(), sorted.end());
+    Figures f;
+    for (double v : ms) f.mean += v;
+    f.mean /= static_cast<double>(ms.size());
+    f.p99 = sorted[std::min(sorted.size() - 1, static_cast<size_t>(std::ceil(0.99 * static_cast<double>(sorted.size()))) - 1)];
+    Results()[n] = f;
+    state.counters["mean_ms"] = f.mean;
+    state.counters["p99_ms"] = f.p99;
+    state.counters["enemies"] = static_cast<double>(n);
+    if (n == 2000 && Results().count(1000)) {
+        state.counters["mean_2000_over_1000"] = f.mean / Results()[1000].mean;
+        state.counters["p99_2000_over_1000"] = f.p99 / Results()[1000].p99;
+    }
+}
+BENCHMARK(BM_LevelFrame)
+    ->Arg(250)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Iterations(kMeasuredFrames)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
