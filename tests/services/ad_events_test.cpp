@@ -108,6 +108,8 @@ TEST_F(AdEventsTest, ADamagedCountNeverLeavesTheGameFrozen) {
     int heard = 0;  // another listener of the SDK, subscribed after the entries
     provider->rewardedCallbacks.onAdReceivedReward.AddListener(
         this, [&](const std::string&, const eng::AdReward&, const eng::AdInfo&) { ++heard; });
+    std::vector<RewardAdType> rewards;  // another listener of the entry, after AdEvents
+    RewardedEntry().OnGetAdReward.AddListener(this, [&](RewardAdType t) { rewards.push_back(t); });
     Store().SetString("CK_RA", "not a number");
 
     for (int showing = 1; showing <= 2; ++showing) {
@@ -120,6 +122,7 @@ TEST_F(AdEventsTest, ADamagedCountNeverLeavesTheGameFrozen) {
         EXPECT_FLOAT_EQ(sound->MusicVolume, 0.4f);
         EXPECT_FLOAT_EQ(sound->audioSources[0]->volume(), 0.4f);
         EXPECT_EQ(heard, showing);
+        EXPECT_EQ(rewards, std::vector<RewardAdType>(static_cast<size_t>(showing), RewardAdType::Regular));
         EXPECT_EQ(RewardedEntry().rewardAdType, RewardAdType::None);
         Seconds(kLoadDelay + 0.1);
     }
