@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "audio/sfx_service.h"
-#include "platform/audio/audio_source.h"
 #include "services/ad_fixture.h"
 
 using eng::AdShowStep;
@@ -89,20 +87,7 @@ TEST_F(AdEventsTest, EveryRegularRewardCounts) {
 // The stored count cannot be read: counting the reward fails in the listener, and
 // the game must still come back from the ad, sound and all, and show the next one.
 TEST_F(AdEventsTest, ADamagedCountNeverLeavesTheGameFrozen) {
-    SFXService::ClearInstance();
-    auto clip = std::make_shared<eng::AudioClip>("song", std::vector<float>(8000, 0.1f), 1000);
-    auto music = std::make_shared<SoundEffect>();
-    music->Name = "MenuMusic";
-    music->Sounds = {clip};
-    music->Settings.SoundType = SoundType::Music;
-    music->Settings.Loop = true;
-    SFXService* sound = nullptr;
-    E().Build([&] {
-        eng::Object& o = E().CreateObject("SFXService");
-        o.AddComponent<eng::AudioSource>();
-        sound = &o.AddComponent<SFXService>();
-        sound->soundEffects = {music};
-    });
+    SFXService* sound = &MakeSoundWithMusic();
     Ready();
     sound->Play("MenuMusic");
     int heard = 0;  // another listener of the SDK, subscribed after the entries
