@@ -10,6 +10,7 @@ packages=(
   libsqlite3-dev libssl-dev libcurl4-openssl-dev libcpp-httplib-dev
   libsdl2-dev libgl-dev libopenal-dev libimgui-dev
   locales
+  gzip util-linux coreutils  # tests: a compressed answer (gzip), a capability-less root (setpriv), timeout
 )
 
 missing=()
