@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 #include <set>
 
 #include "platform/core/design_data.h"
 #include "player/bullet.h"
+#include "player/player_scene.h"
 #include "support/engine_fixture.h"
 #include "support/temp_dir.h"
 
@@ -41,6 +43,8 @@ TEST(GunContentTest, TheShippedGunsAreAFullSetWithStableIdsAndKnownSounds) {
             EXPECT_GT(r.gun->GunLevels[i]->price, 0);
             EXPECT_GT(volleyDps(r.gun->GunLevels[i]), volleyDps(r.gun->GunLevels[i - 1]));
         }
+        // Bullets reach whatever the hands aim at.
+        for (const GunLevelRef& l : r.gun->GunLevels) EXPECT_GT(l->Range, PlayerSceneOptions{}.aimRange) << l->name;
     }
     EXPECT_TRUE(explosive);
     EXPECT_TRUE(spread);
@@ -67,7 +71,7 @@ TEST(GunContentTest, EveryTemplateBuildsWhatItPromises) {
 
 struct BadCase {
     const char* name;
-    const char* from;  // a piece of the good file
+    const char* from;  // a piece of the good file (a regular expression; the first match is replaced)
     const char* to;    // what it becomes
     const char* message;
 };
@@ -78,9 +82,9 @@ TEST_P(GunContentBadTest, IsRefusedNamingFileEntryAndField) {
     std::ifstream in(GunContent::DefaultPath());
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const BadCase& c = GetParam();
-    const size_t at = text.find(c.from);
-    ASSERT_NE(at, std::string::npos) << c.from;
-    text.replace(at, std::string(c.from).size(), c.to);
+    const std::regex from(c.from);
+    ASSERT_TRUE(std::regex_search(text, from)) << c.from;
+    text = std::regex_replace(text, from, c.to, std::regex_constants::format_first_only);
     testing_support::TempDir dir;
     const std::string path = dir.path() + "/guns.json";
     std::ofstream(path) << text;
@@ -96,9 +100,9 @@ TEST_P(GunContentBadTest, IsRefusedNamingFileEntryAndField) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, GunContentBadTest,
     testing::Values(
-        BadCase{"ZeroFireRate", "\"FireRateFrequency\": 2.0", "\"FireRateFrequency\": 0",
+        BadCase{"ZeroFireRate", "\"FireRateFrequency\": [0-9.]+", "\"FireRateFrequency\": 0",
                 "guns[0].levels[0].FireRateFrequency: must be above 0"},
-        BadCase{"NegativeFireRate", "\"FireRateFrequency\": 2.0", "\"FireRateFrequency\": -1",
+        BadCase{"NegativeFireRate", "\"FireRateFrequency\": [0-9.]+", "\"FireRateFrequency\": -1",
                 "guns[0].levels[0].FireRateFrequency"},
         BadCase{"UnknownBullet", "\"BulletPoolObjId\": \"PistolBullet\"", "\"BulletPoolObjId\": \"Pebble\"",
                 "guns[0].levels[0].BulletPoolObjId: no bullet is named \"Pebble\""},
