@@ -17,7 +17,6 @@
 #include "persistence/storage_setup.h"
 #include "platform/audio/audio_system.h"
 #include "levels/level_loader.h"
-#include "levels/levels.h"
 #include "platform/core/design_data.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -77,61 +76,69 @@ RawOptions& Raw() {
 
 // [SECTION] The level of --level-file
 
-// One level in the form of an entry of data/levels.json. Every field but `waves` is
-// optional here: the map defaults to 0, no boss and no enemy kinds make a quiet
-// level (only what the script does happens), the run's values default as a level
-// definition does.
-Levels LoadLevelFile(const std::string& path) {
+// One level in the form of an entry of data/levels.json, over level N: its wave
+// table, and the run's starting values, the enemy kinds and the boss where it names
+// them (each optional here); level N's map and whatever else it leaves out stay.
+struct LevelFile {
+    std::vector<Wave> waves;
+    std::optional<float> hp, shield, gain, difficulty;
+    std::optional<int> currentLevel, rewardGems;
+    // The enemy kinds (an empty list: none) and the boss ("": none), when the file
+    // names them; otherwise level N's own stay.
+    std::optional<std::vector<EnemyReg>> enemies;
+    std::optional<std::string> boss;
+
+    void ApplyTo(StateManager& run) const {
+        run.Waves = waves;
+        if (hp) run.HP = *hp;
+        if (shield) run.Shield = *shield;
+        if (currentLevel) run.CurrentLevel = *currentLevel;
+        if (gain) run.LevelProgressGainInPercent = *gain;
+        if (difficulty) run.LevelProgressDifficulty = *difficulty;
+        if (rewardGems) run.RewardGemAmounts = *rewardGems;
+        LevelLoader* loader = LevelLoader::Instance();
+        if (loader && (enemies || boss)) {
+            const Levels* own = loader->currentDefinition();
+            loader->SetEnemies(enemies ? *enemies : (own ? own->enemyRegistry : std::vector<EnemyReg>{}),
+                               boss ? *boss : (own ? own->boss : std::string()));
+        }
+    }
+};
+
+LevelFile LoadLevelFile(const std::string& path) {
     const eng::DataFile file = eng::DataFile::Load(path);
     const eng::DataNode root = file.root().Named("id");
     root.OnlyKeys({"id", "mapId", "boss", "enemyRegistry", "waves", "HP", "Shield", "CurrentLevel",
                    "LevelProgressGainInPercent", "LevelProgressDifficulty", "RewardGemAmounts"});
-    Levels level;
-    level.id = root.TextOr("id", "level-file");
-    level.mapId = root.IntOr("mapId", 0, 0);
-    level.boss = root.TextOr("boss", "");
-    if (auto reg = root.Optional("enemyRegistry")) {
-        for (const eng::DataNode& e : reg->Items()) {
-            e.OnlyKeys({"enemy", "chance"});
-            level.enemyRegistry.push_back({e.Field("enemy").NonEmptyText(), e.Field("chance").Float(0.0f)});
-        }
-    }
+    LevelFile level;
     const eng::DataNode waves = root.Field("waves");
     for (const eng::DataNode& w : waves.Items()) {
         w.OnlyKeys({"Time", "SpawnRate"});
         level.waves.push_back({w.Field("Time").Int(1, 86400), w.Field("SpawnRate").Float(0.001f, 3600.0f)});
     }
     if (level.waves.empty()) waves.Fail("a level needs at least one wave");
-    level.HP = root.FloatOr("HP", level.HP, 0.0f);
-    level.Shield = root.FloatOr("Shield", level.Shield, 0.0f);
+    if (auto v = root.Optional("HP")) level.hp = v->Float(0.0f);
+    if (auto v = root.Optional("Shield")) level.shield = v->Float(0.0f);
     // The progress per coin divides by both: a 0 is refused here, never divided by.
     if (auto v = root.Optional("CurrentLevel")) {
-        level.CurrentLevel = v->Int();
-        if (level.CurrentLevel < 1) v->Fail("must be at least 1 (the level progress divides by it)");
+        level.currentLevel = v->Int();
+        if (*level.currentLevel < 1) v->Fail("must be at least 1 (the level progress divides by it)");
     }
     if (auto v = root.Optional("LevelProgressDifficulty")) {
-        level.LevelProgressDifficulty = v->Float();
-        if (!(level.LevelProgressDifficulty > 0.0f)) v->Fail("must be above 0 (the level progress divides by it)");
+        level.difficulty = v->Float();
+        if (!(*level.difficulty > 0.0f)) v->Fail("must be above 0 (the level progress divides by it)");
     }
-    level.LevelProgressGainInPercent = root.FloatOr("LevelProgressGainInPercent", level.LevelProgressGainInPercent, 0.0f);
-    level.RewardGemAmounts = root.IntOr("RewardGemAmounts", level.RewardGemAmounts, 0);
+    if (auto v = root.Optional("LevelProgressGainInPercent")) level.gain = v->Float(0.0f);
+    if (auto v = root.Optional("RewardGemAmounts")) level.rewardGems = v->Int(0);
+    if (auto v = root.Optional("enemyRegistry")) {
+        level.enemies.emplace();
+        for (const eng::DataNode& e : v->Items()) {
+            e.OnlyKeys({"enemy", "chance"});
+            level.enemies->push_back({e.Field("enemy").NonEmptyText(), e.Field("chance").Float(0.0f)});
+        }
+    }
+    if (auto v = root.Optional("boss")) level.boss = v->Text();
     return level;
-}
-
-// Hands the level to the scene: through the level loader (map, hero, enemy kinds,
-// boss and the run's values) when there is one, else to the run alone.
-void PlayLevelFile(const Levels& level, StateManager& run) {
-    if (LevelLoader* loader = LevelLoader::Instance()) {
-        loader->LoadLevel(level);
-        return;
-    }
-    run.Waves = level.waves;
-    run.HP = level.HP;
-    run.Shield = level.Shield;
-    run.CurrentLevel = level.CurrentLevel;
-    run.LevelProgressGainInPercent = level.LevelProgressGainInPercent;
-    run.LevelProgressDifficulty = level.LevelProgressDifficulty;
-    run.RewardGemAmounts = level.RewardGemAmounts;
 }
 
 // [SECTION] Script actions
@@ -355,7 +362,7 @@ int LevelCommand::Run(const LevelRunContext& context) const {
 int RunLevel(const LevelCommandOptions& o, const LevelRunContext& context, std::ostream& out, std::ostream& err) {
     // Everything that can be wrong with the input is found before the run starts.
     LevelScript script;
-    std::optional<Levels> levelFile;
+    std::optional<LevelFile> levelFile;
     try {
         script = LevelScript::Load(o.script);
         if (!o.levelFile.empty()) levelFile = LoadLevelFile(o.levelFile);
@@ -403,7 +410,7 @@ int RunLevel(const LevelCommandOptions& o, const LevelRunContext& context, std::
         StateManager* run = StateManager::Instance();
         if (!run) throw RunFailure("the level scene has no run (StateManager)");
         // The run reads its wave table at its start, in the first frame.
-        if (levelFile) PlayLevelFile(*levelFile, *run);
+        if (levelFile) levelFile->ApplyTo(*run);
         if (run->Waves.empty())
             throw RunFailure("level " + std::to_string(o.level) + " has no wave table here; give --level-file FILE");
 

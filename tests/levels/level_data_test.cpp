@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <set>
 #include <string>
 
+#include "enemies/enemy_data.h"
 #include "levels/level_data.h"
 #include "platform/core/design_data.h"
 #include "run/run_tuning.h"
@@ -29,15 +29,11 @@ TEST(ShippedLevelData, LoadsAndAgreesWithTheRunAndTheEnemies) {
     const RunTuning run = RunTuning::Load();
     EXPECT_NO_THROW(LevelDataFiles::CheckStartingVitals(c.levels, run.Value("MaxHP"), run.Value("MaxShield")));
 
-    const std::string enemiesPath = eng::DesignData::PathOf("enemies.json");
-    if (!std::filesystem::exists(enemiesPath)) GTEST_SKIP() << "no enemies' data yet at " << enemiesPath;
-    std::set<std::string> kinds, bosses;
-    const eng::DataFile enemies = eng::DataFile::Load(enemiesPath);
-    for (const eng::DataNode& e : enemies.root().Field("enemies").Items()) kinds.insert(e.Field("id").Text());
-    for (const eng::DataNode& b : enemies.root().Field("bosses").Items()) bosses.insert(b.Field("id").Text());
+    // Every kind (regular enemies and chests, which spawn like them) and boss exists.
+    const EnemyContent enemies = EnemyData::Load();
     EXPECT_NO_THROW(LevelDataFiles::CheckEnemies(
-        c.levels, [&](const std::string& id) { return kinds.count(id) > 0; },
-        [&](const std::string& id) { return bosses.count(id) > 0; }));
+        c.levels, [&](const std::string& id) { return enemies.FindPooled(id) != nullptr; },
+        [&](const std::string& id) { return enemies.FindBoss(id) != nullptr; }));
 }
 
 // Harder day after day, and a day takes about 5 to 10 minutes: the timed waves

@@ -61,7 +61,7 @@ TEST_F(LevelCommandTest, ATwoWaveLevelPlayedFromAScriptWritesItsEvents) {
     EXPECT_EQ(all.front()["event"], "level_loaded");
     EXPECT_EQ(all.front()["level"], 4);
     EXPECT_EQ(all.front()["endless"], false);
-    bool completed = false;
+    bool completed = false, bossSpawned = false;  // level 4's own boss: the file names none
     // The run's own events, in order (the other subsystems add theirs in between).
     const std::vector<std::string> runEvents{"run_started", "wave_started", "coins_changed", "level_up",
                                              "damage_taken", "paused",       "resumed",       "wave_ended",
@@ -69,10 +69,12 @@ TEST_F(LevelCommandTest, ATwoWaveLevelPlayedFromAScriptWritesItsEvents) {
     std::vector<nlohmann::json> log;
     for (const auto& e : all) {
         completed = completed || e["event"] == "level_completed";
+        bossSpawned = bossSpawned || e["event"] == "boss_spawned";
         if (std::find(runEvents.begin(), runEvents.end(), e["event"].get<std::string>()) != runEvents.end())
             log.push_back(e);
     }
     EXPECT_TRUE(completed);
+    EXPECT_TRUE(bossSpawned);
     std::vector<std::string> names;
     for (const auto& e : log) names.push_back(e["event"]);
     EXPECT_EQ(names, (std::vector<std::string>{"run_started", "wave_started", "coins_changed", "level_up",
@@ -105,6 +107,7 @@ TEST_F(LevelCommandTest, ATwoWaveLevelPlayedFromAScriptWritesItsEvents) {
     std::stringstream text;
     text << tree.rdbuf();
     EXPECT_NE(text.str().find("Canvas"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("TimerText"), std::string::npos) << "the HUD\n" << text.str();
 
     // The settlement is stored progress: the gems are there for the next launch.
     testing_support::RunResult gems = Run("prefs get CK_CK");
