@@ -3,6 +3,7 @@
 #include "enemies/enemy_data.h"
 #include "levels/level_data.h"
 #include "platform/core/design_data.h"
+#include "player/gun_content.h"
 #include "run/run_tuning.h"
 #include "upgrades/card_manager.h"
 #include "upgrades/upgrade_data_files.h"
@@ -15,6 +16,7 @@ void RegisterDesignDataChecks() {
     eng::DesignData::AddCheck("enemies", [] { EnemyData::Load(); });
     eng::DesignData::AddCheck("run", [] { RunTuning::Load(); });
     eng::DesignData::AddCheck("card deal", [] { CardDeal::Load(UpgradeDataFiles::CardsPath()); });
+    eng::DesignData::AddCheck("guns", [] { GunContent::Load(); });
     eng::DesignData::AddCheck("levels and maps", [] {
         const LevelSceneContent levels = LevelDataFiles::Load();
         const RunTuning run = RunTuning::Load();

@@ -13,7 +13,6 @@
 #include "persistence/storage_service.h"
 #include "platform/ads/advertising.h"
 #include "platform/audio/audio_system.h"
-#include "platform/core/design_data.h"
 #include "platform/core/log.h"
 #include "platform/core/object.h"
 #include "platform/core/settings.h"
@@ -21,7 +20,6 @@
 #include "platform/notifications/notification_service.h"
 #include "platform/physics/physics_world.h"
 #include "platform/ui/ui_system.h"
-#include "player/gun_content.h"
 #include "services/ad_events.h"
 #include "services/app_lovin_manager.h"
 #include "services/internet_utils.h"
@@ -87,9 +85,6 @@ void RegisterScenes(eng::Engine& engine) {
         e.CreateObject("TimeManager").AddComponent<TimeManager>();
         e.CreateObject("OSNotification").AddComponent<OSNotification>();
     });
-    // The gun content is checked now as well: a bad guns.json stops the start.
-    eng::DesignData::AddCheck("guns", [] { GunContent::Load(); });
-    GunContent::Shared();
     // The run's values are checked now: a bad data file stops the start, not a level.
     engine.RegisterScene(kLevelScene, "Level",
                          [tuning = RunTuning::Load(), hud = LevelHudData::Load(), levels](eng::Engine& e) {

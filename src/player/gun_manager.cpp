@@ -58,10 +58,12 @@ void GunManager::Start() {
     // saved level): it is neither added twice nor pushed back to level 0.
     if (!IsGunAlreadyPurchased(defaultGun)) Purchased.insert(Purchased.begin(), PurchasedGun(0, defaultGun));
     const bool handsEmpty = std::all_of(EquippedGuns.begin(), EquippedGuns.end(), [](const GunLevelRef& l) { return !l; });
+    restoring_ = true;
     if (handsEmpty)
         Equip(GetCurrentPurchasedGunLevel(defaultGun));
     else
         UpdateGun();
+    restoring_ = false;
 }
 
 // [SECTION] Shop operations
@@ -156,7 +158,8 @@ void GunManager::EquipIntoFreeOrSelectedHand(const GunLevelRef& level) {
 
 void GunManager::PutInSlot(size_t slot, const GunLevelRef& level) {
     EquippedGuns[slot] = level;
-    if (level)
+    // The starting loadout (the default gun, a restored run) is not a player's choice.
+    if (level && !restoring_)
         GameEventLog::Emit("gun_equipped", {{"gun", level->gunName}, {"level", static_cast<int>(level->levelIndex)},
                                             {"hand", HandName(slot)}});
 }
@@ -328,14 +331,9 @@ bool GunManager::UpdatePurchasedGunFromSavedData(const std::vector<std::string>&
     // half-restored loadout behind.
     std::vector<PurchasedGun> restored;
     for (size_t i = 0; i < savedData.size(); ++i) {
-        const auto entry = ParseEntry(savedData[i]);
-        const GunRegister* reg = entry ? FindRegister(entry->id) : nullptr;
-        const std::string where = "owned gun entry " + std::to_string(i) + " \"" + savedData[i] + "\"";
-        if (!entry) return Reject(where + " is not two whole numbers around '@'");
-        if (!reg || !reg->gun) return Reject(where + " names no registered gun");
-        if (entry->level < 0 || entry->level > reg->gun->GetMaxLevel())
-            return Reject(where + " has a level outside the gun's levels");
-        restored.emplace_back(entry->level, reg->gun);
+        const auto entry = ReadSavedEntry("owned", i, savedData[i]);
+        if (!entry) return false;
+        restored.push_back(*entry);
     }
     for (const PurchasedGun& p : restored) {
         // A gun owned already (the default gun, added at the start) takes its saved
@@ -355,24 +353,40 @@ bool GunManager::UpdateEquippedGunsFromSavedData(const std::vector<std::string>&
     if (damagedSaveReported_) return false;
     std::vector<GunLevelRef> levels;
     for (size_t i = 0; i < savedData.size(); ++i) {
-        const auto entry = ParseEntry(savedData[i]);
-        const GunRegister* reg = entry ? FindRegister(entry->id) : nullptr;
+        const auto entry = ReadSavedEntry("held", i, savedData[i]);
+        if (!entry) return false;
         const std::string where = "held gun entry " + std::to_string(i) + " \"" + savedData[i] + "\"";
-        if (!entry) return Reject(where + " is not two whole numbers around '@'");
-        if (!reg || !reg->gun) return Reject(where + " names no registered gun");
-        if (entry->level < 0 || entry->level >= static_cast<int32_t>(reg->gun->GunLevels.size()))
-            return Reject(where + " has a level outside the gun's levels");
-        if (!IsGunAlreadyPurchased(reg->gun)) return Reject(where + " is a gun that is not owned");
+        if (!IsGunAlreadyPurchased(entry->gun)) return Reject(where + " is a gun that is not owned");
         if (i >= 2) return Reject(where + " is more than the two hands hold");
-        levels.push_back(reg->gun->GunLevels[static_cast<size_t>(entry->level)]);
+        levels.push_back(entry->gun->GunLevels[static_cast<size_t>(entry->Level)]);
     }
     std::fill(EquippedGuns.begin(), EquippedGuns.end(), nullptr);
+    restoring_ = true;
     for (const GunLevelRef& level : levels)
         if (std::find(EquippedGuns.begin(), EquippedGuns.end(), level) == EquippedGuns.end()) Equip(level);
+    restoring_ = false;
     // Also when the list was empty: a hand left without a gun must stop firing.
     UpdateGun();
     UpdateInventoryUI();
     return true;
+}
+
+std::optional<PurchasedGun> GunManager::ReadSavedEntry(const char* list, size_t index, const std::string& text) {
+    const auto entry = ParseEntry(text);
+    const GunRegister* reg = entry ? FindRegister(entry->id) : nullptr;
+    const std::string where = std::string(list) + " gun entry " + std::to_string(index) + " \"" + text + "\"";
+    std::string problem;
+    if (!entry)
+        problem = " is not two whole numbers around '@'";
+    else if (!reg || !reg->gun)
+        problem = " names no registered gun";
+    else if (entry->level < 0 || entry->level > reg->gun->GetMaxLevel())
+        problem = " has a level outside the gun's levels";
+    if (!problem.empty()) {
+        Reject(where + problem);
+        return std::nullopt;
+    }
+    return PurchasedGun(entry->level, reg->gun);
 }
 
 bool GunManager::Reject(const std::string& what) {
@@ -391,7 +405,9 @@ void GunManager::ResetToDefaultLoadout() {
     currentSelectHand = 0;
     if (defaultGun) {
         Purchased.emplace_back(0, defaultGun);
+        restoring_ = true;
         Equip(defaultGun->GetGunByLevel(0));
+        restoring_ = false;
     } else {
         UpdateGun();
         UpdateInventoryUI();

@@ -7,6 +7,7 @@
 //   [SECTION] Records      GunState, HandGunIndex, PurchasedGun, GunRegister
 //   [SECTION] GunManager   fields, shop operations, loadout queries, saved texts
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -148,7 +149,11 @@ private:
     // Logs the damage (the first time only), falls back to the default loadout and
     // answers false.
     bool Reject(const std::string& what);
+    // One saved entry as a gun and level, checked against the registry; none (and
+    // the list rejected) when it does not fit.
+    std::optional<PurchasedGun> ReadSavedEntry(const char* list, size_t index, const std::string& text);
     void Toast(const std::string& text);
     void PlayBuy();
     bool damagedSaveReported_ = false;
+    bool restoring_ = false;
 };

@@ -64,9 +64,9 @@ Hand BuildHand(eng::Engine& e, eng::Object& model, eng::Object& hero, eng::Anima
     aim.armConstraint = &arm;
     aim.aimPoint = &point;
     aim.range = range;
-    // Each hand covers its own side, from straight ahead (90) to straight behind
-    // (-90), with a few degrees of overlap in front.
-    aim.aimRangeLimit = {95.0f, -90.0f};
+    // From the far side in front (180) round its own side to 60 degrees behind it: a
+    // single gun still covers two thirds of the circle, and two cover all of it.
+    aim.aimRangeLimit = {180.0f, -60.0f};
     aim.enemyLayer = eng::LayerMask::Of(eng::Layer::Enemy);
 
     eng::Object& holder = e.CreateObject("GunHolder", &hand);

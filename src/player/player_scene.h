@@ -28,7 +28,7 @@ class Aim;
 struct PlayerSceneOptions {
     eng::Vector3 spawn{0.0f, 0.0f, 0.0f};
     // Targeting radius of each hand, world units.
-    float aimRange = 8.0f;
+    float aimRange = 7.0f;
     // The hero walks on flat ground: no gravity, height held. Off, he falls and lands.
     bool planar = true;
 };

@@ -49,6 +49,11 @@ public:
     virtual void SetSpeedBarFill(float fill) = 0;  // SpeedBarImage, 0..1
     virtual void PlayRunButtonAnimation() = 0;     // runButtonAnimation, when the boost starts
     virtual void setHealthUI() = 0;                // both bars from the run's values (resumed run)
+    // The HUD's own controls, for drivers without a finger (the level runner): each
+    // does what pressing it does, screens included.
+    virtual void OnHitPause() = 0;       // pause control: the run pauses, the Pause screen opens
+    virtual void OnHitResume() = 0;      // resume control on the Pause screen
+    virtual void OnStartNextWave() = 0;  // continue control of the between-waves screen
 };
 
 // One enemy spawner (EnemySpawner). The run calls every registered spawner whose

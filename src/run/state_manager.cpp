@@ -1,7 +1,9 @@
 #include "run/state_manager.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <exception>
 #include <optional>
 
@@ -27,6 +29,13 @@ using Vantorel::CommonTools::StringExtensions;
 
 constexpr int kBackpackStartCoins = 1000;
 constexpr int kScorePerWave = 125;
+
+// Whole-number tallies saturate at the int range instead of overflowing (which
+// would be undefined): a balance never wraps round to a negative one.
+int AddClamped(int a, int64_t b) {
+    int64_t sum = static_cast<int64_t>(a) + b;
+    return static_cast<int>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
+}
 
 // Clamp as the run has always clamped: below the floor is the floor, above the
 // ceiling is the ceiling (so a negative maximum gives the maximum).
@@ -77,7 +86,7 @@ void WriteStored(StorageCommonKeyType key, bool value) {
 void AddToStoredCurrency(int gems) {
     if (gems == 0) return;
     if (std::optional<int> balance = ReadStoredInt(StorageCommonKeyType::Currency))
-        WriteStored(StorageCommonKeyType::Currency, *balance + gems);
+        WriteStored(StorageCommonKeyType::Currency, AddClamped(*balance, gems));
 }
 
 // Runs `writes` as one group when a preference store is there to hold it.
@@ -250,7 +259,7 @@ void StateManager::BeforeEndWave() {
 
 void StateManager::EndWave() {
     if (RunHud* hud = GetUIManager()) hud->ActivePerksShop();
-    RewardGems += RewardGemAmounts;
+    RewardGems = AddClamped(RewardGems, RewardGemAmounts);
     GameEventLog::Emit("wave_ended", {{"wave", CurrentWave}, {"reward_gems", RewardGems}});
     if (IsLastWaveIndex() && !endlessMode) {
         Win();
@@ -261,9 +270,7 @@ void StateManager::EndWave() {
     SetTimeScale(0.0f);
 }
 
-void StateManager::Settle() {
-    AddToStoredCurrency(RewardGems + LootGems);
-}
+void StateManager::Settle() { AddToStoredCurrency(AddClamped(RewardGems, LootGems)); }
 
 void StateManager::Win() {
     if (gameIsOver) return;
@@ -278,7 +285,7 @@ void StateManager::Win() {
     UpdateGems();
     gameIsOver = true;
     GameEventLog::Emit("win", {{"wave", CurrentWave}});
-    GameEventLog::Emit("settlement", {{"gems", RewardGems + LootGems}, {"score", 0}});
+    GameEventLog::Emit("settlement", {{"gems", AddClamped(RewardGems, LootGems)}, {"score", 0}});
 }
 
 void StateManager::Lose() {
@@ -304,11 +311,11 @@ void StateManager::FinalLose() {
     UpdateGems();
     gameIsOver = true;
     GameEventLog::Emit("settlement",
-                       {{"gems", RewardGems + LootGems}, {"score", endlessMode ? CurrentWave * kScorePerWave : 0}});
+                       {{"gems", AddClamped(RewardGems, LootGems)}, {"score", endlessMode ? AddClamped(0, static_cast<int64_t>(CurrentWave) * kScorePerWave) : 0}});
 }
 
 void StateManager::SaveBestScore() {
-    int score = CurrentWave * kScorePerWave;
+    int score = AddClamped(0, static_cast<int64_t>(CurrentWave) * kScorePerWave);
     std::optional<int> best = ReadStoredInt(StorageCommonKeyType::Score);
     if (best && *best < score) WriteStored(StorageCommonKeyType::Score, score);
 }
@@ -331,7 +338,7 @@ bool StateManager::IsPause() const { return engine().time().timeScale == 0.0f; }
 // [SECTION] Coins, level and gems
 
 void StateManager::GetCoin(int amount) {
-    Coins += amount * CoinMultiplier;
+    Coins = AddClamped(Coins, static_cast<int64_t>(amount) * CoinMultiplier);
     // Single-precision, in this order: the same step for every pickup, whatever its amount.
     LevelProgressInPercent +=
         (LevelProgressGainInPercent * (1.0f / static_cast<float>(CurrentLevel))) / LevelProgressDifficulty;
@@ -340,7 +347,7 @@ void StateManager::GetCoin(int amount) {
 }
 
 void StateManager::DecreaseCoin(int amount) {
-    Coins -= amount;
+    Coins = AddClamped(Coins, -static_cast<int64_t>(amount));
     onCoinCollected.Invoke(Coins);
 }
 
@@ -350,7 +357,7 @@ void StateManager::BackPackCoins() {
     std::optional<int> bonuses = ReadStoredInt(StorageCommonKeyType::BackpackStartCoin);
     if (!bonuses || *bonuses <= 0) return;
     WriteStored(StorageCommonKeyType::BackpackStartCoin, *bonuses - 1);  // used up before it is given
-    Coins += kBackpackStartCoins;
+    Coins = AddClamped(Coins, kBackpackStartCoins);
     onCoinCollected.Invoke(Coins);
 }
 
@@ -381,7 +388,7 @@ void StateManager::OnPlayerUpgraded() {
 }
 
 void StateManager::GetGem(int amount) {
-    LootGems += amount;
+    LootGems = AddClamped(LootGems, amount);
     AddToStoredCurrency(amount);
     UpdateGems();
 }

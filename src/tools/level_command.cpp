@@ -24,10 +24,13 @@
 #include "platform/core/random.h"
 #include "platform/core/settings.h"
 #include "platform/input/input_system.h"
+#include "platform/net/http_server.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_tree_dump.h"
 #include "run/game_event_log.h"
+#include "run/run_neighbours.h"
 #include "run/state_manager.h"
+#include "services/time_service_stand_in.h"
 #include "tools/level_script.h"
 
 // [SECTION] Options
@@ -63,6 +66,7 @@ struct RawOptions {
     std::string events;
     std::string levelFile;
     std::string maxSeconds = "3600";
+    bool network = false;
 };
 
 RawOptions& Raw() {
@@ -206,8 +210,19 @@ private:
                 pendingMove_.reset();
                 break;
             case Kind::Click: Click(a); break;
-            case Kind::Pause: Run(a).Pause(); break;
-            case Kind::Resume: Run(a).Resume(); break;
+            // With a HUD, its controls (so its screens open and close as for a player).
+            case Kind::Pause:
+                if (RunHud* hud = RunNeighbour<RunHud>::Find())
+                    hud->OnHitPause();
+                else
+                    Run(a).Pause();
+                break;
+            case Kind::Resume:
+                if (RunHud* hud = RunNeighbour<RunHud>::Find())
+                    hud->OnHitResume();
+                else
+                    Run(a).Resume();
+                break;
             case Kind::DumpUI: {
                 std::ofstream out(a.text, std::ios::out | std::ios::trunc);
                 if (!out) Fail(a, "cannot write '" + a.text + "'");
@@ -219,7 +234,10 @@ private:
                 StateManager& run = Run(a);
                 // Only where the continue control is on screen: between two waves.
                 if (!events_.betweenWaves || run.gameIsOver) Fail(a, "the run is not between two waves");
-                run.StartWave();
+                if (RunHud* hud = RunNeighbour<RunHud>::Find())
+                    hud->OnStartNextWave();
+                else
+                    run.StartWave();
                 break;
             }
             case Kind::Coin: Run(a).GetCoin(a.amount); break;
@@ -308,6 +326,8 @@ LevelCommand& LevelCommand::Add(CLI::App& cli) {
     sub->add_option("--events", raw.events, "Write the game events to this file, one JSON object per line");
     sub->add_option("--level-file", raw.levelFile, "Play this level (one entry in the form of data/levels.json) instead of level N");
     sub->add_option("--max-seconds", raw.maxSeconds, "Safety limit in seconds of the run's clock (default 3600)");
+    sub->add_flag("--network", raw.network,
+                  "Use the configured time and IP-trace hosts (default: a local stand-in, so a run needs no network)");
     sub->fallthrough();
     command.sub_ = sub;
     return command;
@@ -335,6 +355,7 @@ int LevelCommand::Run(const LevelRunContext& context) const {
     o.script = raw.script;
     o.events = raw.events;
     o.levelFile = raw.levelFile;
+    o.network = raw.network;
     return RunLevel(o, context, std::cout, std::cerr);
 }
 
@@ -353,6 +374,17 @@ int RunLevel(const LevelCommandOptions& o, const LevelRunContext& context, std::
     // Bad content stops the runner as it stops the game, with file, entry and field.
     if (!app::CheckDesignData(err)) return 1;
     StorageSetup::OpenForGame(eng::Settings::Global().DataDir());
+    // Without a network the game would cover the screen with its retry overlay: the
+    // time and IP-trace answers come from a stand-in on 127.0.0.1 instead.
+    eng::HttpServer timeService;
+    if (!o.network) {
+        TimeServiceStandIn().Install(timeService);
+        timeService.Start(0);
+        eng::Settings& settings = eng::Settings::Global();
+        settings.Set("net.time_host", timeService.baseUrl());
+        settings.Set("net.trace_hosts", timeService.baseUrl());
+        settings.Set("net.reachability", "online");
+    }
     eng::Random::InitState(context.seed >= 0 ? static_cast<uint64_t>(context.seed) : 1);
 
     eng::Engine engine;

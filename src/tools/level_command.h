@@ -23,6 +23,7 @@ struct LevelCommandOptions {
     std::string events;
     std::string levelFile;  // a wave table to play instead of the level's own
     double maxSeconds = 3600.0;
+    bool network = false;  // the configured time and IP-trace hosts instead of a local stand-in
 };
 
 // What the game-wide options give the runner.

@@ -51,8 +51,8 @@ public:
     int Count(std::string_view w, const char* what) const {
         int v = 0;
         auto res = std::from_chars(w.data(), w.data() + w.size(), v);
-        if (res.ec != std::errc() || res.ptr != w.data() + w.size() || v < 1)
-            Fail(std::string(what) + " must be a whole number of at least 1, got '" + std::string(w) + "'");
+        if (res.ec != std::errc() || res.ptr != w.data() + w.size() || v < 1 || v > 1000000)
+            Fail(std::string(what) + " must be a whole number from 1 to 1000000, got '" + std::string(w) + "'");
         return v;
     }
     void Arity(const std::vector<std::string_view>& w, size_t n, const char* usage) const {

@@ -63,6 +63,9 @@ public:
     void SetSpeedBarFill(float f) override { speedBarFill = f; }
     void PlayRunButtonAnimation() override { calls.push_back("PlayRunButtonAnimation"); }
     void setHealthUI() override { calls.push_back("setHealthUI"); }
+    void OnHitPause() override { calls.push_back("OnHitPause"); }
+    void OnHitResume() override { calls.push_back("OnHitResume"); }
+    void OnStartNextWave() override { calls.push_back("OnStartNextWave"); }
     void KillAllEnemies() override {
         calls.push_back("KillAllEnemies");
         if (onKillAllEnemies) onKillAllEnemies();

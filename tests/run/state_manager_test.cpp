@@ -1,6 +1,7 @@
 // The run: the wave clock, coins and level-ups, gems and the end of the run.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -268,6 +269,18 @@ TEST_F(RunTest, DecreaseCoinTrustsItsCallerToTestPurchasable) {
     run.DecreaseCoin(250);
     EXPECT_EQ(run.Coins, -50);
     EXPECT_EQ(Events("coins_changed").back()["coins"], -50);
+}
+
+// Balances saturate at the integer range: a huge pickup never wraps to a debt.
+TEST_F(RunTest, CoinsAndGemsSaturateInsteadOfWrapping) {
+    StateManager& run = StartRun(Table({60, 60}));
+    run.GetCoin(std::numeric_limits<int>::max() / 50);
+    EXPECT_EQ(run.Coins, std::numeric_limits<int>::max());
+    for (int i = 0; i < 3; ++i) run.DecreaseCoin(std::numeric_limits<int>::max());
+    EXPECT_EQ(run.Coins, std::numeric_limits<int>::min());
+    Put(StorageCommonKeyType::Currency, std::numeric_limits<int>::max() - 1);
+    run.GetGem(5);
+    EXPECT_EQ(Stored(StorageCommonKeyType::Currency), std::to_string(std::numeric_limits<int>::max()));
 }
 
 struct BonusCase {

@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"JoystickOutOfRange", "at 1 joystick 2 0\nuntil win", "run.txt:1: the joystick's X and Y lie in -1..1"},
         BadScript{"JoystickArity", "at 1 joystick 1\nuntil win", "run.txt:1: expected 'at T joystick X Y'"},
         BadScript{"ClickWithoutName", "at 1 click\nuntil win", "run.txt:1: expected 'at T click NAME'"},
-        BadScript{"CoinNotWhole", "at 1 coin 1.5\nuntil win", "run.txt:1: N must be a whole number of at least 1, got '1.5'"},
+        BadScript{"CoinNotWhole", "at 1 coin 1.5\nuntil win", "run.txt:1: N must be a whole number from 1 to 1000000, got '1.5'"},
         BadScript{"ExtraWords", "at 1 pause now\nuntil win", "run.txt:1: 'pause' takes nothing after it"},
         BadScript{"NoStatement", "wait 3\nuntil win", "run.txt:1: expected 'at T ACTION ...' or 'until ...', got 'wait'"},
         BadScript{"BadUntil", "until dawn", "run.txt:1: expected 'until win', 'until lose' or 'until seconds S'"},
