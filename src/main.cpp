@@ -33,6 +33,7 @@
 #include "platform/net/http_server.h"
 #include "platform/notifications/notification_service.h"
 #include "services/time_service_stand_in.h"
+#include "tools/level_command.h"
 
 namespace {
 
@@ -312,12 +313,14 @@ int main(int argc, char** argv) {
     CLI::App* notificationsCmd = cli.add_subcommand("notifications", "List the local notification schedule");
     app::PhysicsCheckOptions physicsOptions;
     CLI::App* physicsCmd = AddPhysicsCommand(cli, physicsOptions);
+    tools::LevelCommand& levelCmd = tools::LevelCommand::Add(cli);
     cli.require_subcommand(0, 1);
 
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        return cli.exit(e);
+        int rc = cli.exit(e);
+        return tools::LevelCommand::BadOptionStatus(levelCmd, rc);
     }
     o.frameTimeGiven = frameTime->count() > 0;
     if (screenshot->count() > 0 && o.headless) {
@@ -334,6 +337,7 @@ int main(int argc, char** argv) {
         if (*prefsCommand) return RunPrefsCommand(o, prefsOptions);
         if (*notificationsCmd) return RunNotificationsCommand();
         if (*physicsCmd) return app::RunPhysicsCheck(physicsOptions, std::cout);
+        if (levelCmd.Parsed()) return levelCmd.Run({o.frameTime, o.seed, o.quiet});
         return RunGame(o);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tarnwick: %s\n", e.what());

@@ -59,11 +59,16 @@ public:
 
 protected:
     // A clone keeps the enabled flag; it has not started and is in no list yet.
-    Behaviour(const Behaviour& other) : Component(other), enabled_(other.enabled_) {}
+    Behaviour(const Behaviour& other)
+        : Component(other), enabled_(other.enabled_), hearsContacts_(other.hearsContacts_) {}
+    // For colliders: they report contacts, they do not receive them.
+    void SetHearsContacts(bool on) { hearsContacts_ = on; }
 
 private:
     friend class Engine;
+    friend class PhysicsWorld;
     bool enabled_ = true;
+    bool hearsContacts_ = true;
     bool started_ = false;
     bool inStartQueue_ = false;
     size_t registryIndex_ = static_cast<size_t>(-1);

@@ -13,6 +13,7 @@ namespace eng {
 class Object;
 class Transform;
 class Engine;
+class Behaviour;
 
 class Component : public std::enable_shared_from_this<Component> {
 public:
@@ -37,6 +38,8 @@ public:
     // does not opt out (a class opts out with `using NotClonable = void;`, for
     // members whose copy would not compile or would share what must not be shared).
     bool isClonable() const { return cloner_ != nullptr; }
+    // This component as a Behaviour, or nullptr (known from when it was added: no cast).
+    Behaviour* asBehaviour() const { return behaviour_; }
 
     template <class T>
     T* GetComponent() const;
@@ -63,6 +66,7 @@ private:
     friend class Behaviour;
     using Cloner = std::shared_ptr<Component> (*)(const Component&);
     Object* object_ = nullptr;
+    Behaviour* behaviour_ = nullptr;
     Cloner cloner_ = nullptr;  // set by AddComponent<T> when T can be copied
     bool awoken_ = false;
     bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not

@@ -117,7 +117,10 @@ Object::~Object() = default;
 
 void Object::SetLayer(int layer) {
     if (layer < 0 || layer > 31) throw std::out_of_range("SetLayer: layer " + std::to_string(layer) + " is not in 0..31");
+    if (layer_ == layer) return;
     layer_ = layer;
+    // Colliders on this object follow their layer at the next sync.
+    transform_.NotifySelf();
 }
 
 void Object::SetActive(bool active) {
@@ -185,13 +188,31 @@ void Behaviour::StopRoutine(RoutineHandle h) { engine().StopRoutineById(h.id); }
 void Behaviour::StopAllRoutines() { engine().StopRoutinesOf(this); }
 
 void Engine::OnComponentAttached(Object& o, Component& c) {
-    if (auto* b = dynamic_cast<Behaviour*>(&c)) RegisterBehaviour(*b);
+    c.behaviour_ = dynamic_cast<Behaviour*>(&c);
+    if (c.behaviour_) RegisterBehaviour(*c.behaviour_);
+    OfferToRegistries(c);
     if (buildDepth_ > 0) {
         // Held back until the build ends.
         if (o.awoken_) builtObjects_.push_back(&o);
         return;
     }
     if (o.awoken_ && o.activeInHierarchy_) AwakeObject(o);
+}
+
+void Engine::OfferToRegistries(Component& c) {
+    for (auto& [type, r] : registries_) r->Offer(c);
+}
+
+void Engine::ForgetInRegistries(Component& c) {
+    for (auto& [type, r] : registries_) r->Forget(c);
+}
+
+void Engine::TypeRegistry::Compact() {
+    if (holes == 0) return;
+    std::erase_if(items, [](const Entry& e) { return e.component == nullptr; });
+    index.clear();
+    for (size_t i = 0; i < items.size(); ++i) index[items[i].component] = i;
+    holes = 0;
 }
 
 void Engine::RegisterBehaviour(Behaviour& b) {
@@ -239,14 +260,14 @@ void Engine::Deactivate(Object& o) {
     for (size_t i = 0; i < o.components_.size(); ++i) {
         std::shared_ptr<Component> c = o.components_[i];
         if (c->enabledCalled_) DisableComponent(*c);
-        if (auto* b = dynamic_cast<Behaviour*>(c.get())) StopRoutinesOf(b);
+        if (Behaviour* b = c->behaviour_) StopRoutinesOf(b);
     }
 }
 
 void Engine::EnableComponent(Component& c) {
     c.enabledCalled_ = true;
     Guarded(&c, "OnEnable", [&] { c.OnEnable(); });
-    if (auto* b = dynamic_cast<Behaviour*>(&c); b && !b->started_) QueueStart(*b);
+    if (Behaviour* b = c.behaviour_; b && !b->started_) QueueStart(*b);
 }
 
 void Engine::DisableComponent(Component& c) {
@@ -812,13 +833,14 @@ void Engine::RemoveComponentNow(Component& c) {
     Object& o = *c.object_;
     c.retired_ = true;
     if (c.enabledCalled_) DisableComponent(c);
-    if (auto* b = dynamic_cast<Behaviour*>(&c)) RetireBehaviour(*b);
+    if (Behaviour* b = c.behaviour_) RetireBehaviour(*b);
     if (c.awoken_) Guarded(&c, "OnDestroy", [&] { c.OnDestroy(); });
     // Work scheduled by the removal callback itself must not outlive the behaviour.
-    if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+    if (Behaviour* b = c.behaviour_) {
         StopRoutinesOf(b);
         CancelInvocationsOf(b, nullptr);
     }
+    ForgetInRegistries(c);
     std::erase_if(o.components_, [&](const std::shared_ptr<Component>& p) { return p.get() == &c; });
 }
 
@@ -850,18 +872,20 @@ void Engine::RemoveNow(Object& root) {
     for (Object* o : tree) {
         for (size_t i = 0; i < o->components_.size(); ++i) {
             std::shared_ptr<Component> c = o->components_[i];
-            if (auto* b = dynamic_cast<Behaviour*>(c.get())) RetireBehaviour(*b);
+            if (Behaviour* b = c->behaviour_) RetireBehaviour(*b);
             if (c->awoken_) Guarded(c.get(), "OnDestroy", [&] { c->OnDestroy(); });
         }
     }
     // Removal callbacks may schedule work on any behaviour of the tree, also on one
     // already past its own cancellation: none of it may outlive the tree.
     for (Object* o : tree)
-        for (auto& c : o->components_)
-            if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+        for (auto& c : o->components_) {
+            if (Behaviour* b = c->behaviour_) {
                 StopRoutinesOf(b);
                 CancelInvocationsOf(b, nullptr);
             }
+            ForgetInRegistries(*c);
+        }
     root.transform_.Detach();
 }
 
@@ -907,6 +931,7 @@ void Engine::CompactRegistries() {
         builtObjects_.clear();
         dead.clear();
     }
+    for (auto& [type, r] : registries_) r->Compact();
     if (behavioursDirty_) {
         std::erase(behaviours_, nullptr);
         for (size_t i = 0; i < behaviours_.size(); ++i) behaviours_[i]->registryIndex_ = i;

@@ -19,6 +19,7 @@
 #include <mutex>
 #include <string>
 #include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/behaviour.h"
@@ -105,6 +106,17 @@ public:
     std::vector<Object*> FindGameObjectsWithTag(std::string_view tag) const;
     Object* Find(std::string_view name) const;  // active objects only
     size_t objectCount() const { return objects_.size(); }
+
+    // [SECTION] Registries by type (per-frame code: O(components of T), not O(scene))
+    // Keeps a list of every component of type T (or derived), kept on add and
+    // removal from now on; the first call finds the ones that exist. Idempotent.
+    template <class T>
+    void TrackComponentsOfType();
+    // Calls f(T&) for each tracked component of type T that is not being removed, in
+    // the order they were added (TrackComponentsOfType<T> must have been called;
+    // otherwise nothing is called). Components added during the walk are not visited.
+    template <class T, class F>
+    void ForEachComponentOfType(F&& f) const;
 
     // [SECTION] Time
     TimeState& time() { return time_; }
@@ -213,6 +225,8 @@ private:
     void RetireBehaviour(Behaviour& b);
     void CompactRegistries();
     void DoSceneLoad(int index);
+    void OfferToRegistries(Component& c);
+    void ForgetInRegistries(Component& c);
     void EndBuild();
     Object& BuildTemplate(const Template& t, Object* parent, const Vector3* position, const Quaternion* rotation);
     Object& CloneTree(const Object& original, Object* parent, const Vector3* position, const Quaternion* rotation);
@@ -220,6 +234,41 @@ private:
     void ForEachBehaviour(F&& f);
     template <class F>
     void ForEachSystem(const char* what, F&& f);
+
+    // A registry of the components of one type (see TrackComponentsOfType).
+    struct TypeRegistry {
+        virtual ~TypeRegistry() = default;
+        virtual void Offer(Component& c) = 0;
+        struct Entry {
+            Component* component;  // nullptr: removed (compacted at the end of the frame)
+            void* typed;           // the same component as a T*
+        };
+        std::vector<Entry> items;  // attach order
+        std::unordered_map<const Component*, size_t> index;
+        size_t holes = 0;
+        void Forget(const Component& c) {
+            auto it = index.find(&c);
+            if (it == index.end()) return;
+            items[it->second].component = nullptr;
+            index.erase(it);
+            ++holes;
+        }
+        void Compact();
+    };
+    template <class T>
+    struct TypedRegistry final : TypeRegistry {
+        void Offer(Component& c) override {
+            if (T* t = dynamic_cast<T*>(&c)) {
+                index[&c] = items.size();
+                items.push_back({&c, t});
+            }
+        }
+    };
+    const TypeRegistry* FindRegistry(std::type_index type) const {
+        for (auto& [t, r] : registries_)
+            if (t == type) return r.get();
+        return nullptr;
+    }
 
     TimeState time_;
     std::vector<std::shared_ptr<Object>> objects_;  // creation order
@@ -235,6 +284,7 @@ private:
     std::vector<std::function<void()>> posted_;
     std::map<int, SceneEntry> scenes_;
     std::vector<std::pair<std::type_index, std::unique_ptr<EngineSystem>>> systems_;
+    std::vector<std::pair<std::type_index, std::unique_ptr<TypeRegistry>>> registries_;
     int activeScene_ = -1;
     int pendingScene_ = -1;
     int buildDepth_ = 0;
@@ -276,6 +326,28 @@ std::vector<T*> Engine::FindObjectsOfType(bool includeInactive) const {
         for (T* t : o->GetComponents<T>()) out.push_back(t);
     }
     return out;
+}
+
+template <class T>
+void Engine::TrackComponentsOfType() {
+    if (FindRegistry(std::type_index(typeid(T)))) return;
+    auto r = std::make_unique<TypedRegistry<T>>();
+    for (auto& o : objects_)
+        if (!o->removed_)
+            for (auto& c : o->components_) r->Offer(*c);
+    registries_.emplace_back(std::type_index(typeid(T)), std::move(r));
+}
+
+template <class T, class F>
+void Engine::ForEachComponentOfType(F&& f) const {
+    const TypeRegistry* r = FindRegistry(std::type_index(typeid(T)));
+    if (!r) return;
+    // By index over the count at the start: f may add components (appended).
+    const size_t n = r->items.size();
+    for (size_t i = 0; i < n; ++i) {
+        const auto& e = r->items[i];
+        if (e.component && !e.component->isPendingRemoval()) f(*static_cast<T*>(e.typed));
+    }
 }
 
 template <class T, class... A>

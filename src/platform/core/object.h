@@ -48,6 +48,8 @@ public:
     // Removal was asked for; the object leaves at the end of the frame.
     bool isPendingRemoval() const { return pendingRemoval_; }
     bool isRemoved() const { return removed_; }
+    // Creation order of objects (1 for the first).
+    unsigned long long serial() const { return serial_; }
 
     // [SECTION] Components
     template <class T, class... A>

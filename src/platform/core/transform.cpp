@@ -12,18 +12,49 @@ namespace eng {
 
 void Transform::SetLocalPosition(Vector3 p) {
     localPosition_ = p;
-    ++version_;
-    ++poseEpoch_;
+    Changed();
 }
 void Transform::SetLocalRotation(Quaternion q) {
     localRotation_ = q.Normalized();
-    ++version_;
-    ++poseEpoch_;
+    Changed();
 }
 void Transform::SetLocalScale(Vector3 s) {
     localScale_ = s;
+    Changed();
+}
+
+void Transform::Changed() {
     ++version_;
-    ++poseEpoch_;
+    if (observedBelow_ > 0) NotifySubtree();
+}
+
+// [SECTION] Observers
+
+void Transform::AddObserver(TransformObserver& observer) {
+    observers_.push_back(&observer);
+    AddObservedBelow(1);
+}
+
+void Transform::RemoveObserver(TransformObserver& observer) {
+    auto it = std::find(observers_.begin(), observers_.end(), &observer);
+    if (it == observers_.end()) return;
+    observers_.erase(it);
+    AddObservedBelow(-1);
+}
+
+void Transform::AddObservedBelow(int delta) {
+    for (Transform* t = this; t; t = t->parent_) t->observedBelow_ += delta;
+}
+
+void Transform::NotifySelf() {
+    // Index loop: an observer may (indirectly) add or remove observers here.
+    for (size_t i = 0; i < observers_.size(); ++i) observers_[i]->OnTransformChanged();
+}
+
+void Transform::NotifySubtree() {
+    NotifySelf();
+    for (Transform* c : children_)
+        if (c->observedBelow_ > 0) c->NotifySubtree();
 }
 
 // [SECTION] World pose
@@ -101,6 +132,7 @@ Transform& Transform::root() {
 
 void Transform::Detach() {
     if (!parent_) return;
+    for (Transform* t = parent_; t; t = t->parent_) t->observedBelow_ -= observedBelow_;
     auto& siblings = parent_->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     parent_ = nullptr;
@@ -133,6 +165,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     if (newParent) {
         parent_ = newParent;
         newParent->children_.push_back(this);
+        for (Transform* t = newParent; t; t = t->parent_) t->observedBelow_ += observedBelow_;
     }
     if (worldPositionStays) {
         SetPosition(p);
@@ -141,8 +174,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         auto div = [](float a, float b) { return b != 0.0f ? a / b : a; };
         SetLocalScale({div(s.x, ps.x), div(s.y, ps.y), div(s.z, ps.z)});
     }
-    ++version_;
-    ++poseEpoch_;
+    Changed();
     owner_->engine().RefreshActivity(*owner_);
 }
 

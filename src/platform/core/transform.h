@@ -13,6 +13,17 @@ namespace eng {
 
 class Object;
 
+// Told when the world pose of a transform it watches may have changed (its own
+// pose, a parent's, its parent itself) or its object's layer changed. The physics
+// world watches the transforms of its colliders, so a sync costs O(what moved).
+class TransformObserver {
+public:
+    virtual void OnTransformChanged() = 0;
+
+protected:
+    ~TransformObserver() = default;
+};
+
 class Transform {
 public:
     explicit Transform(Object& owner) : owner_(&owner) {}
@@ -78,14 +89,21 @@ public:
 
     // Bumped on every change of this transform's own pose (not its parents').
     unsigned version() const { return version_; }
-    // Bumped on every pose or parent change of any transform; lets the physics world
-    // skip its sync when nothing moved.
-    static unsigned long long poseEpoch() { return poseEpoch_; }
+
+    // [SECTION] Observers (the engine's systems; see TransformObserver)
+    // Watches this transform: told after each change of its world pose or parent and
+    // of its object's layer. Remove it before it goes; the transform does not own it.
+    void AddObserver(TransformObserver& observer);
+    void RemoveObserver(TransformObserver& observer);
 
 private:
     friend class Object;
     friend class Engine;
     void Detach();
+    void Changed();
+    void NotifySubtree();
+    void NotifySelf();
+    void AddObservedBelow(int delta);
 
     Object* owner_;
     Transform* parent_ = nullptr;
@@ -94,7 +112,10 @@ private:
     Quaternion localRotation_{};
     Vector3 localScale_{1, 1, 1};
     unsigned version_ = 0;
-    static inline unsigned long long poseEpoch_ = 0;
+    std::vector<TransformObserver*> observers_;
+    // Observers on this transform and every descendant: a change walks down only
+    // into branches that someone watches.
+    int observedBelow_ = 0;
 };
 
 }  // namespace eng

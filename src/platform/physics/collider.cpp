@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/object.h"
+#include "platform/physics/collider_proxy.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/shape_math.h"
@@ -14,7 +15,7 @@ namespace {
 unsigned long long g_nextSerial = 1;
 }
 
-Collider::Collider() : serial_(g_nextSerial++) {}
+Collider::Collider() : serial_(g_nextSerial++) { SetHearsContacts(false); }
 
 Collider::Collider(const Collider& other)
     : Behaviour(other), isTrigger_(other.isTrigger_), center_(other.center_), serial_(g_nextSerial++) {}
@@ -66,6 +67,8 @@ Vector3 Collider::ClosestPoint(Vector3 p) const {
     return detail::ClosestPointOnShape(g, transform().position() + r * g.center, r, p);
 }
 
+bool Collider::isInWorld() const { return proxy_ && !proxy_->parked; }
+
 Rigidbody* Collider::attachedRigidbody() const { return GetComponentInParent<Rigidbody>(); }
 
 void Collider::OnEnable() {
@@ -74,7 +77,7 @@ void Collider::OnEnable() {
 }
 
 void Collider::OnDisable() {
-    if (world_) world_->RemoveCollider(*this);
+    if (world_) world_->DisableCollider(*this);
 }
 
 void Collider::OnDestroy() {

@@ -50,7 +50,7 @@ public:
     // The rigid body it moves with: on its object or the nearest parent; may be null.
     Rigidbody* attachedRigidbody() const;
     // In the physics world now (active object, enabled collider).
-    bool isInWorld() const { return proxy_ != nullptr; }
+    bool isInWorld() const;
     // Creation order of colliders; overlap results come in this order.
     unsigned long long serial() const { return serial_; }
 

@@ -4,10 +4,14 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <memory>
+#include <vector>
 
 #include "platform/core/quaternion.h"
+#include "platform/core/transform.h"
 #include "platform/core/vector3.h"
+#include "platform/core/weak_ref.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
 
 namespace eng {
 class Rigidbody;
@@ -26,7 +30,18 @@ enum class ProxyKind {
     Body,      // the primary shape of a rigid body (the object is a btRigidBody)
 };
 
-struct ColliderProxy {
+struct ColliderProxy;
+
+// The proxies whose transforms changed since the last sync, in the order they
+// changed: a sync costs O(what moved), not O(colliders).
+struct DirtyList {
+    std::vector<ColliderProxy*> items;  // nullptr: left the world since it was queued
+    const ColliderProxy* muted = nullptr;  // a body writing its own pose back after a step
+    void Add(ColliderProxy& p);
+    void Drop(ColliderProxy& p);
+};
+
+struct ColliderProxy final : TransformObserver {
     Collider* collider = nullptr;
     Rigidbody* body = nullptr;  // the attached body (Follower, Body)
     ProxyKind kind = ProxyKind::Static;
@@ -38,6 +53,18 @@ struct ColliderProxy {
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> object;  // a btRigidBody for Body
     bool changed = false;                       // shape or trigger flag changed: rebuild at sync
+
+    // The sync queue (see DirtyList).
+    DirtyList* dirty = nullptr;
+    bool queued = false;
+    size_t dirtyIndex = 0;
+
+    // Parked: its object was deactivated (a pooled enemy). The Bullet objects stay in
+    // the world, out of every pair and query, until the object comes back.
+    bool parked = false;
+    unsigned epoch = 0;               // bumped at every park: a pair across it is a new pair
+    WeakRef<Rigidbody> parkedBody;    // the body it belonged to when parked
+    bool kinematic = false;           // as last applied to the Bullet body
 
     // The transform as last synced.
     unsigned version = 0;
@@ -58,6 +85,10 @@ struct ColliderProxy {
     bool restoreAfterStep = false;
     bool movedKinematic = false;
 
+    void OnTransformChanged() override {
+        if (dirty && dirty->muted != this) dirty->Add(*this);
+    }
+
     btRigidBody* rigid() const { return kind == ProxyKind::Body ? static_cast<btRigidBody*>(object.get()) : nullptr; }
     // Shape origin in world space: object pose with the scaled centre applied.
     btTransform ShapePose() const {
@@ -65,6 +96,19 @@ struct ColliderProxy {
         return btTransform(ToBt(rotation), ToBt(o));
     }
 };
+
+inline void DirtyList::Add(ColliderProxy& p) {
+    if (p.queued) return;
+    p.queued = true;
+    p.dirtyIndex = items.size();
+    items.push_back(&p);
+}
+
+inline void DirtyList::Drop(ColliderProxy& p) {
+    if (!p.queued) return;
+    items[p.dirtyIndex] = nullptr;
+    p.queued = false;
+}
 
 inline ColliderProxy* ProxyOf(const btCollisionObject* o) {
     return o ? static_cast<ColliderProxy*>(o->getUserPointer()) : nullptr;

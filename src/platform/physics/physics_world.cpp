@@ -83,6 +83,7 @@ struct TouchingPair {
     ColliderProxy* a = nullptr;  // lower serial
     ColliderProxy* b = nullptr;
     unsigned long long sa = 0, sb = 0;
+    unsigned ea = 0, eb = 0;  // the proxies' park epochs when the pair was seen
     Vector3 point{};
     Vector3 normal{};  // from b towards a
     int contacts = 0;
@@ -129,6 +130,24 @@ void WakeSleepersAround(btBroadphaseInterface& broadphase, btCollisionObject& ob
     broadphase.aabbTest(h->m_aabbMin, h->m_aabbMax, wake);
 }
 
+// Pairs the broadphase made before one side was parked stay in its cache until their
+// boxes are found apart; the filter test here keeps them out of the narrow phase.
+void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+    const btBroadphaseProxy* a = pair.m_pProxy0;
+    const btBroadphaseProxy* b = pair.m_pProxy1;
+    if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) || !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
+        return;
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
+// A parked proxy's box: a spot of its own far below the map, so parked proxies
+// overlap nothing, not even each other.
+void ParkingBox(unsigned long long serial, btVector3& lo, btVector3& hi) {
+    const float x = 1.0e6f + 4.0f * static_cast<float>(serial % 200000ull);
+    lo = btVector3(x, -1.0e6f, 0.0f);
+    hi = lo + btVector3(1.0f, 1.0f, 1.0f);
+}
+
 template <class F>
 void GuardedCall(Behaviour& b, const char* what, F&& f) {
     try {
@@ -158,10 +177,15 @@ struct PhysicsWorld::Impl {
     std::vector<ContactEvent> events;
     std::vector<ColliderProxy*> candidates;
     std::vector<WeakRef<Rigidbody>> newBodies;  // checked for a collider at the next step
+    detail::DirtyList dirty;
+    // Proxies freed since the touching pairs were last compared: pairs naming them
+    // are dropped before the pairs are next read (one pass instead of one per removal).
+    std::vector<const ColliderProxy*> removed;
     float lastStep = 0.02f;
 
     Impl() {
         world.getPairCache()->setOverlapFilterCallback(&filter);
+        dispatcher.setNearCallback(&NearCallback);
         // Static colliders move only when their transform does; the sync updates those.
         world.setForceUpdateAllAabbs(false);
     }
@@ -183,9 +207,10 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
 PhysicsWorld::~PhysicsWorld() {
     // Colliders still registered (an engine torn down before its objects) forget us.
     for (auto& p : impl_->proxies) {
+        p->collider->transform().RemoveObserver(*p);
         p->collider->proxy_ = nullptr;
         p->collider->world_ = nullptr;
-        if (p->kind == ProxyKind::Body) p->body->primary_ = nullptr;
+        if (p->kind == ProxyKind::Body && !p->parked) p->body->primary_ = nullptr;
     }
 }
 
@@ -194,8 +219,20 @@ PhysicsWorld& PhysicsWorld::Of(Engine& engine) {
     return engine.AddSystem<PhysicsWorld>();
 }
 
-size_t PhysicsWorld::colliderCount() const { return impl_->proxies.size(); }
-size_t PhysicsWorld::touchingPairCount() const { return impl_->pairs.size(); }
+size_t PhysicsWorld::colliderCount() const { return impl_->proxies.size() - parkedCount_; }
+size_t PhysicsWorld::touchingPairCount() const {
+    PurgeRemovedPairs();
+    return impl_->pairs.size();
+}
+
+void PhysicsWorld::PurgeRemovedPairs() const {
+    auto& removed = impl_->removed;
+    if (removed.empty()) return;
+    std::sort(removed.begin(), removed.end());
+    auto gone = [&](const ColliderProxy* p) { return std::binary_search(removed.begin(), removed.end(), p); };
+    std::erase_if(impl_->pairs, [&](const TouchingPair& tp) { return gone(tp.a) || gone(tp.b); });
+    removed.clear();
+}
 
 void PhysicsWorld::SetGravity(Vector3 g) {
     gravity_ = g;
@@ -222,7 +259,7 @@ void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
     // Refresh every broadphase entry so existing pairs follow the new matrix.
     for (auto& p : impl_->proxies) {
         btBroadphaseProxy* h = p->object->getBroadphaseHandle();
-        if (!h) continue;
+        if (!h || p->parked) continue;  // a parked proxy takes the matrix when it comes back
         h->m_collisionFilterMask = static_cast<int>(matrix_[static_cast<size_t>(p->layer)]);
         impl_->world.refreshBroadphaseProxy(p->object.get());
     }
@@ -266,10 +303,14 @@ bool WantsWorld(const Collider& c) {
 }  // namespace
 
 void PhysicsWorld::AddCollider(Collider& c) {
-    if (c.proxy_) return;
+    if (c.proxy_) {
+        if (!c.proxy_->parked || Unpark(*c.proxy_)) return;
+        RemoveCollider(c);  // it belongs to another body now: made afresh below
+    }
     auto owned = std::make_unique<ColliderProxy>();
     ColliderProxy& p = *owned;
     p.collider = &c;
+    p.dirty = &impl_->dirty;
     p.serial = c.serial();
     p.trigger = c.isTrigger();
     Rigidbody* rb = c.attachedRigidbody();
@@ -284,6 +325,7 @@ void PhysicsWorld::AddCollider(Collider& c) {
     ReadOffset(p);
     p.geometry = c.geometry();
     p.shape = MakeShape(p.geometry);
+    ++bulletObjectsMade_;
 
     int group = static_cast<int>(1u << p.layer);
     int mask = static_cast<int>(matrix_[static_cast<size_t>(p.layer)]);
@@ -320,28 +362,49 @@ void PhysicsWorld::AddCollider(Collider& c) {
     c.world_ = this;
     p.index = impl_->proxies.size();
     impl_->proxies.push_back(std::move(owned));
-    dirty_ = true;
+    c.transform().AddObserver(p);
+}
+
+void PhysicsWorld::DisableCollider(Collider& c) {
+    ColliderProxy* p = c.proxy_;
+    if (!p || p->parked) return;
+    // Parked only when the whole body goes with it (its object is being deactivated,
+    // not removed): a part leaving a body that stays must hand the shape over.
+    Object& o = c.gameObject();
+    bool whole = !o.activeInHierarchy() && !o.isRemoved() && !c.isPendingRemoval() &&
+                 (!p->body || !p->body->gameObject().activeInHierarchy());
+    if (whole)
+        Park(*p);
+    else
+        RemoveCollider(c);
 }
 
 void PhysicsWorld::RemoveCollider(Collider& c) {
     ColliderProxy* p = c.proxy_;
     if (!p) return;
-    Rigidbody* rb = p->kind == ProxyKind::Body ? p->body : nullptr;
-    WakeSleepersAround(impl_->broadphase, *p->object);
-    if (rb) {
+    const bool wasParked = p->parked;
+    // A parked proxy's body may be gone already: it is not touched.
+    Rigidbody* rb = p->kind == ProxyKind::Body && !wasParked ? p->body : nullptr;
+    if (!wasParked) WakeSleepersAround(impl_->broadphase, *p->object);
+    if (p->kind == ProxyKind::Body) {
         btRigidBody* b = p->rigid();
-        rb->velocity_ = FromBt(b->getLinearVelocity());
-        rb->angularVelocity_ = FromBt(b->getAngularVelocity());
+        if (rb) {
+            rb->velocity_ = FromBt(b->getLinearVelocity());
+            rb->angularVelocity_ = FromBt(b->getAngularVelocity());
+            rb->primary_ = nullptr;
+            size_t bi = p->bodyIndex;
+            impl_->bodies[bi] = impl_->bodies.back();
+            impl_->bodies[bi]->bodyIndex = bi;
+            impl_->bodies.pop_back();
+        }
         impl_->world.removeRigidBody(b);
-        rb->primary_ = nullptr;
-        size_t bi = p->bodyIndex;
-        impl_->bodies[bi] = impl_->bodies.back();
-        impl_->bodies[bi]->bodyIndex = bi;
-        impl_->bodies.pop_back();
     } else {
         impl_->world.removeCollisionObject(p->object.get());
     }
-    std::erase_if(impl_->pairs, [p](const TouchingPair& tp) { return tp.a == p || tp.b == p; });
+    if (wasParked) --parkedCount_;
+    impl_->dirty.Drop(*p);
+    c.transform().RemoveObserver(*p);
+    impl_->removed.push_back(p);
     c.proxy_ = nullptr;
     size_t i = p->index;
     auto& list = impl_->proxies;
@@ -350,16 +413,95 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
         list[i]->index = i;
     }
     list.pop_back();  // frees p
-    dirty_ = true;
 
     // The body lost its primary shape: another collider of its object takes over.
     if (rb && !rb->isPendingRemoval() && rb->gameObject().activeInHierarchy()) {
         for (Collider* other : rb->gameObject().GetComponentsInChildren<Collider>())
-            if (other != &c && other->proxy_ && other->proxy_->body == rb) {
+            if (other != &c && other->proxy_ && !other->proxy_->parked && other->proxy_->body == rb) {
                 Reattach(*other);
                 if (rb->primary_) break;
             }
     }
+}
+
+void PhysicsWorld::Park(ColliderProxy& p) {
+    Impl& im = *impl_;
+    WakeSleepersAround(im.broadphase, *p.object);
+    p.parkedBody = WeakRef<Rigidbody>(p.body);
+    if (p.kind == ProxyKind::Body) {
+        btRigidBody* b = p.rigid();
+        b->setLinearVelocity(btVector3(0, 0, 0));
+        b->setAngularVelocity(btVector3(0, 0, 0));
+        b->clearForces();
+        if (p.body->primary_ == &p) p.body->primary_ = nullptr;
+        size_t bi = p.bodyIndex;
+        im.bodies[bi] = im.bodies.back();
+        im.bodies[bi]->bodyIndex = bi;
+        im.bodies.pop_back();
+    }
+    // Not simulated, not in any new pair (filter 0), out of every query's way.
+    p.object->forceActivationState(DISABLE_SIMULATION);
+    if (btBroadphaseProxy* h = p.object->getBroadphaseHandle()) {
+        h->m_collisionFilterGroup = 0;
+        h->m_collisionFilterMask = 0;
+        btVector3 lo, hi;
+        ParkingBox(p.serial, lo, hi);
+        im.broadphase.setAabb(h, lo, hi, &im.dispatcher);
+    }
+    im.dirty.Drop(p);
+    p.parked = true;
+    ++p.epoch;
+    ++parkedCount_;
+}
+
+bool PhysicsWorld::Unpark(ColliderProxy& p) {
+    Collider& c = *p.collider;
+    Rigidbody* rb = c.attachedRigidbody();
+    if (rb && rb->isPendingRemoval()) rb = nullptr;
+    bool same = p.parkedBody.get() == rb;
+    if (same && rb) {
+        const bool offset = &rb->gameObject() != &c.gameObject();
+        if (p.kind == ProxyKind::Body)
+            same = !rb->primary_ && p.offset == offset && p.kinematic == rb->isKinematic_;
+        else
+            same = p.kind == ProxyKind::Follower && rb->primary_ && !rb->primary_->parked;
+    } else if (same) {
+        same = p.kind == ProxyKind::Static;
+    }
+    if (!same) return false;
+
+    Impl& im = *impl_;
+    p.parked = false;
+    --parkedCount_;
+    p.parkedBody = nullptr;
+    const Vector3 scale = p.scale;
+    ReadPose(p);
+    if (!(scale == p.scale)) p.changed = true;
+    if (p.kind == ProxyKind::Body) {
+        p.body = rb;
+        rb->primary_ = &p;
+        rb->world_ = this;
+        ReadOffset(p);
+    }
+    btTransform pose = p.ShapePose();
+    p.object->setWorldTransform(pose);
+    p.object->setInterpolationWorldTransform(pose);
+    if (btBroadphaseProxy* h = p.object->getBroadphaseHandle()) {
+        h->m_collisionFilterGroup = static_cast<int>(1u << p.layer);
+        h->m_collisionFilterMask = static_cast<int>(matrix_[static_cast<size_t>(p.layer)]);
+    }
+    if (btRigidBody* b = p.rigid()) {
+        ApplyBody(p);  // settings changed while parked apply now
+        b->setLinearVelocity(ToBt(rb->velocity_));
+        b->setAngularVelocity(ToBt(rb->angularVelocity_));
+        p.bodyIndex = im.bodies.size();
+        im.bodies.push_back(&p);
+    } else {
+        p.object->forceActivationState(p.kind == ProxyKind::Follower ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+    }
+    im.world.updateSingleAabb(p.object.get());
+    if (p.changed) RebuildShape(p);
+    return true;
 }
 
 void PhysicsWorld::Reattach(Collider& c) {
@@ -370,7 +512,7 @@ void PhysicsWorld::Reattach(Collider& c) {
 void PhysicsWorld::ColliderChanged(Collider& c) {
     if (!c.proxy_) return;
     c.proxy_->changed = true;
-    dirty_ = true;
+    if (!c.proxy_->parked) impl_->dirty.Add(*c.proxy_);  // a parked one rebuilds when it comes back
 }
 
 // [SECTION] Bodies
@@ -383,6 +525,9 @@ void PhysicsWorld::AttachBody(Rigidbody& rb) {
 }
 
 void PhysicsWorld::DetachBody(Rigidbody& rb) {
+    // The body's object is leaving with its parts (deactivated: they park; removed:
+    // they go): nothing to hand over to static colliders.
+    if (!rb.gameObject().activeInHierarchy()) return;
     std::vector<Collider*> parts;
     for (auto& p : impl_->proxies)
         if (p->body == &rb) parts.push_back(p->collider);
@@ -434,6 +579,7 @@ void PhysicsWorld::ApplyBody(ColliderProxy& p) {
         b->setDeactivationTime(0.0f);
     }
     b->setCollisionFlags(flags);
+    p.kinematic = rb.isKinematic_;
     b->setFlags(rb.useGravity_ ? 0 : BT_DISABLE_WORLD_GRAVITY);
     b->setGravity(rb.useGravity_ && !rb.isKinematic_ ? ToBt(gravity_) : btVector3(0, 0, 0));
     b->setDamping(BulletDamping(rb.drag_), BulletDamping(rb.angularDrag_));
@@ -449,65 +595,69 @@ void PhysicsWorld::ApplyBody(ColliderProxy& p) {
 // [SECTION] Sync
 
 void PhysicsWorld::SyncTransforms() {
-    unsigned long long epoch = Transform::poseEpoch();
-    if (!dirty_ && epoch == syncedEpoch_) return;
-    dirty_ = false;
-    auto& w = impl_->world;
-    // Index loop: a layer change re-adds entries but never reorders the list.
-    for (size_t i = 0; i < impl_->proxies.size(); ++i) {
-        ColliderProxy& p = *impl_->proxies[i];
-        Collider& c = *p.collider;
-        Transform& t = c.transform();
-        bool moved;
-        bool rooted = t.parent() == nullptr;
-        Vector3 pos, scale;
-        Quaternion rot;
-        if (rooted && p.rooted) {
-            moved = t.version() != p.version;
-            if (moved) {
-                pos = t.localPosition();
-                rot = t.localRotation();
-                scale = t.localScale();
-            }
-        } else {
-            pos = t.position();
-            rot = t.rotation();
-            scale = t.lossyScale();
-            moved = !(pos == p.position) || !(rot == p.rotation) || !(scale == p.scale);
-        }
-        int layer = c.gameObject().layer();
-        if (layer != p.layer) {
-            p.layer = layer;
-            if (btBroadphaseProxy* h = p.object->getBroadphaseHandle()) {
-                WakeSleepersAround(impl_->broadphase, *p.object);
-                h->m_collisionFilterGroup = static_cast<int>(1u << layer);
-                h->m_collisionFilterMask = static_cast<int>(matrix_[static_cast<size_t>(layer)]);
-                w.refreshBroadphaseProxy(p.object.get());
-            }
-        }
-        if (moved) {
-            p.rooted = rooted;
-            p.version = t.version();
-            p.position = pos;
-            p.rotation = rot;
-            ReadOffset(p);
-            if (!(scale == p.scale)) {
-                p.scale = scale;
-                p.changed = true;
-            }
-        }
-        if (p.changed) {
-            RebuildShape(p);
-            moved = true;
-        }
-        if (!moved) continue;
-        btTransform pose = p.ShapePose();
-        p.object->setWorldTransform(pose);
-        p.object->setInterpolationWorldTransform(pose);
-        if (btRigidBody* b = p.rigid()) b->activate(true);
-        w.updateSingleAabb(p.object.get());
+    auto& items = impl_->dirty.items;
+    // Index loop: a layer change re-adds Bullet entries but queues nothing new.
+    for (size_t i = 0; i < items.size(); ++i) {
+        ColliderProxy* p = items[i];
+        if (!p) continue;
+        p->queued = false;
+        if (!p->parked) SyncProxy(*p);
     }
-    syncedEpoch_ = Transform::poseEpoch();
+    items.clear();
+}
+
+void PhysicsWorld::SyncProxy(ColliderProxy& p) {
+    auto& w = impl_->world;
+    Collider& c = *p.collider;
+    Transform& t = c.transform();
+    bool moved;
+    bool rooted = t.parent() == nullptr;
+    Vector3 pos, scale;
+    Quaternion rot;
+    if (rooted && p.rooted) {
+        moved = t.version() != p.version;
+        if (moved) {
+            pos = t.localPosition();
+            rot = t.localRotation();
+            scale = t.localScale();
+        }
+    } else {
+        pos = t.position();
+        rot = t.rotation();
+        scale = t.lossyScale();
+        moved = !(pos == p.position) || !(rot == p.rotation) || !(scale == p.scale);
+    }
+    int layer = c.gameObject().layer();
+    if (layer != p.layer) {
+        p.layer = layer;
+        if (btBroadphaseProxy* h = p.object->getBroadphaseHandle()) {
+            WakeSleepersAround(impl_->broadphase, *p.object);
+            h->m_collisionFilterGroup = static_cast<int>(1u << layer);
+            h->m_collisionFilterMask = static_cast<int>(matrix_[static_cast<size_t>(layer)]);
+            w.refreshBroadphaseProxy(p.object.get());
+        }
+    }
+    if (moved) {
+        p.rooted = rooted;
+        p.version = t.version();
+        p.position = pos;
+        p.rotation = rot;
+        ReadOffset(p);
+        if (!(scale == p.scale)) {
+            p.scale = scale;
+            p.changed = true;
+        }
+    }
+    if (p.changed) {
+        RebuildShape(p);
+        moved = true;
+    }
+    if (!moved) return;
+    btTransform pose = p.ShapePose();
+    p.object->setWorldTransform(pose);
+    p.object->setInterpolationWorldTransform(pose);
+    if (btRigidBody* b = p.rigid()) b->activate(true);
+    w.updateSingleAabb(p.object.get());
 }
 
 void PhysicsWorld::RebuildShape(ColliderProxy& p) {
@@ -542,9 +692,6 @@ void PhysicsWorld::PhysicsStep(float fixedDelta) {
     if (fixedDelta <= 0.0f) return;
     Impl& im = *impl_;
     im.lastStep = fixedDelta;
-    // A full pass every step: a layer change moves no transform, so the pose epoch
-    // alone would let it wait until something else moved.
-    dirty_ = true;
     SyncTransforms();
     for (auto& ref : im.newBodies)
         if (Rigidbody* rb = ref.get(); rb && !rb->primary_ && rb->isActiveAndEnabled())
@@ -598,6 +745,9 @@ void PhysicsWorld::PhysicsStep(float fixedDelta) {
             b->setAngularVelocity(p->restoreAngular);
         }
         if (!(dynamic && b->isActive()) && !p->movedKinematic) continue;
+        // The body's own proxy is in step with what it writes; its other parts
+        // (and colliders under it) are queued by the writes as usual.
+        im.dirty.muted = p;
         const btTransform& tr = b->getWorldTransform();
         Quaternion q = FromBt(tr.getRotation());
         Vector3 pos = FromBt(tr.getOrigin()) - q * p->geometry.center;
@@ -625,6 +775,7 @@ void PhysicsWorld::PhysicsStep(float fixedDelta) {
             p->rooted = false;
         }
         p->version = t.version();
+        im.dirty.muted = nullptr;
     }
 
     GatherContacts();
@@ -635,6 +786,7 @@ void PhysicsWorld::PhysicsStep(float fixedDelta) {
 
 void PhysicsWorld::GatherContacts() {
     Impl& im = *impl_;
+    PurgeRemovedPairs();
     im.scratch.clear();
     int n = im.dispatcher.getNumManifolds();
     for (int i = 0; i < n; ++i) {
@@ -643,7 +795,8 @@ void PhysicsWorld::GatherContacts() {
         if (count == 0) continue;
         ColliderProxy* pa = ProxyOf(m->getBody0());
         ColliderProxy* pb = ProxyOf(m->getBody1());
-        if (!pa || !pb) continue;
+        // A parked side's manifold keeps the points it had when it left.
+        if (!pa || !pb || pa->parked || pb->parked) continue;
         bool trigger = pa->trigger || pb->trigger;
         float limit = trigger ? kTriggerDistance : kTouchDistance;
         int best = -1;
@@ -680,6 +833,8 @@ void PhysicsWorld::GatherContacts() {
         }
         tp.sa = tp.a->serial;
         tp.sb = tp.b->serial;
+        tp.ea = tp.a->epoch;
+        tp.eb = tp.b->epoch;
         im.scratch.push_back(tp);
     }
     std::sort(im.scratch.begin(), im.scratch.end());
@@ -702,15 +857,24 @@ void PhysicsWorld::GatherContacts() {
     size_t i = 0, j = 0;
     auto& prev = im.pairs;
     auto& now = im.scratch;
+    // A pair one of whose colliders left the world (parked, even if back by now)
+    // ended without an Exit; if it touches again it enters anew.
+    auto left = [](const TouchingPair& tp) {
+        return tp.a->parked || tp.b->parked || tp.a->epoch != tp.ea || tp.b->epoch != tp.eb;
+    };
     while (i < prev.size() || j < now.size()) {
         if (j == now.size() || (i < prev.size() && prev[i] < now[j])) {
-            push(Phase::Exit, prev[i++]);
+            if (!left(prev[i])) push(Phase::Exit, prev[i]);
+            ++i;
         } else if (i == prev.size() || now[j] < prev[i]) {
             // The same two colliders changing kind: the old kind's Exit comes first.
-            if (i < prev.size() && prev[i].sa == now[j].sa && prev[i].sb == now[j].sb) push(Phase::Exit, prev[i++]);
+            if (i < prev.size() && prev[i].sa == now[j].sa && prev[i].sb == now[j].sb) {
+                if (!left(prev[i])) push(Phase::Exit, prev[i]);
+                ++i;
+            }
             push(Phase::Enter, now[j++]);
         } else {
-            push(Phase::Stay, now[j]);
+            push(left(prev[i]) ? Phase::Enter : Phase::Stay, now[j]);
             ++i;
             ++j;
         }
@@ -720,25 +884,25 @@ void PhysicsWorld::GatherContacts() {
 
 namespace {
 
+}  // namespace
+
 // Behaviours that hear about a collider's contacts: those on its object, then those
-// on its body's object when that is another one.
+// on its body's object when that is another one (colliders themselves do not).
 template <class F>
-void ForEachReceiver(Collider& c, Rigidbody* rb, F&& f) {
+void PhysicsWorld::ForEachReceiver(Collider& c, Rigidbody* rb, F&& f) {
     auto visit = [&](Object& o) {
         // Index loop: a callback may add components.
         for (size_t k = 0; k < o.components().size(); ++k) {
             Component* comp = o.components()[k].get();
             if (comp->isPendingRemoval() || !comp->isActiveAndEnabled()) continue;
-            if (dynamic_cast<Collider*>(comp)) continue;
-            if (auto* b = dynamic_cast<Behaviour*>(comp)) f(*b);
+            Behaviour* b = comp->asBehaviour();
+            if (b && b->hearsContacts_) f(*b);
         }
     };
     Object& own = c.gameObject();
     visit(own);
     if (rb && &rb->gameObject() != &own) visit(rb->gameObject());
 }
-
-}  // namespace
 
 void PhysicsWorld::DeliverContacts() {
     // Callbacks may add or remove colliders: deliver from a copy.
@@ -814,7 +978,7 @@ struct ClosestRay : btBroadphaseRayCallback {
     }
     bool process(const btBroadphaseProxy* proxy) override {
         auto* p = ProxyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-        if (!p || (p->trigger && !triggers) || !mask.Contains(p->collider->gameObject().layer())) return true;
+        if (!p || p->parked || (p->trigger && !triggers) || !mask.Contains(p->collider->gameObject().layer())) return true;
         const btTransform& t = p->object->getWorldTransform();
         float tt;
         Vector3 n;
@@ -839,7 +1003,8 @@ struct ClosestRay : btBroadphaseRayCallback {
 struct AabbCollect : btBroadphaseAabbCallback {
     explicit AabbCollect(std::vector<ColliderProxy*>& o) : out(o) {}
     bool process(const btBroadphaseProxy* proxy) override {
-        if (auto* p = ProxyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject))) out.push_back(p);
+        auto* p = ProxyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        if (p && !p->parked) out.push_back(p);
         return true;
     }
     std::vector<ColliderProxy*>& out;

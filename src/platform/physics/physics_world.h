@@ -10,7 +10,11 @@
 //   4. every moving body writes its pose to its object's transform;
 //   5. touching pairs are gathered and compared with the last step's, and the
 //      enter/stay/exit calls are delivered (see docs/ARCHITECTURE.md for the order).
-// Queries sync first when any transform changed since the last sync.
+// Queries sync first the colliders whose transforms changed since the last sync
+// (each collider watches its transform), so a query after one move costs O(1).
+// A collider whose object is deactivated with its body (a pooled enemy) is parked:
+// its Bullet objects stay in the world, outside every pair and query, and come back
+// as they were when the object is activated again.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -58,8 +62,12 @@ public:
     void SyncTransforms();
 
     // [SECTION] Statistics
+    // Colliders in the world (parked ones not counted).
     size_t colliderCount() const;
     size_t touchingPairCount() const;
+    // Bullet objects made since the world began: a parked collider that comes back
+    // makes none.
+    size_t bulletObjectsMade() const { return bulletObjectsMade_; }
 
 private:
     friend class Collider;
@@ -67,7 +75,15 @@ private:
     struct Impl;
 
     void AddCollider(Collider& c);
+    // The collider's OnDisable: parks it when its whole body is being deactivated,
+    // else removes it.
+    void DisableCollider(Collider& c);
     void RemoveCollider(Collider& c);
+    void Park(detail::ColliderProxy& p);
+    // Brings a parked proxy back; false when what it was part of changed meanwhile.
+    bool Unpark(detail::ColliderProxy& p);
+    void SyncProxy(detail::ColliderProxy& p);
+    void PurgeRemovedPairs() const;
     void Reattach(Collider& c);
     void ColliderChanged(Collider& c);
     void AttachBody(Rigidbody& rb);
@@ -77,7 +93,8 @@ private:
     void RebuildShape(detail::ColliderProxy& p);
     void GatherContacts();
     void DeliverContacts();
-    void MarkDirty() { dirty_ = true; }
+    template <class F>
+    static void ForEachReceiver(Collider& c, Rigidbody* rb, F&& f);
     bool ResolveTriggers(QueryTriggerInteraction q) const {
         return q == QueryTriggerInteraction::UseGlobal ? queriesHitTriggers_ : q == QueryTriggerInteraction::Collide;
     }
@@ -86,8 +103,8 @@ private:
     std::array<uint32_t, 32> matrix_{};
     Vector3 gravity_{0.0f, -9.81f, 0.0f};
     bool queriesHitTriggers_ = true;
-    bool dirty_ = true;
-    unsigned long long syncedEpoch_ = ~0ull;
+    size_t parkedCount_ = 0;
+    size_t bulletObjectsMade_ = 0;
 };
 
 // Queries and settings of the current engine's physics world, as game code calls them.

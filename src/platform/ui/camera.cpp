@@ -37,9 +37,16 @@ Vector3 Camera::ScreenToWorldPoint(Vector3 screen) const {
 Camera* Camera::main() {
     Engine* e = Engine::CurrentOrNull();
     if (!e) return nullptr;
-    for (Object* o : e->FindGameObjectsWithTag("MainCamera"))
-        if (Camera* c = o->GetComponent<Camera>(); c && c->enabled()) return c;
-    return nullptr;
+    // From the camera registry: this is asked every frame by every health bar.
+    e->TrackComponentsOfType<Camera>();
+    Camera* best = nullptr;
+    e->ForEachComponentOfType<Camera>([&](Camera& c) {
+        const Object& o = c.gameObject();
+        if (!c.enabled() || !o.activeInHierarchy() || !o.CompareTag("MainCamera")) return;
+        // The first such object in creation order, its first camera.
+        if (!best || o.serial() < best->gameObject().serial()) best = &c;
+    });
+    return best;
 }
 
 }  // namespace eng

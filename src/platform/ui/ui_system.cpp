@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_set>
 
 #include "platform/core/object.h"
 #include "platform/ui/canvas.h"
@@ -61,10 +62,23 @@ bool Contains(const std::vector<WeakRef<Object>>& chain, const Object* o) {
 }  // namespace
 
 std::vector<Canvas*> UISystem::RootCanvases() const {
-    std::vector<Canvas*> out;
-    for (Canvas* c : engine_.FindObjectsOfType<Canvas>())
-        if (c->enabled() && c->isRootCanvas()) out.push_back(c);
-    std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    // From the canvas registry (kept on add and removal), not a scene scan.
+    std::vector<Canvas*>& out = roots_;
+    out.clear();
+    std::unordered_set<const Object*> withCanvas;
+    engine_.ForEachComponentOfType<Canvas>([&](Canvas& c) { withCanvas.insert(&c.gameObject()); });
+    engine_.ForEachComponentOfType<Canvas>([&](Canvas& c) {
+        if (!c.enabled() || !c.gameObject().activeInHierarchy()) return;
+        for (Transform* p = c.transform().parent(); p; p = p->parent())
+            if (withCanvas.count(&p->gameObject())) return;  // nested: drawn with its root
+        out.push_back(&c);
+    });
+    // By sorting order, then creation order of the canvases' objects.
+    auto before = [](const Canvas* a, const Canvas* b) {
+        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+        return a->gameObject().serial() < b->gameObject().serial();
+    };
+    if (!std::is_sorted(out.begin(), out.end(), before)) std::stable_sort(out.begin(), out.end(), before);
     return out;
 }
 

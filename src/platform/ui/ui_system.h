@@ -12,6 +12,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/weak_ref.h"
 #include "platform/input/input_system.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/pointer_events.h"
 
 namespace eng {
@@ -21,7 +22,7 @@ class Graphic;
 
 class UISystem : public EngineSystem {
 public:
-    explicit UISystem(Engine& engine) : engine_(engine) {}
+    explicit UISystem(Engine& engine) : engine_(engine) { engine.TrackComponentsOfType<Canvas>(); }
 
     // Pixels the pointer moves from its press before a drag begins.
     float dragThreshold = 10.0f;
@@ -44,6 +45,7 @@ private:
     void Hover(const Chain& now, PointerEventData& e);
 
     Engine& engine_;
+    mutable std::vector<Canvas*> roots_;  // the last answer, reused
     Chain hovered_;   // hit element first, then its parents
     Chain pressed_;   // chain under the pointer at press
     WeakRef<Object> dragTarget_;
