@@ -43,6 +43,7 @@ int RunWindowed(eng::Engine& engine, eng::FrontEnd& front, const WindowedOptions
     run.seconds = o.seconds;
     run.fixedFrameTime = o.frameTime;
     run.screenshot = o.screenshot;
+    run.screenshotFolder = eng::Settings::Global().DataDir() + "/screenshots";
     int rc = front.Run(run);
     if (RemembersWindow(o)) front.window().CurrentState().Save(StatePath(o));
     return rc;

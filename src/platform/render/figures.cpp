@@ -17,15 +17,15 @@ std::vector<FigurePart> Hero() {
         P{MeshId::Box, {-0.14f, 0.06f, 0.05f}, {0.24f, 0.12f, 0.36f}, {}, C::Dark, R::LegLeft, {-0.14f, 0.8f, 0}},
         P{MeshId::Box, {0.14f, 0.06f, 0.05f}, {0.24f, 0.12f, 0.36f}, {}, C::Dark, R::LegRight, {0.14f, 0.8f, 0}},
         P{MeshId::Box, {0, 1.1f, 0}, {0.58f, 0.64f, 0.34f}, {}, C::Main},
-        P{MeshId::Box, {0, 0.84f, 0}, {0.6f, 0.1f, 0.36f}, {}, C::Dark},  // belt
+        P{MeshId::Box, {0, 0.84f, 0}, {0.6f, 0.1f, 0.36f}, {}, C::Dark, R::Static, {}, true},  // belt
         P{MeshId::Sphere, {0, 1.63f, 0}, {0.44f, 0.46f, 0.44f}, {}, C::Skin, R::Head},
         P{MeshId::Sphere, {0, 1.75f, -0.03f}, {0.47f, 0.26f, 0.47f}, {}, C::Dark, R::Head},  // hair
-        P{MeshId::Box, {-0.09f, 1.65f, 0.205f}, {0.06f, 0.09f, 0.03f}, {}, C::Dark, R::Head},
-        P{MeshId::Box, {0.09f, 1.65f, 0.205f}, {0.06f, 0.09f, 0.03f}, {}, C::Dark, R::Head},
+        P{MeshId::Box, {-0.09f, 1.65f, 0.205f}, {0.06f, 0.09f, 0.03f}, {}, C::Dark, R::Head, {}, true},
+        P{MeshId::Box, {0.09f, 1.65f, 0.205f}, {0.06f, 0.09f, 0.03f}, {}, C::Dark, R::Head, {}, true},
         P{MeshId::Box, {-0.39f, 1.12f, 0}, {0.16f, 0.58f, 0.18f}, {}, C::Main, R::ArmLeft, {-0.39f, 1.38f, 0}},
         P{MeshId::Box, {0.39f, 1.12f, 0}, {0.16f, 0.58f, 0.18f}, {}, C::Main, R::ArmRight, {0.39f, 1.38f, 0}},
-        P{MeshId::Sphere, {-0.39f, 0.78f, 0}, {0.17f, 0.17f, 0.17f}, {}, C::Skin, R::ArmLeft, {-0.39f, 1.38f, 0}},
-        P{MeshId::Sphere, {0.39f, 0.78f, 0}, {0.17f, 0.17f, 0.17f}, {}, C::Skin, R::ArmRight, {0.39f, 1.38f, 0}},
+        P{MeshId::Box, {-0.39f, 0.78f, 0}, {0.16f, 0.15f, 0.17f}, {}, C::Skin, R::ArmLeft, {-0.39f, 1.38f, 0}},
+        P{MeshId::Box, {0.39f, 0.78f, 0}, {0.16f, 0.15f, 0.17f}, {}, C::Skin, R::ArmRight, {0.39f, 1.38f, 0}},
     };
 }
 
@@ -35,10 +35,10 @@ std::vector<FigurePart> Enemy() {
         P{MeshId::Box, {0.17f, 0.17f, 0}, {0.2f, 0.34f, 0.22f}, {}, C::Accent, R::LegRight, {0.17f, 0.34f, 0}},
         P{MeshId::Capsule, {0, 0.74f, 0}, {0.72f, 0.42f, 0.6f}, {}, C::Main},
         P{MeshId::Sphere, {0, 1.22f, 0.02f}, {0.56f, 0.52f, 0.54f}, {}, C::Main, R::Head},
-        P{MeshId::Sphere, {-0.12f, 1.27f, 0.24f}, {0.15f, 0.17f, 0.1f}, {}, C::White, R::Head},
-        P{MeshId::Sphere, {0.12f, 1.27f, 0.24f}, {0.15f, 0.17f, 0.1f}, {}, C::White, R::Head},
-        P{MeshId::Box, {-0.12f, 1.26f, 0.29f}, {0.05f, 0.07f, 0.02f}, {}, C::Dark, R::Head},
-        P{MeshId::Box, {0.12f, 1.26f, 0.29f}, {0.05f, 0.07f, 0.02f}, {}, C::Dark, R::Head},
+        P{MeshId::Box, {-0.12f, 1.27f, 0.25f}, {0.13f, 0.15f, 0.06f}, {}, C::White, R::Head},
+        P{MeshId::Box, {0.12f, 1.27f, 0.25f}, {0.13f, 0.15f, 0.06f}, {}, C::White, R::Head},
+        P{MeshId::Box, {-0.12f, 1.26f, 0.285f}, {0.05f, 0.07f, 0.02f}, {}, C::Dark, R::Head, {}, true},
+        P{MeshId::Box, {0.12f, 1.26f, 0.285f}, {0.05f, 0.07f, 0.02f}, {}, C::Dark, R::Head, {}, true},
         P{MeshId::Box, {-0.44f, 0.78f, 0.06f}, {0.14f, 0.42f, 0.14f}, {}, C::Accent, R::ArmLeft, {-0.44f, 0.98f, 0}},
         P{MeshId::Box, {0.44f, 0.78f, 0.06f}, {0.14f, 0.42f, 0.14f}, {}, C::Accent, R::ArmRight, {0.44f, 0.98f, 0}},
     };

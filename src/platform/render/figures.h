@@ -21,6 +21,7 @@ struct FigurePart {
     PartColor color;
     PartRole role = PartRole::Static;
     Vector3 joint{};   // limbs swing around this point
+    bool detail = false;  // left out when the figure is small on screen (eyes, belts)
 };
 
 // The parts of a shape (a single Main-coloured part for primitives; none for the

@@ -164,10 +164,11 @@ MeshData MakeOctahedron() {
 MeshData MakeMesh(MeshId id) {
     switch (id) {
         case MeshId::Box: return MakeBox();
-        case MeshId::Sphere: return MakeSphere(14, 9);
-        case MeshId::Capsule: return MakeCapsule(14, 10);
-        case MeshId::Cylinder: return MakeCylinder(14);
-        case MeshId::Cone: return MakeCone(14);
+        // Low-poly on purpose: a crowd of figures is vertex-bound on software GL.
+        case MeshId::Sphere: return MakeSphere(10, 6);
+        case MeshId::Capsule: return MakeCapsule(10, 6);
+        case MeshId::Cylinder: return MakeCylinder(10);
+        case MeshId::Cone: return MakeCone(10);
         case MeshId::Plane: return MakePlane();
         case MeshId::Octahedron: return MakeOctahedron();
         case MeshId::Count: break;

@@ -27,6 +27,8 @@ namespace {
 
 // [SECTION] Shaders
 
+// Lit per vertex: the figures are low-poly, and a software rasteriser spends its time
+// per pixel, so the fragment stage only passes the colour on.
 const char* kLitVS = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -37,48 +39,38 @@ layout(location = 5) in vec4 iM3;
 layout(location = 6) in vec4 iColor;
 layout(location = 7) in vec4 iParams;
 uniform mat4 uViewProj;
-out vec3 vNormal;
-out vec3 vWorld;
-out vec4 vColor;
-out vec4 vParams;
-void main() {
-    mat4 M = mat4(iM0, iM1, iM2, iM3);
-    vec4 w = M * vec4(aPos, 1.0);
-    // Rotation x scale: the inverse transpose is the matrix itself with 1/s^2 per axis.
-    vec3 s2 = vec3(dot(iM0.xyz, iM0.xyz), dot(iM1.xyz, iM1.xyz), dot(iM2.xyz, iM2.xyz));
-    vNormal = mat3(M) * (aNormal / max(s2, vec3(1e-8)));
-    vWorld = w.xyz;
-    vColor = iColor;
-    vParams = iParams;
-    gl_Position = uViewProj * w;
-}
-)";
-
-const char* kLitFS = R"(#version 330 core
-in vec3 vNormal;
-in vec3 vWorld;
-in vec4 vColor;
-in vec4 vParams;
 uniform vec3 uToSun;
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
 uniform vec3 uSky;
 uniform vec3 uCamPos;
-out vec4 fragColor;
+out vec3 vColor;
 void main() {
-    vec3 n = normalize(vNormal);
+    mat4 M = mat4(iM0, iM1, iM2, iM3);
+    vec4 w = M * vec4(aPos, 1.0);
+    // Rotation x scale: the inverse transpose is the matrix itself with 1/s^2 per axis.
+    vec3 s2 = vec3(dot(iM0.xyz, iM0.xyz), dot(iM1.xyz, iM1.xyz), dot(iM2.xyz, iM2.xyz));
+    vec3 n = normalize(mat3(M) * (aNormal / max(s2, vec3(1e-8))));
     float ndl = max(dot(n, uToSun), 0.0);
     // Sky light from above, bounce light from the ground below.
     vec3 ambient = mix(uAmbient * 0.55, uAmbient, n.y * 0.5 + 0.5);
-    vec3 lit = vColor.rgb * (ambient + uSunColor * ndl);
-    vec3 v = normalize(uCamPos - vWorld);
-    float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.18;
-    lit += rim * uSky;
-    lit = mix(lit, vColor.rgb, vParams.y);
-    lit = mix(lit, vec3(1.0), vParams.x);
-    float fog = clamp((length(uCamPos - vWorld) - 60.0) / 140.0, 0.0, 0.85);
-    fragColor = vec4(mix(lit, uSky, fog), 1.0);
+    vec3 lit = iColor.rgb * (ambient + uSunColor * ndl);
+    vec3 toCam = uCamPos - w.xyz;
+    float dist = length(toCam);
+    float rim = 1.0 - max(dot(n, toCam / max(dist, 1e-4)), 0.0);
+    lit += rim * rim * rim * 0.18 * uSky;
+    lit = mix(lit, iColor.rgb, iParams.y);
+    lit = mix(lit, vec3(1.0), iParams.x);
+    float fog = clamp((dist - 60.0) / 140.0, 0.0, 0.85);
+    vColor = mix(lit, uSky, fog);
+    gl_Position = uViewProj * w;
 }
+)";
+
+const char* kLitFS = R"(#version 330 core
+in vec3 vColor;
+out vec4 fragColor;
+void main() { fragColor = vec4(vColor, 1.0); }
 )";
 
 // A unit quad on the ground per shadow: (x, z, radius, alpha).
@@ -197,6 +189,44 @@ Color SlotColor(const Visual& v, PartColor slot) {
         case PartColor::Gold: return {1.0f, 0.8f, 0.25f, 1};
     }
     return v.color;
+}
+
+// A figure part's matrices, worked out once per shape: limbs as the part about its
+// joint, so that a frame only multiplies in the limb's swing.
+struct PreparedPart {
+    MeshId mesh;
+    PartColor color;
+    PartRole role;
+    Mat4 local;      // static parts: the whole pose
+    Mat4 toJoint;    // limbs: translation to the joint
+    Mat4 fromJoint;  // limbs: the part's pose relative to the joint
+    bool detail;
+};
+
+const std::vector<PreparedPart>& PreparedPartsOf(VisualShape shape) {
+    static std::vector<std::vector<PreparedPart>> table = [] {
+        std::vector<std::vector<PreparedPart>> t(static_cast<size_t>(VisualShape::Trail) + 1);
+        for (size_t i = 0; i < t.size(); ++i)
+            for (const FigurePart& p : PartsOf(static_cast<VisualShape>(i))) {
+                Mat4 shapeM = Mat4::TRS({}, Quaternion::Euler(p.euler), p.scale);
+                t[i].push_back({p.mesh, p.color, p.role, Mat4::TRS(p.position, Quaternion::Euler(p.euler), p.scale),
+                                Mat4::Translation(p.joint), Mat4::Translation(p.position - p.joint) * shapeM, p.detail});
+            }
+        return t;
+    }();
+    return table[static_cast<size_t>(shape)];
+}
+
+// Radius around the object's origin that holds the whole shape at scale 1.
+float BoundingRadius(VisualShape s) {
+    switch (s) {
+        case VisualShape::Boss: return 4.0f;
+        case VisualShape::Brute: return 2.6f;
+        case VisualShape::Hero:
+        case VisualShape::Enemy: return 2.0f;
+        case VisualShape::Plane: return 0.75f;
+        default: return 1.2f;
+    }
 }
 
 }  // namespace
@@ -350,45 +380,81 @@ struct SceneRenderer::Impl {
         return pose;
     }
 
-    static Quaternion LimbRotation(const FigurePart& p, const Pose& pose) {
+    static Quaternion Swing(float a) { return Quaternion::FromToRotation({0, -1, 0}, {0, -std::cos(a), std::sin(a)}); }
+
+    // The four limb rotations of a pose: legs left, right, then arms left, right.
+    static std::array<Mat4, 4> LimbRotations(const Pose& pose) {
         const Vector3 down{0, -1, 0};
-        switch (p.role) {
-            case PartRole::LegLeft:
-            case PartRole::LegRight: {
-                float a = p.role == PartRole::LegLeft ? pose.legSwing : -pose.legSwing;
-                return Quaternion::FromToRotation(down, {0, -std::cos(a), std::sin(a)});
-            }
-            case PartRole::ArmLeft:
-            case PartRole::ArmRight: {
-                bool left = p.role == PartRole::ArmLeft;
-                if (pose.armsUp) return Quaternion::FromToRotation(down, {left ? -0.45f : 0.45f, 0.9f, 0.1f});
-                if (left ? pose.aimLeft : pose.aimRight) return Quaternion::FromToRotation(down, {0, 0.05f, 1});
-                float a = (left ? -pose.legSwing : pose.legSwing) * 0.7f;
-                return Quaternion::FromToRotation(down, {0, -std::cos(a), std::sin(a)});
-            }
-            default: return Quaternion::identity();
+        std::array<Mat4, 4> r;
+        r[0] = Mat4::Rotation(Swing(pose.legSwing));
+        r[1] = Mat4::Rotation(Swing(-pose.legSwing));
+        for (int side = 0; side < 2; ++side) {
+            bool left = side == 0;
+            Quaternion q;
+            if (pose.armsUp) q = Quaternion::FromToRotation(down, {left ? -0.45f : 0.45f, 0.9f, 0.1f});
+            else if (left ? pose.aimLeft : pose.aimRight) q = Quaternion::FromToRotation(down, {0, 0.05f, 1});
+            else q = Swing((left ? -pose.legSwing : pose.legSwing) * 0.7f);
+            r[2 + side] = Mat4::Rotation(q);
         }
+        return r;
+    }
+
+    // Frustum planes (a, b, c, d) of the view-projection, pointing inwards.
+    std::array<std::array<float, 4>, 6> planes{};
+    void SetFrustum(const Mat4& vp) {
+        for (int i = 0; i < 3; ++i)
+            for (int sign = 0; sign < 2; ++sign) {
+                auto& p = planes[static_cast<size_t>(i * 2 + sign)];
+                float k = sign ? -1.0f : 1.0f;
+                for (int c = 0; c < 4; ++c) p[static_cast<size_t>(c)] = vp.at(3, c) + k * vp.at(i, c);
+                float len = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+                if (len > 0) for (float& v : p) v /= len;
+            }
+    }
+    // Pixels per metre at distance 1 (the view's height over its tangent), and the eye.
+    float pixelsPerMetre = 600.0f;
+    Vector3 eye{};
+    bool Visible(Vector3 c, float r) const {
+        for (const auto& p : planes)
+            if (p[0] * c.x + p[1] * c.y + p[2] * c.z + p[3] < -r) return false;
+        return true;
     }
 
     void AddVisual(Visual& v, double time, float dt, const Lighting* light, FrameStats& stats) {
-        const std::vector<FigurePart>& parts = PartsOf(v.shape);
+        const std::vector<PreparedPart>& parts = PreparedPartsOf(v.shape);
         Transform& t = v.transform();
         Vector3 worldPos = t.position();
-        Quaternion worldRot = t.rotation();
         Vector3 worldScale = t.lossyScale();
+        float maxScale = std::max({std::fabs(worldScale.x * v.scale.x), std::fabs(worldScale.y * v.scale.y),
+                                   std::fabs(worldScale.z * v.scale.z)});
+        float radius = BoundingRadius(v.shape) * maxScale;
+        if (v.shape == VisualShape::Plane) radius = 0.75f * std::max(std::fabs(worldScale.x * v.scale.x), std::fabs(worldScale.z * v.scale.z));
+        Vector3 centre = worldPos + t.rotation() * Vector3::Scale(worldScale, v.offset);
+        // The pose still advances off screen (flash timers), but nothing is drawn.
         Pose pose = Animate(v, time, dt);
+        if (!Visible(centre, radius + Vector3::Distance(centre, worldPos))) return;
+        Quaternion worldRot = t.rotation();
         Quaternion local = v.rotation;
         if (pose.spin != 0.0f) local = local * Quaternion::Euler(0, pose.spin, 0);
         Mat4 root = Mat4::TRS(worldPos, worldRot, worldScale) *
                     Mat4::TRS(v.offset + Vector3{0, pose.bob, 0}, local, v.scale);
-        for (const FigurePart& p : parts) {
-            Mat4 partM = Mat4::TRS(p.position, Quaternion::Euler(p.euler), p.scale);
-            if (p.role != PartRole::Static && p.role != PartRole::Head) {
-                Quaternion r = LimbRotation(p, pose);
-                partM = Mat4::Translation(p.joint) * Mat4::Rotation(r) * Mat4::Translation(p.position - p.joint) *
-                        Mat4::TRS({}, Quaternion::Euler(p.euler), p.scale);
-            }
-            Mat4 m = root * partM;
+        bool animated = IsFigure(v.shape);
+        std::array<Mat4, 4> limbs;
+        if (animated) limbs = LimbRotations(pose);
+        // Figures a few dozen pixels tall leave out their small parts.
+        bool small = radius * pixelsPerMetre < 45.0f * std::max(0.1f, Vector3::Distance(centre, eye));
+        int drawn = 0;
+        for (const PreparedPart& p : parts) {
+            if (small && p.detail) continue;
+            ++drawn;
+            Mat4 m;
+            int limb = p.role == PartRole::LegLeft    ? 0
+                       : p.role == PartRole::LegRight ? 1
+                       : p.role == PartRole::ArmLeft  ? 2
+                       : p.role == PartRole::ArmRight ? 3
+                                                      : -1;
+            if (animated && limb >= 0) m = root * (p.toJoint * (limbs[static_cast<size_t>(limb)] * p.fromJoint));
+            else m = root * p.local;
             Instance inst;
             std::copy(std::begin(m.m), std::end(m.m), inst.model);
             Color c = SlotColor(v, p.color);
@@ -401,7 +467,7 @@ struct SceneRenderer::Impl {
             inst.params[2] = inst.params[3] = 0.0f;
             batches[static_cast<size_t>(p.mesh)].push_back(inst);
         }
-        stats.instances += static_cast<int>(parts.size());
+        stats.instances += drawn;
         if (v.castShadow && !parts.empty()) {
             float r = ShadowRadius(v.shape) * std::max(std::fabs(worldScale.x * v.scale.x), std::fabs(worldScale.z * v.scale.z));
             float ground = light ? light->groundHeight : 0.0f;
@@ -528,6 +594,9 @@ void SceneRenderer::Draw(Engine& engine, int width, int height, float dt, FrameS
     Mat4 proj = Mat4::Perspective(cam->fieldOfView, static_cast<float>(width) / static_cast<float>(height),
                                   std::max(0.01f, cam->nearClipPlane), std::max(cam->nearClipPlane + 0.1f, cam->farClipPlane));
     viewProj_ = proj * view;
+    im.SetFrustum(viewProj_);
+    im.eye = camPos;
+    im.pixelsPerMetre = static_cast<float>(height) * 0.5f / std::tan(cam->fieldOfView * 0.5f * 3.14159265f / 180.0f);
 
     for (auto& b : im.batches) b.clear();
     im.shadows.clear();

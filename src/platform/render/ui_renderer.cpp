@@ -37,7 +37,10 @@ SpriteShape SpriteShapeFor(std::string_view name) {
             if (n.find(w) != std::string::npos) return true;
         return false;
     };
-    if (n.empty() || has({"dim", "overlay", "blank", "white", "pixel", "rect", "line", "divider"})) return SpriteShape::Rect;
+    if (has({"vignette"})) return SpriteShape::Vignette;
+    if (n.empty() || has({"dim", "overlay", "blank", "white", "pixel", "rect", "line", "divider", "background", "bg",
+                          "cover", "shade", "screen"}))
+        return SpriteShape::Rect;
     if (has({"bar", "fill", "slider", "progress", "track", "pill"})) return SpriteShape::Bar;
     if (has({"ring", "outline", "bound"})) return SpriteShape::Ring;
     if (has({"coin", "gold"})) return SpriteShape::Coin;
@@ -48,6 +51,22 @@ SpriteShape SpriteShapeFor(std::string_view name) {
     if (has({"play", "arrow", "next"})) return SpriteShape::Triangle;
     if (has({"circle", "round", "dot", "knob", "joystick", "avatar", "badge"})) return SpriteShape::Circle;
     return SpriteShape::RoundedPanel;
+}
+
+Color SpriteArtColor(std::string_view name, SpriteShape shape) {
+    std::string n(name);
+    std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (n.find("button") != std::string::npos) return {0.22f, 0.55f, 0.93f, 1};
+    if (n.find("panel") != std::string::npos || n.find("dialog") != std::string::npos || n.find("card") != std::string::npos)
+        return {0.15f, 0.17f, 0.24f, 0.96f};
+    switch (shape) {
+        case SpriteShape::Coin: return {1.0f, 0.78f, 0.2f, 1};
+        case SpriteShape::Diamond: return {0.35f, 0.85f, 1.0f, 1};
+        case SpriteShape::Star: return {1.0f, 0.83f, 0.25f, 1};
+        case SpriteShape::Heart: return {0.93f, 0.22f, 0.3f, 1};
+        case SpriteShape::Cross: return {0.85f, 0.86f, 0.9f, 1};
+        default: return Color::white();
+    }
 }
 
 namespace {
@@ -152,6 +171,7 @@ void main() {
     }
     float aa = max(fwidth(p.x), 1e-3);
     float alpha = clamp(0.5 - d / aa, 0.0, 1.0);
+    if (shape == 12) alpha = smoothstep(0.45, 1.25, length(q));
     vec4 c = vColor * texture(uAtlas, vUV);
     fragColor = vec4(c.rgb * tint, c.a * alpha);
     if (fragColor.a <= 0.002) discard;
@@ -420,12 +440,13 @@ struct UIRenderer::Impl {
         Rect r = img.rectTransform().rect();
         if (r.width <= 0 || r.height <= 0 || img.color.a <= 0.0f) return;
         SpriteShape shape = SpriteShapeFor(img.sprite);
+        Color color = img.color == Color::white() ? SpriteArtColor(img.sprite, shape) : img.color;
         float pxW = r.width * std::fabs(scale.x), pxH = r.height * std::fabs(scale.y);
         float radius = std::min(std::min(pxW, pxH) * 0.2f, 28.0f * std::fabs(scale.x) + 4.0f);
         bool radial = shape == SpriteShape::Circle || shape == SpriteShape::Ring || shape == SpriteShape::Coin;
         float u, v;
         GlyphAtlas::WhiteUV(u, v);
-        Quad(m, r.xMin(), r.yMin(), r.xMax(), r.yMax(), u, v, u, v, img.color, static_cast<float>(shape), img.fillAmount(),
+        Quad(m, r.xMin(), r.yMin(), r.xMax(), r.yMax(), u, v, u, v, color, static_cast<float>(shape), img.fillAmount(),
              radius, radial ? 2.0f : 1.0f, pxW, pxH);
     }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/render/render_math.h"
+#include "platform/ui/color.h"
 
 namespace eng {
 class Engine;
@@ -21,9 +22,13 @@ struct FrameStats;
 
 // The procedural sprite an image's sprite name draws (by words in the name).
 enum class SpriteShape {
-    Rect = 1, RoundedPanel, Circle, Ring, Diamond, Star, Heart, Bar, Cross, Coin, Triangle
+    Rect = 1, RoundedPanel, Circle, Ring, Diamond, Star, Heart, Bar, Cross, Coin, Triangle,
+    Vignette  // clear in the middle, the colour towards the edges (damage flashes)
 };
 SpriteShape SpriteShapeFor(std::string_view spriteName);
+// The colour an untinted (white) image of this sprite shows, as sprite art has its
+// own colours: buttons blue, panels dark, coins gold; plain white otherwise.
+Color SpriteArtColor(std::string_view spriteName, SpriteShape shape);
 
 class UIRenderer {
 public:

@@ -43,8 +43,8 @@ size_t Visual::CountIn(const Engine& engine, VisualShape s) {
 
 void Visual::OnEnable() {
     if (!animator) animator.Reset(GetComponentInParent<Animator>(true));
-    drawState_.trail.clear();
-    drawState_.trailAge.clear();
+    drawState_.value.trail.clear();
+    drawState_.value.trailAge.clear();
     Register();
 }
 
@@ -53,27 +53,29 @@ void Visual::OnDisable() { Unregister(); }
 Visual::~Visual() { Unregister(); }
 
 void Visual::Register() {
-    if (registeredIn_) return;
-    registeredIn_ = &engine();
-    auto& list = VisualTable()[registeredIn_];
-    registryIndex_ = list.size();
+    detail::RegistrySlot& s = slot_.value;
+    if (s.engine) return;
+    s.engine = &engine();
+    auto& list = VisualTable()[s.engine];
+    s.index = list.size();
     list.push_back(this);
 }
 
 void Visual::Unregister() {
-    if (!registeredIn_) return;
+    detail::RegistrySlot& s = slot_.value;
+    if (!s.engine) return;
     auto& table = VisualTable();
-    auto it = table.find(registeredIn_);
+    auto it = table.find(s.engine);
     if (it != table.end()) {
         auto& list = it->second;
         // Swap the last visual into this slot.
         Visual* last = list.back();
-        list[registryIndex_] = last;
-        last->registryIndex_ = registryIndex_;
+        list[s.index] = last;
+        last->slot_.value.index = s.index;
         list.pop_back();
         if (list.empty()) table.erase(it);
     }
-    registeredIn_ = nullptr;
+    s.engine = nullptr;
 }
 
 // [SECTION] Lighting
@@ -85,20 +87,20 @@ Lighting* Lighting::ActiveIn(const Engine& engine) {
 }
 
 void Lighting::OnEnable() {
-    if (registeredIn_) return;
-    registeredIn_ = &engine();
-    LightingTable()[registeredIn_].push_back(this);
+    if (registeredIn_.value) return;
+    registeredIn_.value = &engine();
+    LightingTable()[registeredIn_.value].push_back(this);
 }
 
 void Lighting::OnDisable() {
-    if (!registeredIn_) return;
+    if (!registeredIn_.value) return;
     auto& table = LightingTable();
-    auto it = table.find(registeredIn_);
+    auto it = table.find(registeredIn_.value);
     if (it != table.end()) {
         std::erase(it->second, this);
         if (it->second.empty()) table.erase(it);
     }
-    registeredIn_ = nullptr;
+    registeredIn_.value = nullptr;
 }
 
 Lighting::~Lighting() { OnDisable(); }

@@ -27,6 +27,22 @@ namespace eng {
 class Animator;
 class Engine;
 
+namespace detail {
+// State that belongs to one component instance: a copy (Engine::Instantiate of a live
+// object) starts fresh, so a clone registers itself instead of sharing a slot.
+template <class T>
+struct Fresh {
+    T value{};
+    Fresh() = default;
+    Fresh(const Fresh&) {}
+    Fresh& operator=(const Fresh&) { return *this; }
+};
+struct RegistrySlot {
+    const Engine* engine = nullptr;
+    size_t index = 0;
+};
+}  // namespace detail
+
 // [SECTION] Visual
 
 enum class VisualShape {
@@ -100,8 +116,10 @@ public:
         std::deque<float> trailAge;
         int trailClears = 0;       // the Trail's clear count seen last
     };
-    DrawState& drawState() { return drawState_; }
+    DrawState& drawState() { return drawState_.value; }
 
+    Visual() = default;
+    Visual(const Visual&) = default;  // a clone: the fields, a fresh registration and draw state
     ~Visual() override;
 
 protected:
@@ -111,9 +129,8 @@ protected:
 private:
     void Register();
     void Unregister();
-    const Engine* registeredIn_ = nullptr;
-    size_t registryIndex_ = 0;
-    DrawState drawState_;
+    detail::Fresh<detail::RegistrySlot> slot_;
+    detail::Fresh<DrawState> drawState_;
 };
 
 // [SECTION] Lighting
@@ -132,6 +149,8 @@ public:
 
     // The first active Lighting of `engine`, or nullptr.
     static Lighting* ActiveIn(const Engine& engine);
+    Lighting() = default;
+    Lighting(const Lighting&) = default;
     ~Lighting() override;
 
 protected:
@@ -139,7 +158,7 @@ protected:
     void OnDisable() override;
 
 private:
-    const Engine* registeredIn_ = nullptr;
+    detail::Fresh<const Engine*> registeredIn_;
 };
 
 }  // namespace eng

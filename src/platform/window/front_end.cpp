@@ -3,6 +3,8 @@
 #include <epoxy/gl.h>
 
 #include <chrono>
+#include <ctime>
+#include <filesystem>
 #include <thread>
 
 #include "platform/core/engine.h"
@@ -90,6 +92,17 @@ int FrontEnd::Run(const FrontEndRun& run) {
                 return 1;
             }
             Log::Infof("Screenshot of frame {} written to {}", frame, run.screenshot);
+        }
+        if (window_->TakeScreenshotRequest() && !run.screenshotFolder.empty()) {
+            std::error_code ec;
+            std::filesystem::create_directories(run.screenshotFolder, ec);
+            std::time_t t = std::time(nullptr);
+            char stamp[32];
+            std::strftime(stamp, sizeof(stamp), "%Y%m%d-%H%M%S", std::localtime(&t));
+            std::string path = run.screenshotFolder + "/tarnwick-" + stamp + ".png";
+            std::string error;
+            if (SaveScreenshot(path, error)) Log::Infof("Screenshot written to {}", path);
+            else Log::Warningf("Screenshot '{}' could not be written: {}", path, error);
         }
         Present();
         if (done) break;

@@ -26,6 +26,7 @@ struct FrontEndRun {
     double seconds = -1.0;   // stop after this much frame time
     float fixedFrameTime = 0.0f;  // > 0: every frame advances exactly this (screenshots, tests)
     std::string screenshot;  // write the last frame here as PNG, then stop
+    std::string screenshotFolder;  // F12 writes tarnwick-<date>-<time>.png here
 };
 
 class FrontEnd {

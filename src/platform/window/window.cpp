@@ -263,6 +263,7 @@ void Window::HandleEvent(const SDL_Event& e, Engine& engine) {
             if (e.key.repeat) break;
             if (e.key.keysym.sym == SDLK_F11) SetFullscreen(!fullscreen_);
             else if (e.key.keysym.sym == SDLK_F3) overlayVisible_ = !overlayVisible_;
+            else if (e.key.keysym.sym == SDLK_F12) screenshotRequested_ = true;
             else KeyDown(engine, KeyName(e.key.keysym.sym));
             break;
         case SDL_KEYUP: KeyUp(engine, KeyName(e.key.keysym.sym)); break;

@@ -3,7 +3,8 @@
 // translation of its events into the engine: the mouse and the first finger drive
 // the primary pointer, keys and text go to the input system, a gamepad's left stick
 // and d-pad feed the movement axis, focus and minimise raise the app pause and focus
-// events. F11 toggles fullscreen; F3 toggles the diagnostic overlay.
+// events. F11 toggles fullscreen; F3 toggles the diagnostic overlay; F12 asks for a
+// screenshot.
 #include <cstdint>
 #include <functional>
 #include <set>
@@ -58,6 +59,12 @@ public:
     // True while the game should not advance: minimised, or unfocused with pauseOnFocusLoss.
     bool appPaused() const { return appPaused_; }
     bool overlayVisible() const { return overlayVisible_; }
+    // F12 was pressed since the last call.
+    bool TakeScreenshotRequest() {
+        bool r = screenshotRequested_;
+        screenshotRequested_ = false;
+        return r;
+    }
     // The pose to remember (the windowed size and place, even while fullscreen).
     WindowState CurrentState() const;
     // The framebuffer as RGBA rows, top row first.
@@ -83,6 +90,7 @@ private:
     WindowOptions options_;
     bool fullscreen_ = false;
     bool overlayVisible_ = false;
+    bool screenshotRequested_ = false;
     bool focused_ = true, minimized_ = false, appPaused_ = false;
     long long primaryFinger_ = -1;
     bool fingerDown_ = false;

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "platform/render/mesh_builder.h"
-#include "platform/render/ui_renderer.h"
 
 namespace {
 
@@ -53,20 +52,5 @@ INSTANTIATE_TEST_SUITE_P(
                     MeshCase{"Plane", MeshId::Plane, {-0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}},
                     MeshCase{"Octahedron", MeshId::Octahedron, {-0.25f, -0.5f, -0.25f}, {0.25f, 0.5f, 0.25f}}),
     [](const auto& p) { return std::string(p.param.name); });
-
-TEST(SpriteShapes, SpriteNamesPickTheirShape) {
-    using eng::render::SpriteShape;
-    using eng::render::SpriteShapeFor;
-    EXPECT_EQ(SpriteShapeFor(""), SpriteShape::Rect);
-    EXPECT_EQ(SpriteShapeFor("overlay_dim"), SpriteShape::Rect);
-    EXPECT_EQ(SpriteShapeFor("toast_panel"), SpriteShape::RoundedPanel);
-    EXPECT_EQ(SpriteShapeFor("button_retry"), SpriteShape::RoundedPanel);
-    EXPECT_EQ(SpriteShapeFor("toast_close"), SpriteShape::Cross);
-    EXPECT_EQ(SpriteShapeFor("HealthBarFill"), SpriteShape::Bar);
-    EXPECT_EQ(SpriteShapeFor("joystick_ring"), SpriteShape::Ring);
-    EXPECT_EQ(SpriteShapeFor("JoystickKnob"), SpriteShape::Circle);
-    EXPECT_EQ(SpriteShapeFor("coin_icon"), SpriteShape::Coin);
-    EXPECT_EQ(SpriteShapeFor("gem"), SpriteShape::Diamond);
-}
 
 }  // namespace

@@ -54,6 +54,23 @@ TEST_F(VisualTest, RegistryFollowsActivationAndRemoval) {
     EXPECT_EQ(eng::Visual::ActiveIn(E()).size(), 1u);
 }
 
+// A clone of a live object (pooled enemies) copies the look but registers on its
+// own: the original's removal leaves the clone drawn.
+TEST_F(VisualTest, AClonedVisualRegistersItself) {
+    eng::Visual& original = Add("Enemy", eng::VisualShape::Brute);
+    original.color = {0.1f, 0.9f, 0.2f};
+    eng::Object& copy = E().Instantiate(original.gameObject());
+    eng::Visual* cv = copy.GetComponent<eng::Visual>();
+    ASSERT_NE(cv, nullptr);
+    EXPECT_EQ(cv->shape, eng::VisualShape::Brute);
+    EXPECT_EQ(cv->color, original.color);
+    EXPECT_EQ(eng::Visual::ActiveIn(E()).size(), 2u);
+    E().Destroy(original.gameObject());
+    Frame();
+    ASSERT_EQ(eng::Visual::ActiveIn(E()).size(), 1u);
+    EXPECT_EQ(eng::Visual::ActiveIn(E()).front(), cv);
+}
+
 TEST_F(VisualTest, FindsTheAnimatorOnItsObjectOrAParent) {
     eng::Object& model = E().CreateObject("Model");
     eng::Animator& anim = model.AddComponent<eng::Animator>();
