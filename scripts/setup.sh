@@ -9,7 +9,11 @@ packages=(
   libbullet-dev
   libsqlite3-dev libssl-dev libcurl4-openssl-dev libcpp-httplib-dev
   libsdl2-dev libgl-dev libopenal-dev libimgui-dev
+  libepoxy-dev libfreetype-dev libharfbuzz-dev libstb-dev
+  fonts-dejavu-core fonts-noto-color-emoji
+  xvfb xauth libgl1-mesa-dri
   locales
+  gzip util-linux coreutils  # tests: a compressed answer (gzip), a capability-less root (setpriv), timeout
 )
 
 missing=()

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -19,6 +20,7 @@
 #include "app/game_app.h"
 #include "app/physics_check.h"
 #include "app/ui_dump.h"
+#include "app/windowed_game.h"
 #include "persistence/prefs_command.h"
 #include "persistence/storage_setup.h"
 #include "audio/sound_commands.h"
@@ -31,6 +33,7 @@
 #include "platform/net/http_server.h"
 #include "platform/notifications/notification_service.h"
 #include "services/time_service_stand_in.h"
+#include "tools/level_command.h"
 
 namespace {
 
@@ -44,6 +47,9 @@ struct Options {
     float frameTime = 1.0f / 60.0f;
     long long seed = -1;
     bool quiet = false;
+    bool fullscreen = false;
+    std::string screenshot;
+    bool frameTimeGiven = false;
 };
 
 std::atomic<bool> g_stop{false};
@@ -112,17 +118,23 @@ int RunGame(const Options& o) {
 
     eng::Engine engine;
     engine.time().targetFrameRate = eng::Settings::Global().GetInt("target_frame_rate", 60);
+    // The window first: without a display the start stops here with its message.
+    app::WindowedOptions wo{o.configFile.empty() ? eng::Settings::DefaultConfigFile() : o.configFile, o.fullscreen,
+                            o.frames, o.seconds, o.frameTimeGiven || !o.screenshot.empty() ? o.frameTime : 0.0f,
+                            o.screenshot};
+    std::unique_ptr<eng::FrontEnd> front = o.headless ? nullptr : app::OpenWindow(engine, wo);
     eng::AudioSystem::Install(engine, AudioBackendName(o.headless));
     app::RegisterScenes(engine);
-    // No window in this build yet: every run is headless as far as ads are concerned.
-    app::RegisterAdvertising(engine, /*headless=*/true);
+    app::RegisterAdvertising(engine, o.headless);
+    if (front) {
+        int rc = app::RunWindowed(engine, *front, wo);
+        engine.Quit();
+        eng::Log::Infof("Ran {} frames ({:.2f} s of game time)", engine.time().frameCount, engine.time().time);
+        return rc;
+    }
 
     int frames = o.frames;
     double seconds = o.seconds;
-    if (!o.headless) {
-        eng::Log::Warning("The desktop window is not part of this build yet; running headless for 300 frames.");
-        frames = 300;
-    }
     engine.LoadSceneNow(app::kStartupScene);
     if (frames >= 0) engine.RunFrames(frames, o.frameTime);
     if (seconds >= 0.0) engine.RunSeconds(seconds, o.frameTime);
@@ -278,9 +290,14 @@ int main(int argc, char** argv) {
     cli.add_option("--config", o.configFile, "Settings file (JSON)");
     cli.add_option("--set", o.overrides, "Override a setting: KEY=VALUE (repeatable)");
     cli.add_flag("--headless", o.headless, "Run without a window");
-    cli.add_option("--frames", o.frames, "Headless: number of frames to run")->check(CLI::NonNegativeNumber);
-    cli.add_option("--seconds", o.seconds, "Headless: seconds of frame time to run")->check(CLI::NonNegativeNumber);
-    cli.add_option("--frame-time", o.frameTime, "Headless: fixed frame time in seconds")->check(CLI::PositiveNumber);
+    cli.add_option("--frames", o.frames, "Number of frames to run")->check(CLI::NonNegativeNumber);
+    cli.add_option("--seconds", o.seconds, "Seconds of frame time to run")->check(CLI::NonNegativeNumber);
+    auto* frameTime =
+        cli.add_option("--frame-time", o.frameTime, "Fixed frame time in seconds (a window measures it otherwise)")
+            ->check(CLI::PositiveNumber);
+    cli.add_flag("--fullscreen", o.fullscreen, "Open the window fullscreen (F11 toggles)");
+    auto* screenshot =
+        cli.add_option("--screenshot", o.screenshot, "Write the last frame (see --frames) to FILE.png and exit");
     cli.add_option("--seed", o.seed, "Seed of the random source")->check(CLI::NonNegativeNumber);
     cli.add_flag("--quiet", o.quiet, "No log on the terminal");
     app::AdCheckOptions adsOptions;
@@ -296,13 +313,21 @@ int main(int argc, char** argv) {
     CLI::App* notificationsCmd = cli.add_subcommand("notifications", "List the local notification schedule");
     app::PhysicsCheckOptions physicsOptions;
     CLI::App* physicsCmd = AddPhysicsCommand(cli, physicsOptions);
+    tools::LevelCommand& levelCmd = tools::LevelCommand::Add(cli);
     cli.require_subcommand(0, 1);
 
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        return cli.exit(e);
+        int rc = cli.exit(e);
+        return tools::LevelCommand::BadOptionStatus(levelCmd, rc);
     }
+    o.frameTimeGiven = frameTime->count() > 0;
+    if (screenshot->count() > 0 && o.headless) {
+        std::fprintf(stderr, "tarnwick: --screenshot needs the window; leave out --headless\n");
+        return 2;
+    }
+    if (screenshot->count() > 0 && o.frames < 0 && o.seconds < 0.0) o.frames = 1;
     try {
         ApplySettings(o);
         if (*adsCommand) return RunAdsCommand(o, adsOptions);
@@ -312,6 +337,7 @@ int main(int argc, char** argv) {
         if (*prefsCommand) return RunPrefsCommand(o, prefsOptions);
         if (*notificationsCmd) return RunNotificationsCommand();
         if (*physicsCmd) return app::RunPhysicsCheck(physicsOptions, std::cout);
+        if (levelCmd.Parsed()) return levelCmd.Run({o.frameTime, o.seed, o.quiet});
         return RunGame(o);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tarnwick: %s\n", e.what());

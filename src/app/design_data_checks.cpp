@@ -1,6 +1,11 @@
 #include "app/design_data_checks.h"
 
+#include "enemies/enemy_data.h"
+#include "levels/level_data.h"
 #include "platform/core/design_data.h"
+#include "player/gun_content.h"
+#include "run/run_tuning.h"
+#include "upgrades/card_manager.h"
 #include "upgrades/upgrade_data_files.h"
 
 namespace app {
@@ -8,6 +13,19 @@ namespace app {
 void RegisterDesignDataChecks() {
     eng::DesignData::AddCheck("upgrades", [] { UpgradeDataFiles::LoadUpgrades(); });
     eng::DesignData::AddCheck("cards", [] { UpgradeDataFiles::LoadCards(); });
+    eng::DesignData::AddCheck("enemies", [] { EnemyData::Load(); });
+    eng::DesignData::AddCheck("run", [] { RunTuning::Load(); });
+    eng::DesignData::AddCheck("card deal", [] { CardDeal::Load(UpgradeDataFiles::CardsPath()); });
+    eng::DesignData::AddCheck("guns", [] { GunContent::Load(); });
+    eng::DesignData::AddCheck("levels and maps", [] {
+        const LevelSceneContent levels = LevelDataFiles::Load();
+        const RunTuning run = RunTuning::Load();
+        LevelDataFiles::CheckStartingVitals(levels.levels, run.Value("MaxHP"), run.Value("MaxShield"));
+        const EnemyContent enemies = EnemyData::Load();
+        LevelDataFiles::CheckEnemies(
+            levels.levels, [&](const std::string& id) { return enemies.FindPooled(id) != nullptr; },
+            [&](const std::string& id) { return enemies.FindBoss(id) != nullptr; });
+    });
 }
 
 bool CheckDesignData(std::ostream& err) {

@@ -1,8 +1,14 @@
 #include "app/game_app.h"
 
+#include "app/level_scene.h"
+
+#include <memory>
+
 #include "audio/sound_player.h"
 #include "audio/sound_table.h"
-#include "enemies/object_pool.h"
+#include "levels/level_data.h"
+#include "levels/level_manager.h"
+#include "levels/menu_screen.h"
 #include "platform/ads/ad_panel.h"
 #include "persistence/storage_service.h"
 #include "platform/ads/advertising.h"
@@ -25,10 +31,7 @@
 
 namespace app {
 
-void Boot::Start() {
-    eng::Log::Infof("Tarnwick {} started", TARNWICK_VERSION);
-    engine().LoadScene(kMenuScene);
-}
+void Boot::Start() { eng::Log::Infof("Tarnwick {} started", TARNWICK_VERSION); }
 
 namespace {
 
@@ -59,32 +62,34 @@ void RegisterScenes(eng::Engine& engine) {
             ToastSystem::PushToCurrentScene(s.notification.title + "\n" + s.notification.text);
         });
     InstallNotificationPermissionDialog(engine);
-    engine.RegisterScene(kStartupScene, "Startup", [](eng::Engine& e) {
+    // The levels and maps are checked now: a bad data file stops the start, not a level.
+    auto levels = std::make_shared<const LevelSceneContent>(LevelDataFiles::Load());
+    engine.RegisterScene(kStartupScene, "Startup", [levels](eng::Engine& e) {
         // Long-lived services first: they survive every scene change.
         StorageService::Create(e);
         AppLovinManager::Create(e);
         eng::AdPanel::Create(e);
         SpawnSoundService(e);
         InternetUtils::Create(e);
+        LevelManager::Create(e, levels->levels.initialLevelStates);
         e.CreateObject("Boot").AddComponent<Boot>();
+        e.CreateObject("LoadMenu").AddComponent<LoadMenu>();
     });
     eng::InstallUI(engine);
     // The menu and level scenes are filled by their subsystems as they are built.
     engine.RegisterScene(kMenuScene, "Menu", [](eng::Engine& e) {
-        BuildSceneUI(e);
+        SceneUI ui = BuildSceneUI(e);
+        BuildMenuScreen(e, *ui.canvas);
         e.CreateObject("AdEvents").AddComponent<AdEvents>();
         AddSoundPlayer(e, true);
         e.CreateObject("TimeManager").AddComponent<TimeManager>();
         e.CreateObject("OSNotification").AddComponent<OSNotification>();
     });
-    engine.RegisterScene(kLevelScene, "Level", [](eng::Engine& e) {
-        BuildSceneUI(e);
-        e.CreateObject("AdEvents").AddComponent<AdEvents>();
-        // Registrations are added by the subsystems whose objects are pooled.
-        e.CreateObject("ObjectPool").AddComponent<ObjectPool>();
-        AddSoundPlayer(e, false);
-        e.CreateObject("TimeManager").AddComponent<TimeManager>();
-    });
+    // The run's values are checked now: a bad data file stops the start, not a level.
+    engine.RegisterScene(kLevelScene, "Level",
+                         [tuning = RunTuning::Load(), hud = LevelHudData::Load(), levels](eng::Engine& e) {
+                             BuildLevelScene(e, tuning, hud, *levels);
+                         });
 }
 
 void RegisterAdvertising(eng::Engine& engine, bool headless) {

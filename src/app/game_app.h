@@ -15,7 +15,7 @@ void RegisterScenes(eng::Engine& engine);
 // window (`headless`) a shown ad closes itself after its countdown.
 void RegisterAdvertising(eng::Engine& engine, bool headless);
 
-// The start-up scene's one job: open the menu.
+// Tells the version at start-up (LoadMenu opens the menu).
 class Boot : public eng::Behaviour {
 public:
     void Start() override;

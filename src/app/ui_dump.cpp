@@ -10,8 +10,9 @@
 namespace app {
 
 int RunUIDump(eng::Engine& engine, const UIDumpOptions& options) {
-    // The start-up scene opens the menu in its first frame.
-    for (int i = 0; i < 10 && engine.activeSceneIndex() != kMenuScene; ++i) engine.Tick(options.frameTime);
+    // The start-up scene opens the menu 0.2 s after its start (LoadMenu); a second is plenty.
+    for (double waited = 0.0; waited < 1.0 && engine.activeSceneIndex() != kMenuScene; waited += options.frameTime)
+        engine.Tick(options.frameTime);
     if (engine.activeSceneIndex() != kMenuScene) {
         eng::Log::Error("tarnwick ui: the menu scene did not load");
         return 1;

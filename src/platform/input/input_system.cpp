@@ -47,6 +47,14 @@ void InputSystem::PreUpdate() {
     }
     pending_.clear();
     delta_ = position_ - before;
+
+    auto held = [&](const char* a, const char* b) { return keysHeld_.count(a) != 0 || keysHeld_.count(b) != 0; };
+    Vector2 keys{(held("d", "Right") ? 1.0f : 0.0f) - (held("a", "Left") ? 1.0f : 0.0f),
+                 (held("w", "Up") ? 1.0f : 0.0f) - (held("s", "Down") ? 1.0f : 0.0f)};
+    Vector2 sum = keys + pendingStick_;
+    float len = sum.Magnitude();
+    // Diagonal keys are no faster than straight ones.
+    movement_ = len > 1.0f ? sum / len : sum;
 }
 
 InputSystem* CurrentInput() {

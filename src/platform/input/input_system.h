@@ -29,6 +29,9 @@ public:
     // Text typed since the last frame (UTF-8), for focused text fields.
     void TypeText(const std::string& utf8);
     void SetScreenSize(int width, int height);
+    // A gamepad's left stick, each axis -1..1 (dead zone applied by the front end),
+    // y up (away from the player); (0, 0) when no pad is connected.
+    void SetGamepadStick(Vector2 stick) { pendingStick_ = stick; }
 
     // [SECTION] Per-frame state of the primary pointer (first touch or the mouse).
     bool pointerDown() const { return down_; }      // pressed this frame
@@ -44,6 +47,17 @@ public:
     bool GetKey(const std::string& key) const { return keysHeld_.count(key) != 0; }
     bool GetKeyUp(const std::string& key) const { return keysUp_.count(key) != 0; }
     const std::string& typedText() const { return typed_; }
+
+    // [SECTION] Per-frame movement and pause requests, for play without a touch screen.
+    // The keyboard (WASD and the arrow keys) and the gamepad stick, combined and kept
+    // inside the unit disc: x right, y up the screen (forward). The hero's joystick
+    // uses it while no finger steers.
+    Vector2 movementAxis() const { return movement_; }
+    // Escape or the gamepad's Start went down this frame: open the pause screen where
+    // the game has one.
+    bool pausePressed() const { return GetKeyDown("Escape") || GetKeyDown(kGamepadStartKey); }
+    // The key name the front end feeds for the gamepad's Start button.
+    static constexpr const char* kGamepadStartKey = "GamepadStart";
 
     ScreenSize screen() const { return screen_; }
 
@@ -62,6 +76,7 @@ private:
     Vector2 position_{}, delta_{};
     std::set<std::string> keysDown_, keysHeld_, keysUp_;
     std::string typed_;
+    Vector2 pendingStick_{}, movement_{};
     ScreenSize screen_;
 };
 

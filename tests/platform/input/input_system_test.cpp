@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/input/input_system.h"
 #include "support/engine_fixture.h"
 
@@ -67,3 +70,48 @@ TEST_F(InputSystemTest, KeysAndTypedText) {
 }
 
 }  // namespace
+
+// Keys held and the stick, combined into the movement axis the hero's joystick reads.
+struct AxisCase {
+    const char* name;
+    std::vector<std::string> keys;
+    eng::Vector2 stick;
+    eng::Vector2 expected;
+};
+
+class MovementAxisTest : public InputSystemTest, public testing::WithParamInterface<AxisCase> {};
+
+TEST_P(MovementAxisTest, KeysAndStickStayInsideTheUnitDisc) {
+    const AxisCase& c = GetParam();
+    for (const std::string& k : c.keys) in.KeyPress(k);
+    in.SetGamepadStick(c.stick);
+    Frame();
+    EXPECT_NEAR(in.movementAxis().x, c.expected.x, 1e-5f);
+    EXPECT_NEAR(in.movementAxis().y, c.expected.y, 1e-5f);
+}
+
+const float kDiag = 0.70710678f;
+INSTANTIATE_TEST_SUITE_P(Input, MovementAxisTest,
+                         testing::Values(AxisCase{"Nothing", {}, {0, 0}, {0, 0}},
+                                         AxisCase{"W", {"w"}, {0, 0}, {0, 1}},
+                                         AxisCase{"ArrowLeft", {"Left"}, {0, 0}, {-1, 0}},
+                                         AxisCase{"DiagonalNotFaster", {"s", "d"}, {0, 0}, {kDiag, -kDiag}},
+                                         AxisCase{"OppositeKeysCancel", {"a", "d", "Right"}, {0, 0}, {0, 0}},
+                                         AxisCase{"HalfStick", {}, {0.5f, 0}, {0.5f, 0}},
+                                         AxisCase{"KeyPlusStickClamped", {"w"}, {0, 1}, {0, 1}}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(InputSystemTest, ReleasingKeysStopsTheMovementAndEscapeAsksForThePause) {
+    in.KeyPress("Up");
+    in.KeyPress("Escape");
+    Frame();
+    EXPECT_EQ(in.movementAxis(), (eng::Vector2{0, 1}));
+    EXPECT_TRUE(in.pausePressed());
+    in.KeyRelease("Up");
+    Frame();
+    EXPECT_EQ(in.movementAxis(), (eng::Vector2{0, 0}));
+    EXPECT_FALSE(in.pausePressed());  // only in the frame it went down
+    in.KeyPress(eng::InputSystem::kGamepadStartKey);
+    Frame();
+    EXPECT_TRUE(in.pausePressed());
+}

@@ -1,0 +1,52 @@
+#include "app/windowed_game.h"
+
+#include "app/game_app.h"
+#include "platform/core/log.h"
+#include "platform/core/settings.h"
+#include "platform/input/input_system.h"
+
+namespace app {
+
+namespace {
+
+// Screenshots and bounded runs are reproducible: they neither read nor change the
+// remembered window.
+bool RemembersWindow(const WindowedOptions& o) {
+    return o.screenshot.empty() && o.frames < 0 && o.seconds < 0.0 &&
+           eng::Settings::Global().GetBool("window.remember", true);
+}
+
+std::string StatePath(const WindowedOptions& o) { return eng::WindowState::DefaultPath(o.settingsFile); }
+
+}  // namespace
+
+std::unique_ptr<eng::FrontEnd> OpenWindow(eng::Engine& engine, const WindowedOptions& o) {
+    const eng::Settings& s = eng::Settings::Global();
+    eng::WindowOptions w;
+    w.state.width = s.GetInt("window.width", w.state.width);
+    w.state.height = s.GetInt("window.height", w.state.height);
+    if (RemembersWindow(o))
+        if (auto remembered = eng::WindowState::Load(StatePath(o))) w.state = *remembered;
+    if (o.fullscreen) w.state.fullscreen = true;
+    w.vsync = s.GetBool("window.vsync", true);
+    w.pauseOnFocusLoss = s.GetBool("window.pause_on_focus_loss", true);
+    w.hidden = s.GetBool("window.hidden", false);
+    return std::make_unique<eng::FrontEnd>(engine, w, eng::render::FontPaths::FromSettings(s));
+}
+
+int RunWindowed(eng::Engine& engine, eng::FrontEnd& front, const WindowedOptions& o) {
+    if (auto* in = engine.GetSystem<eng::InputSystem>())
+        in->SetScreenSize(front.window().drawableWidth(), front.window().drawableHeight());
+    engine.LoadSceneNow(kStartupScene);
+    eng::FrontEndRun run;
+    run.frames = o.frames;
+    run.seconds = o.seconds;
+    run.fixedFrameTime = o.frameTime;
+    run.screenshot = o.screenshot;
+    run.screenshotFolder = eng::Settings::Global().DataDir() + "/screenshots";
+    int rc = front.Run(run);
+    if (RemembersWindow(o)) front.window().CurrentState().Save(StatePath(o));
+    return rc;
+}
+
+}  // namespace app

@@ -1,0 +1,29 @@
+#pragma once
+// The game in its desktop window: opening it (before anything else, so that a
+// machine without a display fails at once with a clear message), then the start-up
+// scene and the frame loop, and the window's pose remembered for the next launch.
+#include <memory>
+#include <string>
+
+#include "platform/core/engine.h"
+#include "platform/window/front_end.h"
+
+namespace app {
+
+struct WindowedOptions {
+    std::string settingsFile;  // the window's state lives beside it
+    bool fullscreen = false;   // --fullscreen
+    int frames = -1;           // --frames
+    double seconds = -1.0;     // --seconds
+    float frameTime = 0.0f;    // > 0: fixed frame time (with --screenshot or --frame-time)
+    std::string screenshot;    // --screenshot FILE.png
+};
+
+// Opens the window for `engine` (throws eng::WindowError without a display).
+std::unique_ptr<eng::FrontEnd> OpenWindow(eng::Engine& engine, const WindowedOptions& options);
+
+// Loads the start-up scene and runs frames until the window closes or the game quits;
+// returns the exit code.
+int RunWindowed(eng::Engine& engine, eng::FrontEnd& front, const WindowedOptions& options);
+
+}  // namespace app

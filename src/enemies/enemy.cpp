@@ -1,0 +1,261 @@
+#include "enemies/enemy.h"
+
+#include <cmath>
+
+#include "enemies/combat_helpers.h"
+#include "enemies/object_pool.h"
+#include "platform/core/log.h"
+#include "platform/core/quaternion.h"
+#include "platform/core/random.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/presentation/animator.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
+#include "run/game_event_log.h"
+#include "run/state_manager.h"
+
+namespace {
+
+constexpr float kDetourStopDistance = 0.4f;
+constexpr float kTurnRate = 5.0f;  // share of the remaining turn per second
+// A walker that covers less than this share of its step for kHeldSteps steps in a
+// row is held back (by a wall it is pressed against).
+constexpr float kHeldShare = 0.2f;
+constexpr int kHeldSteps = 5;
+
+}  // namespace
+
+// [SECTION] Creation and activation
+
+void Enemy::Awake() {
+    rb = GetComponent<eng::Rigidbody>();
+    if (!playerTransform) playerTransform = combat::Hero();
+}
+
+void Enemy::OnEnable() {
+    if (!firstActivationDone_) {
+        firstActivationDone_ = true;
+        FirstActivation();
+    }
+    // Each time it comes out of the pool it is a new life.
+    life_ = Life::Alive;
+}
+
+void Enemy::FirstActivation() {
+    startMovementVars = movementVars;
+    if (eng::Image* bar = healthBar.get()) {
+        canvas = bar->GetComponentInParent<eng::Canvas>(true);
+        if (eng::Canvas* c = canvas.get()) {
+            c->renderMode = eng::Canvas::RenderMode::WorldSpace;
+            c->gameObject().SetActive(false);
+        }
+    }
+    startHealth = health;
+}
+
+// [SECTION] Walking (physics step)
+
+void Enemy::FixedUpdate() {
+    eng::Animator* model = modelAnimator.get();
+    if (!followPlayer) {
+        if (model) model->SetBool("Run", false);
+        return;
+    }
+    if (model) model->SetBool("Run", true);
+    if (!HasPlayer()) playerTransform = combat::Hero();
+    if (!HasPlayer()) return;
+    MoveTowardsPlayer();
+    FacePlayer();
+    if (!findingNewPath) CheckObstacle();
+}
+
+eng::Vector3 Enemy::PlayerPosition() const {
+    const eng::Object* p = playerTransform.get();
+    return p ? p->transform().position() : transform().position();
+}
+
+void Enemy::MoveTowardsPlayer() {
+    const float stop = findingNewPath ? kDetourStopDistance : movementVars.stopDistance;
+    const eng::Vector3 position = transform().position();
+    if (eng::Vector3::Distance(position, movePosition) > stop) {
+        // The rays are thin but the body is not: a leg's end next to a wall can lie
+        // closer to it than the body can go. Held there, the leg is over where it stands.
+        if (findingNewPath && HeldBack(position)) {
+            CheckObstacle();
+            return;
+        }
+        const eng::Vector3 direction = (movePosition - position).Normalized();
+        const float step = movementVars.speed * eng::Time::fixedDeltaTime();
+        const eng::Vector3 target = position + direction * step;
+        if (eng::Rigidbody* body = rb.get())
+            body->MovePosition(target);
+        else
+            transform().SetPosition(target);
+        lastStepFrom_ = position;
+        lastStepLength_ = step;
+    } else {
+        lastStepLength_ = 0.0f;
+        CheckObstacle();
+    }
+}
+
+bool Enemy::HeldBack(eng::Vector3 position) {
+    if (lastStepLength_ <= 0.0f || eng::Vector3::Distance(position, lastStepFrom_) >= kHeldShare * lastStepLength_) {
+        heldSteps_ = 0;
+        return false;
+    }
+    if (++heldSteps_ < kHeldSteps) return false;
+    heldSteps_ = 0;
+    lastStepLength_ = 0.0f;
+    return true;
+}
+
+void Enemy::FacePlayer() {
+    eng::Vector3 direction = (movePosition - transform().position()).Normalized();
+    direction.y = 0.0f;
+    // Straight above or below its target there is no way to face; keep the heading.
+    if (direction.SqrMagnitude() < 1e-10f) return;
+    const eng::Quaternion target = eng::Quaternion::LookRotation(direction, eng::Vector3::up());
+    transform().SetRotation(
+        eng::Quaternion::Slerp(transform().rotation(), target, eng::Time::fixedDeltaTime() * kTurnRate));
+}
+
+void Enemy::CheckObstacle() {
+    const eng::Vector3 position = transform().position();
+    const eng::Vector3 player = PlayerPosition();
+    const eng::Vector3 direction = (player - position).Normalized();
+    eng::RaycastHit hit;
+    if (eng::Physics::Raycast(position, direction, hit, movementVars.obstacleDetectionDistance) && hit.gameObject &&
+        hit.gameObject->layer() == eng::Layer::Obstacle) {
+        if (DebugMode) eng::Log::Info("we hit something!");
+        FindNewPath();
+        findingNewPath = true;
+        return;
+    }
+    movePosition = player;
+    if (DebugMode) eng::Log::Info("back to normal path!");
+    findingNewPath = false;
+    detourSign_ = 1.0f;
+}
+
+void Enemy::FindNewPath() {
+    const eng::Vector3 position = transform().position();
+    const eng::Vector3 base = (PlayerPosition() - position).Normalized();
+    const eng::Vector3 origin = position + eng::Vector3::up() * 0.1f;
+    const float length = movementVars.obstacleDetectionDistance;
+    auto tryAngle = [&](float degrees) {
+        const eng::Vector3 d = eng::Quaternion::AngleAxis(degrees, eng::Vector3::up()) * base;
+        if (eng::Physics::Raycast(origin, d, length, obstacleLayer)) return false;
+        movePosition = position + d * length;
+        detourSign_ = degrees > 0.0f ? 1.0f : -1.0f;
+        if (DebugMode) eng::Log::Info("going Side Way");
+        return true;
+    };
+    if (!findingNewPath) {
+        // A fresh detour: smaller angles first; at equal angle the positive turn first.
+        for (int a = 10; a <= 90; a += 10)
+            if (tryAngle(static_cast<float>(a)) || tryAngle(-static_cast<float>(a))) return;
+    } else {
+        // A leg that follows another keeps to the side it took: turning back at every
+        // leg end, an enemy facing a wall wider than its rays paces along it for ever.
+        for (float sign : {detourSign_, -detourSign_})
+            for (int a = 10; a <= 90; a += 10)
+                if (tryAngle(sign * static_cast<float>(a))) return;
+    }
+    if (DebugMode) eng::Log::Info("Enemy Debug, not find any");
+}
+
+// [SECTION] The health bar faces the viewer
+
+void Enemy::LateUpdate() {
+    eng::Canvas* c = canvas.get();
+    // A hidden bar is not drawn; turning it would only cost a transform change.
+    if (!c || !c->gameObject().activeInHierarchy()) return;
+    if (eng::Object* cam = combat::MainCameraObject())
+        c->transform().LookAt(cam->transform().position(), eng::Vector3::up());
+}
+
+void Enemy::ShowHealthBar() {
+    if (eng::Canvas* c = canvas.get(); c && !c->gameObject().activeSelf()) c->gameObject().SetActive(true);
+}
+
+// [SECTION] Damage and death
+
+bool Enemy::IsLive() const {
+    const eng::Object& o = gameObject();
+    return life_ == Life::Alive && o.activeInHierarchy() && !o.isPendingRemoval();
+}
+
+void Enemy::TakeDamageFrom(float damageAmount, std::string_view cause) {
+    if (!IsLive()) return;
+    deathCause_ = cause;
+    TakeDamage(damageAmount);
+}
+
+void Enemy::DeathFrom(std::string_view cause) {
+    if (!IsLive()) return;
+    deathCause_ = cause;
+    Death();
+}
+
+void Enemy::TakeDamage(float damageAmount) {
+    // Parked in the pool, leaving the scene, or already dead in this step (a second
+    // bullet, a blast): the hit lands on nothing.
+    if (!IsLive()) return;
+    health -= damageAmount;
+    if (eng::Animator* a = hitAnimator.get()) a->SetTrigger("Hit");
+    ShowHealthBar();
+    if (eng::Image* bar = healthBar.get()) bar->SetFillAmount(health / startHealth);
+    combat::PlaySound("EnemyHit");
+    AdditionalDamageHits();
+    if (health <= 0.0f && IsLive()) Death();
+}
+
+bool Enemy::BeginDeath() {
+    if (!IsLive()) return false;
+    life_ = Life::Dying;
+    return true;
+}
+
+void Enemy::Death() {
+    if (!BeginDeath()) return;
+    if (DropCoin) DropCoinItem(eng::Vector3::up() * 10.0f, false);
+    CountKill();
+    combat::SpawnEffect("Hit", transform().position() + eng::Vector3::up(), eng::Quaternion::identity(),
+                        gameObject().name());
+    combat::PlaySound("EnemyDead");
+    DestroyEnemy();
+}
+
+void Enemy::DropCoinItem(eng::Vector3 torque, bool torqueAsImpulse) {
+    if (!Coin.build) return;
+    eng::Object& coin =
+        engine().Instantiate(Coin, transform().position() + eng::Vector3::up(), eng::Quaternion::identity());
+    if (auto* body = coin.GetComponent<eng::Rigidbody>()) {
+        const float u = eng::Random::Range(-0.6f, 0.0f);
+        body->AddForce((eng::Vector3::up() + transform().forward() * u) * 5.0f, eng::ForceMode::Impulse);
+        body->AddTorque(torque, torqueAsImpulse ? eng::ForceMode::Impulse : eng::ForceMode::Force);
+    }
+}
+
+void Enemy::CountKill() {
+    if (StateManager* run = StateManager::Instance()) run->TotalKills += 1;
+    GameEventLog::Emit("enemy_killed", {{"kind", kind}, {"by", deathCause_}});
+}
+
+void Enemy::DestroyEnemy() {
+    if (life_ == Life::Gone) return;
+    life_ = Life::Gone;
+    health = startHealth;
+    movementVars = startMovementVars;
+    if (eng::Image* bar = healthBar.get()) bar->SetFillAmount(1.0f);
+    if (eng::Canvas* c = canvas.get()) c->gameObject().SetActive(false);
+    deathCause_ = "bullet";
+    Additionaldeath();
+    ObjectPool* pool = ObjectPool::Instance();
+    if (pool && pool->CanGetPooled(gameObject().name()))
+        pool->Pool(gameObject());
+    else
+        engine().Destroy(gameObject());
+}

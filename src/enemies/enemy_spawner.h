@@ -1,0 +1,62 @@
+#pragma once
+// Puts enemies round the hero while a wave runs, at the current wave's rate, each kind
+// by weighted pick; in the boss wave it places the level's boss once and stops. Keeps
+// everything it placed (Enemies), through which the run kills them at a wave's end,
+// stops them when the hero dies and lets them go after a revive. When the level's
+// boss template has no Boss behaviour, the spawner declares the win once nothing it
+// placed is live.
+#include <string>
+#include <vector>
+
+#include "enemies/enemy_reg.h"
+#include "run/run_neighbours.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/engine.h"
+#include "platform/core/weak_ref.h"
+
+class EnemySpawner : public eng::Behaviour, public RunSpawner {
+public:
+    static constexpr float kBossRemovalCheckInterval = 0.6f;
+
+    // The level's kinds, in order; set by the level loader.
+    std::vector<EnemyReg> enemyRegistry;
+    // The level's boss: a plain clone, not pooled; set by the level loader.
+    eng::Template bossEnemy;
+    bool isNonBossBoss = false;
+    // The hero: spawns are centred on it.
+    eng::WeakRef<eng::Object> player;
+    float spawnRadius = 10.0f;
+    float nextSpawnTime = 0.0f;
+    bool spawning = true;
+    bool checkForBossRemoval = false;
+    bool EnemyDebugMode = false;
+    // Everything placed, in spawn order; only appended. A pooled enemy appears once per
+    // reuse, and entries may be parked (inactive) or gone.
+    std::vector<eng::WeakRef<eng::Object>> Enemies;
+
+    // Death on each live entry, in list order (the end of a regular wave).
+    void KillAllEnemies() override;
+    // followPlayer off on every entry's Enemy except chests (the hero lost).
+    void StopAllEnemies() override;
+    // followPlayer on again on the same entries (after a revive).
+    void ActiveEnemies() override;
+
+    // One regular enemy by weighted pick at a spawn position. Nothing for an empty registry.
+    void SpawnEnemy();
+    // The boss clone at a spawn position.
+    void SpawnBoss();
+    // The win for a boss without a Boss behaviour: nothing live is left.
+    void CheckForBossRemoval();
+    // Whether bossEnemy carries a Boss behaviour, asked without building it.
+    bool BossTemplateHasBoss() const;
+
+    // A point on the ring of spawnRadius round the hero, at the hero's height.
+    eng::Vector3 SpawnPosition() const;
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+
+private:
+    bool stopped_ = false;  // the clear-check won: no more per-frame work
+};

@@ -1,0 +1,15 @@
+#pragma once
+// The loading screen: its own screen canvas above every screen and toast (below the
+// advertisement panel), with a cover that takes the pointer while a scene is being
+// loaded. Its ClipAnimation has the clip "Loading" (covering) and "Load"
+// (uncovering); the level manager plays them and shows or hides the cover.
+#include "platform/core/component.h"
+#include "platform/core/engine.h"
+
+// Marks the loading screen's root.
+class LoadingScreenManager : public eng::Component {};
+
+// Builds the screen ("LoadingScreen", covering) in the current scene build.
+eng::Object& BuildLoadingScreen(eng::Engine& engine);
+// Shows or hides the cover under the screen's root.
+void SetLoadingScreenCovered(eng::Object& root, bool covered);

@@ -1,0 +1,50 @@
+#pragma once
+// Draws every UI canvas: screen-space canvases over the whole framebuffer in their
+// sorting order, world-space canvases (health bars) inside the 3D scene. Elements
+// are batched quads: images as procedural sprites (shapes drawn by the fragment
+// shader: rounded panels, circles, rings, bars, icons) and texts as glyphs from one
+// atlas that holds both the Latin glyphs and the colour emoji. Needs a current
+// OpenGL 3.3 core context.
+#include <memory>
+#include <string_view>
+
+#include "platform/render/render_math.h"
+#include "platform/ui/color.h"
+
+namespace eng {
+class Engine;
+}
+
+namespace eng::render {
+
+class FontLibrary;
+struct FrameStats;
+
+// The procedural sprite an image's sprite name draws (by words in the name).
+enum class SpriteShape {
+    Rect = 1, RoundedPanel, Circle, Ring, Diamond, Star, Heart, Bar, Cross, Coin, Triangle,
+    Vignette  // clear in the middle, the colour towards the edges (damage flashes)
+};
+SpriteShape SpriteShapeFor(std::string_view spriteName);
+// The colour an untinted (white) image of this sprite shows, as sprite art has its
+// own colours: buttons blue, panels dark, coins gold; plain white otherwise.
+Color SpriteArtColor(std::string_view spriteName, SpriteShape shape);
+
+class UIRenderer {
+public:
+    explicit UIRenderer(std::shared_ptr<const FontLibrary> fonts);
+    ~UIRenderer();
+    UIRenderer(const UIRenderer&) = delete;
+    UIRenderer& operator=(const UIRenderer&) = delete;
+
+    // World-space canvases, depth-tested against the scene just drawn.
+    void DrawWorld(Engine& engine, const Mat4& viewProjection, FrameStats& stats);
+    // Screen-space canvases over a `width` x `height` framebuffer (origin bottom left).
+    void DrawScreen(Engine& engine, int width, int height, FrameStats& stats);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace eng::render

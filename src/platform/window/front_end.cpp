@@ -1,0 +1,122 @@
+#include "platform/window/front_end.h"
+
+#include <epoxy/gl.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <thread>
+
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/input/input_system.h"
+#include "platform/render/ui_renderer.h"
+#include "platform/window/debug_overlay.h"
+#include "platform/window/png_file.h"
+
+namespace eng {
+
+FrontEnd::FrontEnd(Engine& engine, const WindowOptions& window, const render::FontPaths& fonts) : engine_(engine) {
+    // Fonts first: a missing font is reported before a window flashes up.
+    fonts_ = std::make_shared<render::FontLibrary>(fonts);
+    window_ = std::make_unique<Window>(window);
+    scene_ = std::make_unique<render::SceneRenderer>();
+    ui_ = std::make_unique<render::UIRenderer>(fonts_);
+    overlay_ = std::make_unique<DebugOverlay>(*window_);
+    FontMetrics::SetActive(std::make_shared<render::FreeTypeFontMetrics>(fonts_));
+    if (auto* in = engine_.GetSystem<InputSystem>()) in->SetScreenSize(window_->drawableWidth(), window_->drawableHeight());
+}
+
+FrontEnd::~FrontEnd() {
+    FontMetrics::SetActive(nullptr);
+    // GL objects go while their context is alive.
+    overlay_.reset();
+    ui_.reset();
+    scene_.reset();
+    window_.reset();
+}
+
+bool FrontEnd::PumpEvents() { return window_->PumpEvents(engine_); }
+
+void FrontEnd::Tick(float dt) {
+    if (auto* in = engine_.GetSystem<InputSystem>()) in->SetScreenSize(window_->drawableWidth(), window_->drawableHeight());
+    if (!window_->appPaused()) engine_.Tick(dt);
+}
+
+void FrontEnd::Render(float dt) {
+    stats_ = {};
+    int w = window_->drawableWidth(), h = window_->drawableHeight();
+    scene_->Draw(engine_, w, h, dt, stats_);
+    if (scene_->hasCamera()) ui_->DrawWorld(engine_, scene_->viewProjection(), stats_);
+    ui_->DrawScreen(engine_, w, h, stats_);
+    overlay_->Record(dt);
+    overlay_->Draw(engine_, stats_, window_->overlayVisible());
+}
+
+void FrontEnd::Present() { window_->Swap(); }
+
+bool FrontEnd::SaveScreenshot(const std::string& path, std::string& error) const {
+    int w = 0, h = 0;
+    std::vector<uint8_t> px = window_->ReadPixels(w, h);
+    return WritePng(path, w, h, px, error);
+}
+
+int FrontEnd::Run(const FrontEndRun& run) {
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    auto next = last;
+    long long frame = 0;
+    double elapsed = 0.0;
+    while (true) {
+        if (!PumpEvents()) break;
+        auto now = Clock::now();
+        float dt = run.fixedFrameTime > 0.0f ? run.fixedFrameTime : std::chrono::duration<float>(now - last).count();
+        last = now;
+        if (window_->appPaused() && run.screenshot.empty()) {
+            // Minimised or in the background: no frames, little CPU.
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            last = Clock::now();
+            next = last;
+            continue;
+        }
+        Tick(dt);
+        if (engine_.quitRequested()) break;
+        Render(dt);
+        ++frame;
+        elapsed += dt;
+        bool done = (run.frames >= 0 && frame >= run.frames) || (run.seconds >= 0.0 && elapsed >= run.seconds);
+        if (done && !run.screenshot.empty()) {
+            std::string error;
+            if (!SaveScreenshot(run.screenshot, error)) {
+                Log::Errorf("Screenshot '{}' could not be written: {}", run.screenshot, error);
+                return 1;
+            }
+            Log::Infof("Screenshot of frame {} written to {}", frame, run.screenshot);
+        }
+        if (window_->TakeScreenshotRequest() && !run.screenshotFolder.empty()) {
+            std::error_code ec;
+            std::filesystem::create_directories(run.screenshotFolder, ec);
+            std::time_t t = std::time(nullptr);
+            char stamp[32];
+            std::strftime(stamp, sizeof(stamp), "%Y%m%d-%H%M%S", std::localtime(&t));
+            std::string path = run.screenshotFolder + "/tarnwick-" + stamp + ".png";
+            std::string error;
+            if (SaveScreenshot(path, error)) Log::Infof("Screenshot written to {}", path);
+            else Log::Warningf("Screenshot '{}' could not be written: {}", path, error);
+        }
+        Present();
+        if (done) break;
+        // Pacing at the target frame rate: vsync usually waits already; this keeps a
+        // window without vsync (or a fast virtual display) from spinning.
+        int target = engine_.time().targetFrameRate;
+        if (target > 0 && run.fixedFrameTime <= 0.0f) {
+            next += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / target));
+            auto t = Clock::now();
+            if (next > t) std::this_thread::sleep_until(next);
+            else if (t - next > std::chrono::milliseconds(100)) next = t;  // far behind: do not race to catch up
+        }
+    }
+    return 0;
+}
+
+}  // namespace eng

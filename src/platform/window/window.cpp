@@ -1,0 +1,335 @@
+#include "platform/window/window.h"
+
+#include <SDL.h>
+#include <dlfcn.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/input/input_system.h"
+
+// The sanitizer build's leak check ignores what the system's GL, X11 and font
+// libraries keep until exit; the game's own allocations are still checked.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libGLX_mesa\nleak:libGLX\nleak:swrast_dri\nleak:libLLVM\nleak:libX11\nleak:libxcb\nleak:libSDL2\n"
+           "leak:libfontconfig\nleak:libdbus\nleak:libEGL\nleak:libgallium\nleak:libglapi\nleak:libasound\n"
+           "leak:libopenal\nleak:libpulse\nleak:libudev\n";
+}
+
+namespace eng {
+
+namespace {
+
+constexpr float kStickDeadZone = 0.2f;
+
+// The GL vendor library and the driver are loaded and unloaded behind our back; in
+// the sanitizer build they stay loaded, so that what they keep until exit is named
+// (and suppressed above) instead of coming from an unknown module.
+void PinGLDriversForLeakCheck() {
+#if defined(__SANITIZE_ADDRESS__)
+    for (const char* lib : {"libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+        dlopen(lib, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+#endif
+}
+
+std::string NoDisplay(const std::string& what) {
+    return "cannot open a window (" + what + "): no display here; run with --headless to play without a window";
+}
+
+}  // namespace
+
+std::string KeyName(int code) {
+    SDL_Keycode k = static_cast<SDL_Keycode>(code);
+    if (k >= 'a' && k <= 'z') return std::string(1, static_cast<char>(k));
+    if (k >= '0' && k <= '9') return std::string(1, static_cast<char>(k));
+    const char* n = SDL_GetKeyName(k);
+    return n ? n : "";
+}
+
+Window::Window(const WindowOptions& options) : options_(options) {
+    PinGLDriversForLeakCheck();
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");  // a mouse is never a finger
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw WindowError(NoDisplay(SDL_GetError()));
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        Log::Warningf("Gamepads are not available: {}", SDL_GetError());
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+
+    const WindowState& s = options.state;
+    windowed_ = s;
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    if (s.maximized && !options.hidden) flags |= SDL_WINDOW_MAXIMIZED;
+    int x = s.x ? *s.x : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+    int y = s.y ? *s.y : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+    // A remembered place that no display shows any more is dropped.
+    if (s.x && s.y) {
+        bool onScreen = false;
+        for (int d = 0; d < SDL_GetNumVideoDisplays(); ++d) {
+            SDL_Rect r;
+            if (SDL_GetDisplayBounds(d, &r) == 0 && *s.x + 40 > r.x && *s.x < r.x + r.w - 40 && *s.y >= r.y - 20 &&
+                *s.y < r.y + r.h - 40)
+                onScreen = true;
+        }
+        if (!onScreen) x = y = static_cast<int>(SDL_WINDOWPOS_CENTERED);
+    }
+    window_ = SDL_CreateWindow(options.title.c_str(), x, y, s.width, s.height, flags);
+    if (!window_) {
+        std::string err = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
+        throw WindowError(NoDisplay(err));
+    }
+    context_ = SDL_GL_CreateContext(window_);
+    if (!context_) {
+        std::string err = SDL_GetError();
+        SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
+        throw WindowError("cannot create an OpenGL 3.3 core context (" + err +
+                          "); update the graphics driver (Mesa) or run with --headless");
+    }
+    SDL_GL_MakeCurrent(window_, context_);
+    if (epoxy_gl_version() < 33) {
+        int v = epoxy_gl_version();
+        SDL_GL_DeleteContext(context_);
+        SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
+        throw WindowError("the OpenGL driver offers version " + std::to_string(v / 10) + "." + std::to_string(v % 10) +
+                          ", the game needs 3.3; run with --headless");
+    }
+    SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+    if (s.fullscreen) SetFullscreen(true);
+    SDL_StartTextInput();
+}
+
+Window::~Window() {
+    if (controller_) SDL_GameControllerClose(static_cast<SDL_GameController*>(controller_));
+    if (context_) SDL_GL_DeleteContext(context_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
+}
+
+int Window::drawableWidth() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    return std::max(1, w);
+}
+
+int Window::drawableHeight() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    return std::max(1, h);
+}
+
+void Window::SetFullscreen(bool on) {
+    if (on == fullscreen_) return;
+    if (on) windowed_ = CurrentState();
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        Log::Warningf("Fullscreen could not be {}: {}", on ? "entered" : "left", SDL_GetError());
+        return;
+    }
+    fullscreen_ = on;
+}
+
+WindowState Window::CurrentState() const {
+    if (fullscreen_) {
+        WindowState s = windowed_;
+        s.fullscreen = true;
+        return s;
+    }
+    WindowState s;
+    SDL_GetWindowSize(window_, &s.width, &s.height);
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    s.x = x;
+    s.y = y;
+    s.maximized = (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0;
+    return s;
+}
+
+void Window::Swap() { SDL_GL_SwapWindow(window_); }
+
+std::vector<uint8_t> Window::ReadPixels(int& width, int& height) const {
+    width = drawableWidth();
+    height = drawableHeight();
+    std::vector<uint8_t> rows(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    // OpenGL's first row is the bottom one.
+    std::vector<uint8_t> flipped(rows.size());
+    size_t stride = static_cast<size_t>(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::copy_n(&rows[static_cast<size_t>(height - 1 - y) * stride], stride, &flipped[static_cast<size_t>(y) * stride]);
+    return flipped;
+}
+
+Vector2 Window::ToScreen(float wx, float wy) const {
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    float sx = static_cast<float>(drawableWidth()) / static_cast<float>(std::max(1, ww));
+    float sy = static_cast<float>(drawableHeight()) / static_cast<float>(std::max(1, wh));
+    // Screen pixels have their origin at the bottom left.
+    return {wx * sx, (static_cast<float>(wh) - wy) * sy};
+}
+
+bool Window::PumpEvents(Engine& engine) {
+    bool open = true;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT) open = false;
+        HandleEvent(e, engine);
+    }
+    UpdateStick(engine);
+    return open;
+}
+
+void Window::KeyDown(Engine& engine, const std::string& key) {
+    if (key.empty() || !keysDown_.insert(key).second) return;
+    if (auto* in = engine.GetSystem<InputSystem>()) in->KeyPress(key);
+}
+
+void Window::KeyUp(Engine& engine, const std::string& key) {
+    if (!keysDown_.erase(key)) return;
+    if (auto* in = engine.GetSystem<InputSystem>()) in->KeyRelease(key);
+}
+
+void Window::ReleaseAllKeys(Engine& engine) {
+    // Keys released while another window had focus would otherwise stay held.
+    for (const std::string& k : std::set<std::string>(keysDown_)) KeyUp(engine, k);
+}
+
+void Window::SetAppPaused(Engine& engine, bool paused) {
+    if (paused == appPaused_) return;
+    appPaused_ = paused;
+    engine.SendApplicationPause(paused);
+}
+
+void Window::UpdateStick(Engine& engine) {
+    InputSystem* in = engine.GetSystem<InputSystem>();
+    if (!in) return;
+    Vector2 stick{};
+    if (auto* pad = static_cast<SDL_GameController*>(controller_)) {
+        float x = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX) / 32767.0f;
+        float y = -SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY) / 32767.0f;  // SDL's y points down
+        Vector2 v{std::clamp(x, -1.0f, 1.0f), std::clamp(y, -1.0f, 1.0f)};
+        float len = v.Magnitude();
+        // A radial dead zone, rescaled so that the stick still reaches full speed.
+        if (len > kStickDeadZone) stick = v * (std::min(1.0f, (len - kStickDeadZone) / (1.0f - kStickDeadZone)) / len);
+    }
+    in->SetGamepadStick(stick);
+}
+
+void Window::HandleEvent(const SDL_Event& e, Engine& engine) {
+    if (eventHook) eventHook(e);
+    InputSystem* in = engine.GetSystem<InputSystem>();
+    switch (e.type) {
+        case SDL_MOUSEBUTTONDOWN:
+            if (in && e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                in->PointerPress(ToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (in && e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                in->PointerRelease(ToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+            break;
+        case SDL_MOUSEMOTION:
+            if (in && e.motion.which != SDL_TOUCH_MOUSEID)
+                in->PointerMove(ToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            // The first finger down is the primary pointer until it lifts.
+            long long id = static_cast<long long>(e.tfinger.fingerId);
+            if (e.type == SDL_FINGERDOWN && !fingerDown_) primaryFinger_ = id, fingerDown_ = true;
+            if (!in || !fingerDown_ || id != primaryFinger_) break;
+            int ww = 1, wh = 1;
+            SDL_GetWindowSize(window_, &ww, &wh);
+            Vector2 p = ToScreen(e.tfinger.x * static_cast<float>(ww), e.tfinger.y * static_cast<float>(wh));
+            if (e.type == SDL_FINGERDOWN) in->PointerPress(p);
+            else if (e.type == SDL_FINGERMOTION) in->PointerMove(p);
+            else in->PointerRelease(p), fingerDown_ = false;
+            break;
+        }
+        case SDL_KEYDOWN:
+            if (e.key.repeat) break;
+            if (e.key.keysym.sym == SDLK_F11) SetFullscreen(!fullscreen_);
+            else if (e.key.keysym.sym == SDLK_F3) overlayVisible_ = !overlayVisible_;
+            else if (e.key.keysym.sym == SDLK_F12) screenshotRequested_ = true;
+            else KeyDown(engine, KeyName(e.key.keysym.sym));
+            break;
+        case SDL_KEYUP: KeyUp(engine, KeyName(e.key.keysym.sym)); break;
+        case SDL_TEXTINPUT:
+            if (in) in->TypeText(e.text.text);
+            break;
+        case SDL_CONTROLLERDEVICEADDED:
+            if (!controller_) {
+                controller_ = SDL_GameControllerOpen(e.cdevice.which);
+                if (controller_) {
+                    controllerId_ = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(static_cast<SDL_GameController*>(controller_)));
+                    Log::Infof("Gamepad connected: {}", SDL_GameControllerName(static_cast<SDL_GameController*>(controller_)));
+                }
+            }
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            if (controller_ && e.cdevice.which == controllerId_) {
+                SDL_GameControllerClose(static_cast<SDL_GameController*>(controller_));
+                controller_ = nullptr;
+                controllerId_ = -1;
+                for (const char* k : {"Up", "Down", "Left", "Right", "Return", InputSystem::kGamepadStartKey}) KeyUp(engine, k);
+                Log::Info("Gamepad disconnected");
+            }
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: {
+            const char* key = nullptr;
+            switch (e.cbutton.button) {
+                case SDL_CONTROLLER_BUTTON_DPAD_UP: key = "Up"; break;
+                case SDL_CONTROLLER_BUTTON_DPAD_DOWN: key = "Down"; break;
+                case SDL_CONTROLLER_BUTTON_DPAD_LEFT: key = "Left"; break;
+                case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: key = "Right"; break;
+                case SDL_CONTROLLER_BUTTON_A: key = "Return"; break;
+                case SDL_CONTROLLER_BUTTON_START: key = InputSystem::kGamepadStartKey; break;
+                default: break;
+            }
+            if (key) e.type == SDL_CONTROLLERBUTTONDOWN ? KeyDown(engine, key) : KeyUp(engine, key);
+            break;
+        }
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    focused_ = false;
+                    ReleaseAllKeys(engine);
+                    engine.SendApplicationFocus(false);
+                    if (options_.pauseOnFocusLoss) SetAppPaused(engine, true);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    focused_ = true;
+                    engine.SendApplicationFocus(true);
+                    if (!minimized_) SetAppPaused(engine, false);
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    minimized_ = true;
+                    SetAppPaused(engine, true);
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                    minimized_ = false;
+                    if (focused_ || !options_.pauseOnFocusLoss) SetAppPaused(engine, false);
+                    break;
+                default: break;
+            }
+            break;
+        default: break;
+    }
+}
+
+}  // namespace eng

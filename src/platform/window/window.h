@@ -1,0 +1,105 @@
+#pragma once
+// The desktop window: an SDL2 window with an OpenGL 3.3 core context, and the
+// translation of its events into the engine: the mouse and the first finger drive
+// the primary pointer, keys and text go to the input system, a gamepad's left stick
+// and d-pad feed the movement axis, focus and minimise raise the app pause and focus
+// events. F11 toggles fullscreen; F3 toggles the diagnostic overlay; F12 asks for a
+// screenshot.
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/core/vector2.h"
+#include "platform/window/window_state.h"
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace eng {
+
+class Engine;
+
+// The window could not be opened; the message says why and what to do.
+class WindowError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct WindowOptions {
+    std::string title = "Tarnwick";
+    WindowState state;          // size, place, fullscreen to open with
+    bool hidden = false;        // tests and benchmarks: never shown
+    bool vsync = true;
+    bool pauseOnFocusLoss = true;  // setting window.pause_on_focus_loss
+};
+
+class Window {
+public:
+    // Opens the window and its GL context (current on return). Without a display
+    // throws WindowError naming --headless.
+    explicit Window(const WindowOptions& options);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Handles every waiting event; false once the window was asked to close.
+    bool PumpEvents(Engine& engine);
+    // One event (PumpEvents calls it; tests push events through SDL the same way).
+    void HandleEvent(const SDL_Event& event, Engine& engine);
+    void Swap();
+
+    // Framebuffer pixels (HiDPI: can exceed the window's size in points).
+    int drawableWidth() const;
+    int drawableHeight() const;
+    void SetFullscreen(bool on);
+    bool fullscreen() const { return fullscreen_; }
+    // True while the game should not advance: minimised, or unfocused with pauseOnFocusLoss.
+    bool appPaused() const { return appPaused_; }
+    bool overlayVisible() const { return overlayVisible_; }
+    // F12 was pressed since the last call.
+    bool TakeScreenshotRequest() {
+        bool r = screenshotRequested_;
+        screenshotRequested_ = false;
+        return r;
+    }
+    // The pose to remember (the windowed size and place, even while fullscreen).
+    WindowState CurrentState() const;
+    // The framebuffer as RGBA rows, top row first.
+    std::vector<uint8_t> ReadPixels(int& width, int& height) const;
+
+    SDL_Window* sdl() const { return window_; }
+    void* glContext() const { return context_; }
+    // Every event also goes here first (the overlay's ImGui back end).
+    std::function<void(const SDL_Event&)> eventHook;
+
+private:
+    Vector2 ToScreen(float windowX, float windowY) const;
+    void KeyDown(Engine& engine, const std::string& key);
+    void KeyUp(Engine& engine, const std::string& key);
+    void ReleaseAllKeys(Engine& engine);
+    void SetAppPaused(Engine& engine, bool paused);
+    void UpdateStick(Engine& engine);
+
+    SDL_Window* window_ = nullptr;
+    void* context_ = nullptr;
+    void* controller_ = nullptr;  // SDL_GameController
+    int controllerId_ = -1;
+    WindowOptions options_;
+    bool fullscreen_ = false;
+    bool overlayVisible_ = false;
+    bool screenshotRequested_ = false;
+    bool focused_ = true, minimized_ = false, appPaused_ = false;
+    long long primaryFinger_ = -1;
+    bool fingerDown_ = false;
+    std::set<std::string> keysDown_;
+    WindowState windowed_;  // the last windowed pose
+};
+
+// Key names as the input system takes them: letters and digits lower case ("w"),
+// others by SDL's name ("Return", "Escape", "Left", "Space", "Backspace").
+std::string KeyName(int sdlKeycode);
+
+}  // namespace eng

@@ -1,0 +1,93 @@
+#include "player/aim.h"
+
+#include "platform/core/engine.h"
+#include "platform/core/mathf.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics_world.h"
+#include "platform/presentation/animator.h"
+#include "platform/presentation/particle_effect.h"
+#include "player/head_look.h"
+
+namespace {
+
+// The centre of the target's collider bounds, or its position when it has none.
+eng::Vector3 AimCentre(const eng::Object& target) {
+    if (auto* c = target.GetComponent<eng::Collider>()) return c->bounds().center;
+    return target.transform().position();
+}
+
+}  // namespace
+
+void Aim::Update() {
+    if (!canAim) return;
+    const float dt = eng::Time::deltaTime();
+    eng::Object* enemy = selectedEnemy.get();
+    if (!enemy || !enemy->activeInHierarchy()) {
+        selectedEnemy = nullptr;
+        DetectEnemiesInRange();
+        if (eng::Object* p = aimPoint.get())
+            p->transform().SetPosition(
+                eng::Vector3::Lerp(p->transform().position(), transform().position(), eng::Mathf::Clamp01(dt * 10.0f)));
+        armAimWeight = 0.0f;
+    } else {
+        if (eng::Object* p = aimPoint.get())
+            p->transform().SetPosition(
+                eng::Vector3::Lerp(p->transform().position(), AimCentre(*enemy), eng::Mathf::Clamp01(dt * 10.0f)));
+        EnemyStayOnRange();
+        armAimWeight = 1.0f;
+    }
+    if (auto* a = anim.get()) {
+        if (aimBoolName_.empty()) aimBoolName_ = std::string(HandName()) + "Aim";
+        a->SetBool(aimBoolName_, static_cast<bool>(selectedEnemy));
+    }
+    if (auto* arm = armConstraint.get())
+        arm->SetWeight(eng::Mathf::Lerp(arm->weight(), armAimWeight, eng::Mathf::Clamp01(dt * 5.0f)));
+}
+
+void Aim::DetectEnemiesInRange() {
+    enemiesInRange.clear();
+    hitColliders.fill(nullptr);
+    const int n = eng::Physics::OverlapSphereNonAlloc(transform().position(), range, hitColliders, enemyLayer);
+    for (int i = 0; i < n; ++i)
+        if (eng::Collider* c = hitColliders[static_cast<size_t>(i)].get()) enemiesInRange.emplace_back(&c->gameObject());
+    SelectClosestEnemy();
+}
+
+void Aim::SelectClosestEnemy() {
+    if (enemiesInRange.empty()) return;
+    const eng::Vector3 hand = transform().position();
+    eng::Object* best = nullptr;
+    float bestDistance = 0.0f;
+    for (auto& ref : enemiesInRange) {
+        eng::Object* e = ref.get();
+        if (!e || !EnemyInLimitRange(*e)) continue;
+        const float d = eng::Vector3::Distance(hand, e->transform().position());
+        // Strictly closer: ties go to the entry the scan returned first.
+        if (!best || d < bestDistance) {
+            best = e;
+            bestDistance = d;
+        }
+    }
+    if (!best) return;
+    selectedEnemy = best;
+    if (HeadLook* head = HeadLook::Instance()) head->target = best;
+}
+
+bool Aim::EnemyInLimitRange(const eng::Object& enemy) {
+    const eng::Vector3 v = enemy.transform().position() - transform().position();
+    const eng::Vector3 side = handDirection == HandDirection::Right ? transform().right() : -transform().right();
+    const float a = eng::Vector3::Angle(v, side);
+    angle = eng::Vector3::Dot(v, transform().forward()) >= 0.0f ? a : -a;
+    return aimRangeLimit.y <= angle && angle <= aimRangeLimit.x;
+}
+
+bool Aim::EnemyStayOnRange() {
+    eng::Object* enemy = selectedEnemy.get();
+    if (enemy && enemy->activeInHierarchy() && EnemyInLimitRange(*enemy) &&
+        eng::Vector3::Distance(transform().position(), enemy->transform().position()) < range)
+        return true;
+    if (HeadLook* head = HeadLook::Instance())
+        if (enemy && head->target.get() == enemy) head->target = nullptr;
+    selectedEnemy = nullptr;
+    return false;
+}

@@ -1,0 +1,70 @@
+#pragma once
+// One hand's targeting. Every frame the hand keeps its enemy while it stays active,
+// inside the radius and inside the hand's sector, or scans for the closest enemy
+// that is; it blends the arm's aim constraint towards the target and tells the head
+// which enemy to look at. The hand's Gun fires once the arm is raised (weight > 0.7).
+//
+// The sector is a signed angle measured from the hand's side axis (its right axis
+// for the right hand, the left for the left hand): 0 straight out to the side,
+// +180 through the front, -180 through the back; it holds
+// aimRangeLimit.y <= angle <= aimRangeLimit.x.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/core/behaviour.h"
+#include "platform/core/layers.h"
+#include "platform/core/vector2.h"
+#include "platform/core/vector3.h"
+#include "platform/core/weak_ref.h"
+
+namespace eng {
+class Animator;
+class AimConstraint;
+class Collider;
+class Object;
+}  // namespace eng
+
+class Aim : public eng::Behaviour {
+public:
+    enum class HandDirection : int32_t { Left = 0, Right = 1 };
+    static constexpr size_t kMaxColliders = 20;
+
+    eng::WeakRef<eng::Animator> anim;
+    eng::WeakRef<eng::AimConstraint> armConstraint;
+    // The weight the arm is blended towards this frame (0 or 1).
+    float armAimWeight = 0.0f;
+    // The point the arm aims at.
+    eng::WeakRef<eng::Object> aimPoint;
+    eng::WeakRef<eng::Object> selectedEnemy;
+    float range = 5.0f;
+    // Degrees: x the upper bound, y the lower bound.
+    eng::Vector2 aimRangeLimit{90.0f, -30.0f};
+    HandDirection handDirection = HandDirection::Right;
+    eng::LayerMask enemyLayer = eng::LayerMask::Of(eng::Layer::Enemy);
+    // Candidates of the last scan (an enemy with two colliders is listed twice).
+    std::vector<eng::WeakRef<eng::Object>> enemiesInRange;
+    // Mirrored from the hand's gun every frame; while false the hand freezes.
+    bool canAim = true;
+    std::array<eng::WeakRef<eng::Collider>, kMaxColliders> hitColliders{};
+    // Signed angle of the last enemy tested, degrees.
+    float angle = 0.0f;
+
+    // "Left" or "Right": the animator parameters are this followed by "Aim" (bool)
+    // and "PistolFire" (trigger).
+    const char* HandName() const { return handDirection == HandDirection::Left ? "Left" : "Right"; }
+
+    void Update() override;
+
+    // [SECTION] Steps, public for the gun and for tests
+    void DetectEnemiesInRange();
+    void SelectClosestEnemy();
+    // Stores the signed angle in `angle`; true inside the sector.
+    bool EnemyInLimitRange(const eng::Object& enemy);
+    // False releases the target (and the head's, when it looks at this one).
+    bool EnemyStayOnRange();
+
+private:
+    std::string aimBoolName_;
+};

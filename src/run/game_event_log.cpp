@@ -1,0 +1,125 @@
+#include "run/game_event_log.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <ostream>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "platform/core/engine.h"
+#include "platform/net/json_record.h"
+
+namespace {
+
+struct LogState {
+    std::shared_ptr<std::ostream> out;
+    std::vector<std::pair<int, GameEventLog::Observer>> observers;
+    int nextObserver = 1;
+    double startTime = 0.0;
+    long long startFrame = 0;
+};
+
+LogState& State() {
+    static LogState state;
+    return state;
+}
+
+void StartClock(LogState& s) {
+    if (eng::Engine* e = eng::Engine::CurrentOrNull()) {
+        s.startTime = e->time().unscaledTime;
+        s.startFrame = e->time().frameCount;
+    } else {
+        s.startTime = 0.0;
+        s.startFrame = 0;
+    }
+}
+
+// Reserved names stay the log's own.
+std::string FieldKey(const char* key) {
+    std::string_view k(key);
+    if (k == "event" || k == "t" || k == "frame") return "field_" + std::string(k);
+    return std::string(k);
+}
+
+}  // namespace
+
+GameEventField::GameEventField(const char* k, float v) : key(k), value(0.0) {
+    // The float's own shortest text, read back as a double, prints as that text
+    // (0.1f is logged as 0.1, not 0.10000000149011612).
+    if (!std::isfinite(v)) {
+        value = static_cast<double>(v);
+        return;
+    }
+    char buf[32];
+    auto res = std::to_chars(buf, buf + sizeof buf, v);
+    *res.ptr = '\0';
+    value = std::strtod(buf, nullptr);
+}
+
+void GameEventLog::Open(const std::string& path) {
+    auto file = std::make_shared<std::ofstream>(path, std::ios::out | std::ios::trunc);
+    if (!*file) throw std::runtime_error("cannot open the event log '" + path + "' for writing");
+    OpenStream(std::move(file));
+}
+
+void GameEventLog::OpenStream(std::shared_ptr<std::ostream> stream) {
+    LogState& s = State();
+    s.out = std::move(stream);
+    StartClock(s);
+}
+
+void GameEventLog::Close() {
+    LogState& s = State();
+    if (s.out) s.out->flush();
+    s.out.reset();
+}
+
+bool GameEventLog::IsOpen() { return State().out != nullptr; }
+
+double GameEventLog::Now() {
+    const LogState& s = State();
+    eng::Engine* e = eng::Engine::CurrentOrNull();
+    if (!s.out || !e) return 0.0;
+    // Rounded to a tenth of a millisecond: frame times are floats, and 2.5000002
+    // is 2.5 to anyone reading the log.
+    return std::round((e->time().unscaledTime - s.startTime) * 1e4) / 1e4;
+}
+
+long long GameEventLog::Frame() {
+    const LogState& s = State();
+    eng::Engine* e = eng::Engine::CurrentOrNull();
+    if (!s.out || !e) return 0;
+    return e->time().frameCount - s.startFrame;
+}
+
+int GameEventLog::AddObserver(Observer observer) {
+    LogState& s = State();
+    s.observers.emplace_back(s.nextObserver, std::move(observer));
+    return s.nextObserver++;
+}
+
+void GameEventLog::RemoveObserver(int id) {
+    std::erase_if(State().observers, [id](const auto& o) { return o.first == id; });
+}
+
+void GameEventLog::Emit(std::string_view event, std::initializer_list<GameEventField> fields) {
+    LogState& s = State();
+    if (!s.observers.empty()) {
+        auto observers = s.observers;  // an observer may remove itself
+        for (const auto& [id, fn] : observers) fn(event);
+    }
+    if (!s.out) return;
+    eng::JsonObjectWriter w;
+    w.Write("event", std::string(event));
+    w.Write("t", Now());
+    w.Write("frame", static_cast<int64_t>(Frame()));
+    for (const GameEventField& f : fields) {
+        std::string key = FieldKey(f.key);
+        std::visit([&](const auto& v) { w.Write(key.c_str(), v); }, f.value);
+    }
+    *s.out << w.Text() << '\n';
+    s.out->flush();
+}

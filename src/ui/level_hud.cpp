@@ -1,0 +1,410 @@
+#include "ui/level_hud.h"
+
+// [SECTION] Element helpers
+// [SECTION] Game screen
+// [SECTION] Pause and between-waves screens
+// [SECTION] Level-up screen
+// [SECTION] Lose and win screens
+// [SECTION] Frame-time overlay
+// [SECTION] Assembly
+
+#include <string>
+
+#include "app/game_app.h"
+#include "platform/core/object.h"
+#include "platform/core/settings.h"
+#include "platform/presentation/clip_animation.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
+#include "platform/ui/text.h"
+#include "run/insure_time_scale.h"
+#include "run/revive_hit.h"
+#include "run/revive_manager.h"
+#include "ui/boss_coming_banner.h"
+#include "ui/fps_display.h"
+#include "ui/text_animation.h"
+#include "ui/ui_manager.h"
+#include "ui/ui_service.h"
+#include "upgrades/reroll_upgrades.h"
+#include "upgrades/upgrade_card.h"
+#include "upgrades/upgrade_data_files.h"
+
+LevelHudData LevelHudData::Load() {
+    LevelHudData data;
+    const std::string path = UpgradeDataFiles::CardsPath();
+    data.cards = UpgradeDataFiles::LoadCards(path);
+    data.deal = CardDeal::Load(path);
+    return data;
+}
+
+namespace {
+
+using eng::Color;
+using eng::Object;
+using eng::TextAnchor;
+using eng::Vector2;
+
+// [SECTION] Element helpers
+
+// Palette of the HUD.
+constexpr Color kPanel{0.08f, 0.09f, 0.13f, 0.85f};
+constexpr Color kDim{0.0f, 0.0f, 0.0f, 0.65f};
+constexpr Color kBarBack{0.12f, 0.12f, 0.15f, 0.9f};
+constexpr Color kHealth{0.86f, 0.2f, 0.22f, 1.0f};
+constexpr Color kShield{0.25f, 0.62f, 1.0f, 1.0f};
+constexpr Color kTrail{1.0f, 0.95f, 0.8f, 0.85f};
+constexpr Color kBoost{1.0f, 0.8f, 0.2f, 1.0f};
+constexpr Color kProgress{0.45f, 0.9f, 0.35f, 1.0f};
+constexpr Color kButton{0.98f, 0.66f, 0.13f, 1.0f};
+constexpr Color kButtonQuiet{0.35f, 0.37f, 0.45f, 1.0f};
+constexpr Color kGold{1.0f, 0.84f, 0.25f, 1.0f};
+constexpr Color kCard{0.16f, 0.2f, 0.33f, 1.0f};
+
+// An element anchored at `anchor` of its parent (pivot the same point unless
+// given), `size` wide and high, its pivot `pos` from the anchor.
+Object& Node(eng::Engine& e, const std::string& name, Object& parent, Vector2 anchor, Vector2 size, Vector2 pos,
+             Vector2 pivot = {-1, -1}) {
+    Object& o = e.CreateObject(name, &parent);
+    auto& r = eng::EnsureRect(o);
+    r.SetAnchors(anchor, anchor);
+    r.SetPivot(pivot.x < 0 ? anchor : pivot);
+    r.SetSizeDelta(size);
+    r.SetAnchoredPosition(pos);
+    return o;
+}
+
+// An element filling its parent.
+Object& Fill(eng::Engine& e, const std::string& name, Object& parent) {
+    Object& o = e.CreateObject(name, &parent);
+    auto& r = eng::EnsureRect(o);
+    r.StretchToParent();
+    // Centred on the parent's own centre, whatever the parent's pivot.
+    r.SetAnchoredPosition({0, 0});
+    return o;
+}
+
+eng::Image& AddImage(Object& o, const std::string& sprite, Color color, bool raycast = false) {
+    auto& i = o.AddComponent<eng::Image>();
+    i.sprite = sprite;
+    i.color = color;
+    i.raycastTarget = raycast;
+    return i;
+}
+
+eng::Text& AddText(Object& o, const std::string& text, float fontSize, TextAnchor align = TextAnchor::MiddleCenter,
+                   Color color = Color::white()) {
+    auto& t = o.AddComponent<eng::Text>();
+    t.text = text;
+    t.fontSize = fontSize;
+    t.alignment = align;
+    t.color = color;
+    t.raycastTarget = false;
+    return t;
+}
+
+eng::Text& Label(eng::Engine& e, const std::string& name, Object& parent, const std::string& text, float fontSize,
+                 Vector2 anchor, Vector2 size, Vector2 pos, TextAnchor align = TextAnchor::MiddleCenter,
+                 Color color = Color::white()) {
+    return AddText(Node(e, name, parent, anchor, size, pos), text, fontSize, align, color);
+}
+
+// A button with its label ("Text" child). The image catches the pointer.
+eng::Button& MakeButton(eng::Engine& e, const std::string& name, Object& parent, const std::string& label,
+                        Vector2 anchor, Vector2 size, Vector2 pos, Color color = kButton, float fontSize = 52.0f) {
+    Object& o = Node(e, name, parent, anchor, size, pos);
+    AddImage(o, "button_" + name, color, /*raycast=*/true);
+    if (!label.empty()) AddText(Fill(e, "Text", o), label, fontSize);
+    return o.AddComponent<eng::Button>();
+}
+
+eng::ClipAnimation& AddClip(Object& o, const std::string& clip, float length) {
+    auto& a = o.AddComponent<eng::ClipAnimation>();
+    a.AddClip(clip, length);
+    a.defaultClip = clip;
+    return a;
+}
+
+// A screen root: fills the canvas, hidden until the UIService shows it.
+Object& Screen(eng::Engine& e, Object& canvas, ::UIService& service, const std::string& name, UIType types) {
+    Object& o = Fill(e, name, canvas);
+    o.SetActive(false);
+    service.TogglableUis.push_back({eng::WeakRef<Object>(&o), types});
+    return o;
+}
+
+// A full bar: back, trailing fill, fill (left to right).
+struct Bar {
+    eng::Image* trail = nullptr;
+    eng::Image* fill = nullptr;
+    Object* root = nullptr;
+};
+
+Bar MakeBar(eng::Engine& e, const std::string& name, Object& parent, Vector2 size, Vector2 pos, Color color,
+            bool withTrail) {
+    Bar b;
+    b.root = &Node(e, name, parent, {0, 1}, size, pos);
+    AddImage(*b.root, "hud_bar_back", kBarBack);
+    if (withTrail) b.trail = &AddImage(Fill(e, name + "TakenDamageFill", *b.root), "hud_bar_fill", kTrail);
+    b.fill = &AddImage(Fill(e, name + "Fill", *b.root), "hud_bar_fill", color);
+    return b;
+}
+
+// An end-screen row: its caption and a counting number.
+TextAnimation& StatRow(eng::Engine& e, Object& parent, const std::string& name, const std::string& caption, float y) {
+    Label(e, name + "Caption", parent, caption, 48, {0.5f, 0.5f}, {420, 70}, {-200, y}, TextAnchor::MiddleLeft);
+    Object& value = Node(e, name + "Value", parent, {0.5f, 0.5f}, {300, 70}, {220, y});
+    AddText(value, "0", 56, TextAnchor::MiddleRight, kGold);
+    AddClip(value, "Pulse", 0.15f);
+    return value.AddComponent<TextAnimation>();
+}
+
+// [SECTION] Game screen
+
+void BuildGameScreen(eng::Engine& e, Object& screen, UIManager& hud) {
+    // The red flash lies under every other element and never takes the pointer.
+    hud.redVignetteSprite = &AddImage(Fill(e, "RedVignette", screen), "hud_vignette", {1, 0, 0, 0});
+
+    Object& top = Node(e, "TopBar", screen, {0.5f, 1}, {1080, 300}, {0, 0});
+    AddImage(top, "hud_top_shade", {0, 0, 0, 0.25f});
+
+    Bar health = MakeBar(e, "HealthBar", top, {440, 46}, {40, -40}, kHealth, true);
+    hud.healthBarRect = &eng::EnsureRect(*health.root);
+    hud.healthBarFill = health.fill;
+    hud.healthBarTakenDamageFill = health.trail;
+    Bar shield = MakeBar(e, "ShieldBar", top, {440, 30}, {40, -96}, kShield, true);
+    hud.shieldFill = shield.fill;
+    hud.shieldTakenDamageFill = shield.trail;
+    hud.HpbarAnimation = &AddClip(*shield.root, "Shake", 0.3f);
+    Bar boost = MakeBar(e, "SpeedBar", top, {300, 20}, {40, -140}, kBoost, false);
+    hud.SpeedBarImage = boost.fill;
+    Object& boostIcon = Node(e, "BoostIcon", top, {0, 1}, {44, 44}, {350, -128});
+    AddImage(boostIcon, "icon_boost", kBoost);
+    hud.runButtonAnimation = &AddClip(boostIcon, "RunButton", 0.4f);
+
+    // Character level and its progress.
+    Object& level = Node(e, "LevelBadge", top, {0, 1}, {440, 60}, {40, -176});
+    Label(e, "LevelCaption", level, "LV", 40, {0, 0.5f}, {70, 60}, {35, 0});
+    hud.levelText.emplace_back(&Label(e, "LevelText", level, "1", 48, {0, 0.5f}, {70, 60}, {105, 0}, TextAnchor::MiddleCenter, kGold));
+    Object& progress = Node(e, "LevelProgressBar", level, {0, 0.5f}, {100, 50}, {150, 0}, {0, 0.5f});
+    AddImage(progress, "hud_progress_back", kBarBack);
+    Object& progressFill = Node(e, "LevelProgressFill", progress, {0, 0.5f}, {0, 50}, {0, 0}, {0, 0.5f});
+    AddImage(progressFill, "hud_progress_fill", kProgress);
+    hud.levelProgressRect = &eng::EnsureRect(progressFill);
+    hud.levelProgressText = &Label(e, "LevelProgressText", level, "0/100", 30, {0, 0.5f}, {130, 50}, {260, 0});
+
+    // Wave, timer and day in the middle.
+    hud.dayText = &Label(e, "DayText", top, "DAY 1", 44, {0.5f, 1}, {400, 56}, {0, -20}, TextAnchor::MiddleCenter, kGold);
+    Label(e, "WaveCaption", top, "WAVE", 36, {0.5f, 1}, {200, 44}, {0, -80});
+    hud.waveText.emplace_back(&Label(e, "WaveText", top, "1", 64, {0.5f, 1}, {200, 76}, {0, -124}));
+    hud.waveText.emplace_back(&Label(e, "WaveOfTotalText", top, "1/1", 36, {0.5f, 1}, {200, 44}, {0, -200}));
+    hud.timerText = &Label(e, "TimerText", top, "0:00", 56, {0.5f, 1}, {240, 70}, {0, -244});
+
+    // Coins and the pause control on the right.
+    Object& coins = Node(e, "CoinCounter", top, {1, 1}, {300, 70}, {-150, -40});
+    AddImage(Node(e, "CoinIcon", coins, {0, 0.5f}, {60, 60}, {30, 0}), "icon_coin", kGold);
+    hud.coinText.emplace_back(&Label(e, "CoinText", coins, "0", 52, {1, 0.5f}, {200, 70}, {-10, 0}, TextAnchor::MiddleRight));
+    hud.coinCollectAnimation = &AddClip(coins, "CoinPulse", 0.25f);
+    eng::Button& pause = MakeButton(e, "PauseButton", top, "II", {1, 1}, {110, 110}, {-95, -150}, kButtonQuiet, 56);
+    pause.onClick.AddListener(&hud, [h = eng::WeakRef<UIManager>(&hud)] {
+        if (h) h->OnHitPause();
+    });
+
+    // The boss banner: shown at the boss wave, fading by itself.
+    Object& boss = Node(e, "BossComing", screen, {0.5f, 0.5f}, {900, 200}, {0, 300});
+    AddImage(boss, "banner_boss", {0.55f, 0.05f, 0.08f, 0.9f});
+    AddText(Fill(e, "Text", boss), "THE BOSS IS COMING!", 72, TextAnchor::MiddleCenter, kGold);
+    boss.AddComponent<BossComingBanner>();
+    boss.SetActive(false);
+    hud.BossComing = &boss;
+}
+
+// [SECTION] Pause and between-waves screens
+
+void GoToScene(eng::Engine& e, int scene) {
+    // A paused or frozen run must not carry its time scale into the next scene.
+    e.SetTimeScale(1.0f);
+    e.LoadScene(scene);
+}
+
+void AddEndButtons(eng::Engine& e, Object& parent, float y) {
+    MakeButton(e, "HomeButton", parent, "HOME", {0.5f, 0.5f}, {400, 140}, {-220, y}, kButtonQuiet)
+        .onClick.AddListener(&parent, [&e] { GoToScene(e, app::kMenuScene); });
+    MakeButton(e, "RestartButton", parent, "RESTART", {0.5f, 0.5f}, {400, 140}, {220, y})
+        .onClick.AddListener(&parent, [&e] { GoToScene(e, app::kLevelScene); });
+}
+
+void BuildPauseScreen(eng::Engine& e, Object& screen, UIManager& hud) {
+    screen.AddComponent<InsureTimeScale>();
+    AddImage(Fill(e, "PauseDim", screen), "overlay_dim", kDim, /*raycast=*/true);
+    Object& panel = Node(e, "PausePanel", screen, {0.5f, 0.5f}, {860, 760}, {0, 0});
+    AddImage(panel, "panel", kPanel);
+    Label(e, "PauseTitle", panel, "PAUSED", 96, {0.5f, 1}, {800, 140}, {0, -110});
+    MakeButton(e, "ResumeButton", panel, "RESUME", {0.5f, 0.5f}, {560, 150}, {0, 40})
+        .onClick.AddListener(&hud, [h = eng::WeakRef<UIManager>(&hud)] {
+            if (h) h->OnHitResume();
+        });
+    // Leaving keeps the saved run (written when the game paused), so it can be resumed.
+    MakeButton(e, "HomeButton", panel, "HOME", {0.5f, 0.5f}, {560, 150}, {0, -160}, kButtonQuiet)
+        .onClick.AddListener(&panel, [&e] { GoToScene(e, app::kMenuScene); });
+}
+
+void BuildPerksShopScreen(eng::Engine& e, Object& screen, UIManager& hud) {
+    screen.AddComponent<InsureTimeScale>();
+    AddImage(Fill(e, "PerksShopDim", screen), "overlay_dim", kDim, /*raycast=*/true);
+    Label(e, "WaveCompleteTitle", screen, "WAVE COMPLETE", 96, {0.5f, 1}, {1000, 140}, {0, -260}, TextAnchor::MiddleCenter,
+          kGold);
+    // The between-waves offers go here.
+    Node(e, "PerksShopContent", screen, {0.5f, 0.5f}, {1000, 1000}, {0, 40});
+    MakeButton(e, "NextWaveButton", screen, "NEXT WAVE", {0.5f, 0}, {600, 160}, {0, 220})
+        .onClick.AddListener(&hud, [h = eng::WeakRef<UIManager>(&hud)] {
+            if (h) h->OnStartNextWave();
+        });
+}
+
+// [SECTION] Level-up screen
+
+void BuildUpgradeShopScreen(eng::Engine& e, Object& screen, CardManager& cards) {
+    // The choice is made with the game frozen, whatever an ad closing does to time.
+    screen.AddComponent<InsureTimeScale>();
+    AddImage(Fill(e, "UpgradeShopDim", screen), "overlay_dim", kDim, /*raycast=*/true);
+    Label(e, "LevelUpTitle", screen, "LEVEL UP!", 110, {0.5f, 0.5f}, {1000, 150}, {0, 560}, TextAnchor::MiddleCenter, kGold);
+    Label(e, "ChooseText", screen, "Choose an upgrade", 48, {0.5f, 0.5f}, {1000, 70}, {0, 450});
+    for (int i = 0; i < CardDeal::kMaxAppearingCards; ++i) {
+        Object& card = Node(e, "Card" + std::to_string(i), screen, {0.5f, 0.5f}, {320, 560},
+                            {static_cast<float>(i - 1) * 345.0f, 60});
+        AddImage(card, "card_frame", kCard, /*raycast=*/true);
+        card.AddComponent<eng::Button>();
+        auto& view = card.AddComponent<UpgradeCard>();
+        view.index = i;
+        view.cardManager = &cards;
+        view.TitleText = &Label(e, "Title", card, "", 40, {0.5f, 1}, {300, 120}, {0, -80});
+        Object& starBg = Node(e, "StarBG", card, {0.5f, 0.5f}, {260, 52}, {0, 70});
+        AddImage(starBg, "card_stars_back", {0.05f, 0.05f, 0.08f, 1});
+        view.StarBG = &starBg;
+        // Five stars side by side: the fill shows the share of levels taken.
+        Object& stars = Node(e, "Stars", card, {0.5f, 0.5f}, {260, 52}, {0, 70});
+        view.FillStars = &AddImage(stars, "card_stars", kGold);
+        view.ChangedText = &Label(e, "ChangedText", card, "", 36, {0.5f, 0}, {300, 70}, {0, 170});
+        view.ChangedValue = &Label(e, "ChangedValue", card, "", 56, {0.5f, 0}, {300, 80}, {0, 90});
+    }
+    Object& reroll = Node(e, "RerollButton", screen, {0.5f, 0.5f}, {520, 140}, {0, -360});
+    AddImage(reroll, "button_reroll", kButtonQuiet, /*raycast=*/true);
+    AddText(Node(e, "Text", reroll, {0.5f, 0.5f}, {360, 140}, {40, 0}), "REROLL", 52);
+    AddImage(Node(e, "AdIcon", reroll, {0, 0.5f}, {90, 90}, {70, 0}), "icon_ad", kGold);
+    reroll.AddComponent<eng::Button>();
+    reroll.AddComponent<RerollUpgrades>().cardManager = &cards;
+}
+
+// [SECTION] Lose and win screens
+
+struct EndCounters {
+    TextAnimation *wave, *kills, *gems, *loot, *reward;
+};
+
+EndCounters BuildStats(eng::Engine& e, Object& parent, const std::string& prefix, float top) {
+    Object& stats = Node(e, prefix + "Stats", parent, {0.5f, 0.5f}, {860, 480}, {0, top});
+    AddImage(stats, "panel", kPanel);
+    EndCounters c{};
+    c.wave = &StatRow(e, stats, prefix + "Wave", "Wave", 180);
+    c.kills = &StatRow(e, stats, prefix + "Kills", "Kills", 90);
+    c.loot = &StatRow(e, stats, prefix + "LootGems", "Gems found", 0);
+    c.reward = &StatRow(e, stats, prefix + "RewardGems", "Wave rewards", -90);
+    c.gems = &StatRow(e, stats, prefix + "TotalGems", "Total gems", -180);
+    return c;
+}
+
+void Collect(UIManager& hud, const EndCounters& c) {
+    hud.waveTextEnd.emplace_back(c.wave);
+    hud.totalKillsText.emplace_back(c.kills);
+    hud.totalGemsText.emplace_back(c.gems);
+    hud.lootGemsText.emplace_back(c.loot);
+    hud.rewardGemsText.emplace_back(c.reward);
+}
+
+void BuildLoseScreen(eng::Engine& e, Object& screen, UIManager& hud) {
+    AddImage(Fill(e, "LoseDim", screen), "overlay_dim", {0.25f, 0, 0, 0.7f}, /*raycast=*/true);
+    Label(e, "LoseTitle", screen, "YOU DIED", 120, {0.5f, 0.5f}, {1000, 160}, {0, 700}, TextAnchor::MiddleCenter, kHealth);
+    Collect(hud, BuildStats(e, screen, "Lose", 320));
+
+    // The revive offer: countdown, revive (token or ad), decline.
+    Object& panel = Node(e, "RevivePanel", screen, {0.5f, 0.5f}, {860, 620}, {0, -330});
+    auto& revive = panel.AddComponent<ReviveManager>();
+    revive.anim = &AddClip(panel, "ReviveEnd", 0.4f);
+    Object& counter = Node(e, "ReviveCounter", panel, {0.5f, 1}, {300, 200}, {0, -100});
+    revive.txt = &AddText(counter, "3", 160, TextAnchor::MiddleCenter, kGold);
+    revive.numberAnim = &AddClip(counter, "CountPulse", 0.3f);
+
+    Object& controls = Node(e, "ReviveControls", panel, {0.5f, 0.5f}, {860, 400}, {0, -100});
+    revive.reviveControls = &controls;
+    Object& button = Node(e, "ReviveButton", controls, {0.5f, 0.5f}, {560, 160}, {0, 90});
+    AddImage(button, "button_revive", kButton, /*raycast=*/true);
+    AddText(Node(e, "Text", button, {0.5f, 0.5f}, {240, 160}, {0, 0}), "REVIVE", 60);
+    revive.ReviveKeyText = &Label(e, "ReviveKeyText", button, "x0", 48, {1, 0.5f}, {110, 100}, {-30, 0});
+    Object& adIcon = Node(e, "ReviveAdIcon", button, {0, 0.5f}, {90, 90}, {40, 0});
+    AddImage(adIcon, "icon_ad", kGold);
+    revive.adsIcon = &adIcon;
+    button.AddComponent<eng::Button>();
+    button.AddComponent<ReviveHit>().reviveManager = &revive;
+    MakeButton(e, "NoThanksButton", controls, "NO THANKS", {0.5f, 0.5f}, {420, 110}, {0, -90}, kButtonQuiet, 44)
+        .onClick.AddListener(&revive, [r = eng::WeakRef<ReviveManager>(&revive)] {
+            if (r) r->Decline();
+        });
+
+    // Shown once the offer is over without a revive.
+    Object& end = Node(e, "LoseEndControls", panel, {0.5f, 0.5f}, {860, 400}, {0, -100});
+    AddEndButtons(e, end, 0);
+    end.SetActive(false);
+    revive.endControls = &end;
+}
+
+void BuildWinScreen(eng::Engine& e, Object& screen, UIManager& hud) {
+    AddImage(Fill(e, "WinDim", screen), "overlay_dim", {0, 0.12f, 0.05f, 0.7f}, /*raycast=*/true);
+    Label(e, "WinTitle", screen, "VICTORY!", 120, {0.5f, 0.5f}, {1000, 160}, {0, 700}, TextAnchor::MiddleCenter, kGold);
+    Collect(hud, BuildStats(e, screen, "Win", 250));
+    AddEndButtons(e, screen, -400);
+}
+
+// [SECTION] Frame-time overlay
+
+FPSDisplay& BuildFpsOverlay(eng::Engine& e) {
+    Object& canvas = e.CreateObject("FPSCanvas");
+    canvas.AddComponent<eng::Canvas>().sortingOrder = 900;  // over screens and toasts, under ads
+    auto& fps = canvas.AddComponent<FPSDisplay>();
+    Object& label = Node(e, "FPSText", canvas, {0, 1}, {1080, 60}, {10, -10}, {0, 1});
+    fps.label = &AddText(label, "", 38, TextAnchor::UpperLeft, {1, 1, 1, 0.5f});
+    label.SetActive(eng::Settings::Global().GetBool("ui.show_fps", false));
+    return fps;
+}
+
+}  // namespace
+
+// [SECTION] Assembly
+
+LevelHud BuildLevelHud(eng::Engine& e, const SceneUI& ui, const LevelHudData& data) {
+    LevelHud out;
+    Object& canvas = *ui.canvas;
+    ::UIService& service = *ui.uiService;
+
+    auto& cards = e.CreateObject("CardManager").AddComponent<CardManager>();
+    cards.SetCards(data.cards);
+    cards.Configure(data.deal);
+    out.cards = &cards;
+
+    Object& hudObject = e.CreateObject("UIManager");
+    hudObject.AddComponent<TargetFramRate>();
+    auto& hud = hudObject.AddComponent<UIManager>();
+    hud.UIService = &service;
+    out.hud = &hud;
+
+    // Screen order is the draw order: later screens lie over earlier ones.
+    BuildGameScreen(e, Screen(e, canvas, service, "GameScreen", UIType::Game), hud);
+    BuildPerksShopScreen(e, Screen(e, canvas, service, "PerksShopScreen", UIType::PerksShop), hud);
+    BuildUpgradeShopScreen(e, Screen(e, canvas, service, "UpgradeShopScreen", UIType::UpgradeShop), cards);
+    BuildLoseScreen(e, Screen(e, canvas, service, "LoseScreen", UIType::Lose), hud);
+    BuildWinScreen(e, Screen(e, canvas, service, "WinScreen", UIType::Win), hud);
+    BuildPauseScreen(e, Screen(e, canvas, service, "PauseScreen", UIType::Pause), hud);
+
+    out.fps = &BuildFpsOverlay(e);
+    return out;
+}

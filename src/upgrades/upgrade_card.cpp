@@ -1,0 +1,131 @@
+#include "upgrades/upgrade_card.h"
+
+#include <cctype>
+
+#include "persistence/storage_service.h"
+#include "persistence/string_extensions.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/ui/button.h"
+#include "run/game_event_log.h"
+#include "run/run_neighbours.h"
+#include "run/state_manager.h"
+#include "upgrades/card_manager.h"
+
+namespace {
+
+constexpr eng::Color kGreen{0, 1, 0, 1};
+constexpr eng::Color kRed{1, 0, 0, 1};
+
+std::string Capitals(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+// Adds to the stored gem balance. A damaged balance is reported (once until it reads
+// again) and left as it is: writing over it would lose what the player had.
+void AddStoredGems(int gems) {
+    static bool reported = false;
+    StorageService* service = StorageService::Instance();
+    StorageData* entry = service ? service->GetData(StorageCommonKeyType::Currency) : nullptr;
+    if (!entry) {
+        eng::Log::Error("UpgradeCard: there is no stored gem balance (Currency); the gems are not added");
+        return;
+    }
+    int balance = 0;
+    try {
+        balance = Vantorel::CommonTools::StringExtensions::ToInt(entry->Read());
+    } catch (const std::exception& e) {
+        if (!reported)
+            eng::Log::Errorf("UpgradeCard: the stored gem balance cannot be read ({}); it is left as it is",
+                             e.what());
+        reported = true;
+        return;
+    }
+    reported = false;
+    entry->Write(balance + gems);
+    WithNeighbour<RunCurrencyDisplay>([](RunCurrencyDisplay& c) { c.UpdateUIs(); });
+}
+
+}  // namespace
+
+void UpgradeCard::Awake() {
+    if (auto* button = gameObject().GetComponent<eng::Button>()) button->onClick.AddListener(this, [this] { OnClick(); });
+}
+
+StateManager* UpgradeCard::Run() const {
+    if (StateManager* run = stateManager.get()) return run;
+    return StateManager::Instance();
+}
+
+void UpgradeCard::UpdateCardInfo() {
+    CardManager* manager = cardManager.get();
+    if (!manager || index < 0 || static_cast<size_t>(index) >= manager->appearedCards.size()) return;
+    const std::shared_ptr<CardRegistry>& slot = manager->appearedCards[static_cast<size_t>(index)];
+    if (!slot) return;
+
+    auto setText = [](const eng::WeakRef<eng::Text>& t, const std::string& text) {
+        if (eng::Text* p = t.get()) p->text = text;
+    };
+    auto showStars = [this](bool show) {
+        if (eng::Image* stars = FillStars.get()) stars->gameObject().SetActive(show);
+        if (eng::Object* bg = StarBG.get()) bg->SetActive(show);
+    };
+
+    if (slot->isGemCard) {
+        setText(TitleText, std::string(kGemCardTitle));
+        showStars(false);
+        setText(ChangedValue, std::to_string(kGemCardValue) + "x");
+        if (eng::Text* v = ChangedValue.get()) v->color = kGreen;
+        setText(ChangedText, "Gems");
+        return;
+    }
+
+    CardRegistry* entry = manager->GetCardById(slot->id);
+    if (!entry) return;
+    showStars(true);
+    setText(TitleText, Capitals(entry->card.title));
+
+    float fill = 0.0f;
+    if (entry->isPurchased) fill = std::clamp(SpaceNeededForOneStarFill * static_cast<float>(entry->CurrentLevel), 0.0f, 1.0f);
+    CurrentStarFillAmount = fill;
+    if (eng::Image* stars = FillStars.get()) stars->SetFillAmount(fill);
+
+    // The level last taken, or the first level of a card not yet taken.
+    const int shownLevel = entry->isPurchased ? entry->CurrentLevel : 1;
+    const auto& levels = entry->card.upgradeLevels;
+    if (shownLevel < 1 || static_cast<size_t>(shownLevel) > levels.size() ||
+        levels[static_cast<size_t>(shownLevel - 1)].effects.empty())
+        return;
+    const Effect& effect = levels[static_cast<size_t>(shownLevel - 1)].effects.front();
+    setText(ChangedText, Effect::GetEffectAreaTextFormatted(effect.effectArea));
+    setText(ChangedValue, effect.GetChangeValueFormatted());
+    if (eng::Text* v = ChangedValue.get())
+        v->color = effect.effectType == EffectType::DecreaseByAmount || effect.effectType == EffectType::DecreaseByPercentage
+                       ? kRed
+                       : kGreen;
+}
+
+void UpgradeCard::OnClick() {
+    CardManager* manager = cardManager.get();
+    if (!manager || index < 0 || static_cast<size_t>(index) >= manager->appearedCards.size() ||
+        !manager->appearedCards[static_cast<size_t>(index)]) {
+        eng::Log::Warningf("UpgradeCard '{}': slot {} has no card on offer", gameObject().name(), index);
+        return;
+    }
+    std::shared_ptr<CardRegistry> entry = manager->appearedCards[static_cast<size_t>(index)];
+    if (entry->isGemCard) {
+        AddStoredGems(kGemCardValue);
+        GameEventLog::Emit("card_chosen", {{"card", kGemCardTitle}, {"slot", index}, {"gems", kGemCardValue}});
+    } else {
+        manager->UpgradeCardById(entry->id);
+        GameEventLog::Emit("card_chosen", {{"card", entry->card.title}, {"slot", index}, {"level", entry->CurrentLevel}});
+    }
+    UpdateCardInfo();
+    if (StateManager* run = Run()) run->OnPlayerUpgraded();
+}
+
+void UpgradeCard::UpdateAllCards() {
+    for (UpgradeCard* view : engine().FindObjectsOfType<UpgradeCard>(/*includeInactive=*/true)) view->UpdateCardInfo();
+}

@@ -1,0 +1,56 @@
+// The game's window from the command line: no display gives one clear line and a
+// failure exit; --screenshot writes the frame as a PNG of the window's size.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/window/virtual_display.h"
+#include "support/run_tarnwick.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using testing_support::RunTarnwick;
+
+TEST(WindowCommand, NoDisplayFailsWithOneLineNamingHeadless) {
+    testing_support::TempDir data;
+    auto [rc, out] = RunTarnwick("--frames 5 --set audio.backend=silent --data-dir " + data.path(),
+                                 "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11");
+    EXPECT_NE(rc, 0);
+    size_t at = out.find("tarnwick: cannot open a window");
+    ASSERT_NE(at, std::string::npos) << out;
+    std::string line = out.substr(at, out.find('\n', at) - at);
+    EXPECT_NE(line.find("--headless"), std::string::npos) << line;
+    EXPECT_EQ(out.find("Ran "), std::string::npos) << "nothing ran headless instead";
+}
+
+// The PNG's own header: signature, then IHDR width and height (big endian).
+TEST(WindowCommand, ScreenshotWritesThePngOfTheWindow) {
+    eng::VirtualDisplay display(1280, 1024);
+    testing_support::TempDir data;
+    std::string shot = data.path() + "/shot.png";
+    auto [rc, out] = RunTarnwick("--screenshot " + shot + " --frames 3 --set audio.backend=silent --set window.width=400 "
+                                 "--set window.height=300 --data-dir " + data.path() + " --config " + data.path() +
+                                 "/settings.json");
+    ASSERT_EQ(rc, 0) << out;
+    EXPECT_NE(out.find("Screenshot of frame 3 written"), std::string::npos) << out;
+    std::ifstream in(shot, std::ios::binary);
+    std::vector<unsigned char> head(24);
+    in.read(reinterpret_cast<char*>(head.data()), 24);
+    ASSERT_TRUE(in) << "no PNG at " << shot;
+    EXPECT_EQ(std::vector<unsigned char>(head.begin(), head.begin() + 8),
+              (std::vector<unsigned char>{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}));
+    auto be32 = [&](int at) { return head[at] << 24 | head[at + 1] << 16 | head[at + 2] << 8 | head[at + 3]; };
+    EXPECT_EQ(be32(16), 400);
+    EXPECT_EQ(be32(20), 300);
+    // A bounded run leaves the remembered window alone.
+    EXPECT_FALSE(std::ifstream(data.path() + "/window.json").good());
+
+    auto [rcBad, outBad] = RunTarnwick("--headless --screenshot " + shot);
+    EXPECT_NE(rcBad, 0);
+    EXPECT_NE(outBad.find("needs the window"), std::string::npos) << outBad;
+}
+
+}  // namespace

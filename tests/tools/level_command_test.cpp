@@ -1,0 +1,153 @@
+// `tarnwick level` through the real executable: a tiny two-wave level played from a
+// script, checked through its event log and the stored progress it leaves.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/run_tarnwick.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+class LevelCommandTest : public ::testing::Test {
+protected:
+    std::string Write(const std::string& name, const std::string& text) {
+        std::string path = dir.path() + "/" + name;
+        std::ofstream(path) << text;
+        return path;
+    }
+    testing_support::RunResult Run(const std::string& args) {
+        return testing_support::RunTarnwick("--quiet --data-dir " + dir.path() + "/data " + args);
+    }
+    std::vector<nlohmann::json> Events(const std::string& path) {
+        std::vector<nlohmann::json> out;
+        std::ifstream in(path);
+        for (std::string l; std::getline(in, l);) out.push_back(nlohmann::json::parse(l));
+        return out;
+    }
+    static std::string Level() { return std::string(TARNWICK_SOURCE_DIR) + "/tests/tools/data/two_wave_level.json"; }
+
+    testing_support::TempDir dir;
+};
+
+TEST_F(LevelCommandTest, ATwoWaveLevelPlayedFromAScriptWritesItsEvents) {
+    std::string dump = dir.path() + "/paused-ui.txt";
+    std::string script = Write("two-waves.txt",
+                               "at 0.5 coin 1\n"  // 100 % progress: a level-up
+                               "at 1 take-card\n"
+                               "at 1.2 joystick 1 0\n"
+                               "at 1.6 release\n"
+                               "at 1.5 damage 25\n"  // shield 30 takes its cap of 10
+                               "at 2 pause\n"
+                               "at 2.5 dump-ui " + dump + "\n"
+                               "at 3 click ResumeButton\n"  // the Pause screen's own control
+                               "at 9 next-wave\n"
+                               "at 10 boss-killed\n"
+                               "until win\n");
+    std::string events = dir.path() + "/events.jsonl";
+    testing_support::RunResult r = Run("level 4 --script " + script + " --events " + events + " --level-file " + Level());
+    ASSERT_EQ(r.rc, 0) << r.out;
+    EXPECT_NE(r.out.find("level 4: the script's end was reached at 10 s"), std::string::npos) << r.out;
+
+    std::vector<nlohmann::json> all = Events(events);
+    // The level's own events frame the run: loaded first, completed before the win.
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all.front()["event"], "level_loaded");
+    EXPECT_EQ(all.front()["level"], 4);
+    EXPECT_EQ(all.front()["endless"], false);
+    bool completed = false, bossSpawned = false;  // level 4's own boss: the file names none
+    // The run's own events, in order (the other subsystems add theirs in between).
+    const std::vector<std::string> runEvents{"run_started", "wave_started", "coins_changed", "level_up",
+                                             "damage_taken", "paused",       "resumed",       "wave_ended",
+                                             "win",          "settlement"};
+    std::vector<nlohmann::json> log;
+    for (const auto& e : all) {
+        completed = completed || e["event"] == "level_completed";
+        bossSpawned = bossSpawned || e["event"] == "boss_spawned";
+        if (std::find(runEvents.begin(), runEvents.end(), e["event"].get<std::string>()) != runEvents.end())
+            log.push_back(e);
+    }
+    EXPECT_TRUE(completed);
+    EXPECT_TRUE(bossSpawned);
+    std::vector<std::string> names;
+    for (const auto& e : log) names.push_back(e["event"]);
+    EXPECT_EQ(names, (std::vector<std::string>{"run_started", "wave_started", "coins_changed", "level_up",
+                                               "damage_taken", "paused", "resumed", "wave_ended", "wave_started",
+                                               "win", "settlement"}));
+    ASSERT_EQ(log.size(), names.size());
+    for (size_t i = 1; i < all.size(); ++i) {
+        EXPECT_GE(all[i]["t"].get<double>(), all[i - 1]["t"].get<double>()) << i;
+        EXPECT_GE(all[i]["frame"].get<int>(), all[i - 1]["frame"].get<int>()) << i;
+    }
+    EXPECT_EQ(log[1]["wave"], 0);
+    EXPECT_EQ(log[1]["boss"], false);
+    EXPECT_EQ(log[2]["coins"], 100);
+    EXPECT_EQ(log[2]["t"], 0.5);
+    EXPECT_EQ(log[3]["level"], 2);
+    EXPECT_EQ(log[4]["amount"], 25.0);
+    EXPECT_EQ(log[4]["shield"], 20.0);
+    EXPECT_EQ(log[4]["hp"], 85.0);
+    // A 6 s wave (ticks of whole frames: a little longer), frozen for the card choice
+    // (0.5 s) and the pause (1 s and the frame the click takes).
+    EXPECT_NEAR(log[7]["t"].get<double>(), 7.6, 0.15);
+    EXPECT_EQ(log[7]["wave"], 0);
+    EXPECT_EQ(log[8]["wave"], 1);
+    EXPECT_EQ(log[8]["boss"], true);
+    EXPECT_EQ(log[8]["t"], 9.0);
+    EXPECT_EQ(log[10]["gems"], 5);  // one timed wave's reward
+    EXPECT_EQ(log[10]["score"], 0);
+
+    std::ifstream tree(dump);
+    std::stringstream text;
+    text << tree.rdbuf();
+    EXPECT_NE(text.str().find("Canvas"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("TimerText"), std::string::npos) << "the HUD\n" << text.str();
+
+    // The settlement is stored progress: the gems are there for the next launch.
+    testing_support::RunResult gems = Run("prefs get CK_CK");
+    EXPECT_EQ(gems.out, "5\n");
+    testing_support::RunResult level = Run("prefs get CK_LN");
+    EXPECT_EQ(level.out, "4\n");
+}
+
+TEST_F(LevelCommandTest, ExitStatusTellsHowTheRunEnded) {
+    std::string events = dir.path() + "/events.jsonl";
+    std::string bad = Write("bad.txt", "at 1 coin 2\nat 2 fly away\nuntil win\n");
+    testing_support::RunResult r = Run("level --script " + bad + " --events " + events + " --level-file " + Level());
+    EXPECT_EQ(r.rc, 2);
+    EXPECT_NE(r.out.find("bad.txt:2: unknown action 'fly'"), std::string::npos) << r.out;
+    EXPECT_FALSE(std::filesystem::exists(events));  // the run never started
+
+    std::string never = Write("never.txt", "until win\n");
+    r = Run("level --script " + never + " --max-seconds 3 --level-file " + Level());
+    EXPECT_EQ(r.rc, 3) << r.out;
+    EXPECT_NE(r.out.find("safety limit of 3 s"), std::string::npos) << r.out;
+
+    std::string lose = Write("lose.txt", "at 1 damage 500\nuntil lose\n");
+    r = Run("level --script " + lose + " --events " + events + " --level-file " + Level());
+    EXPECT_EQ(r.rc, 0) << r.out;
+    std::vector<nlohmann::json> lost = Events(events);
+    EXPECT_TRUE(std::any_of(lost.begin(), lost.end(), [](const auto& e) { return e["event"] == "lose"; }));
+    EXPECT_TRUE(std::none_of(lost.begin(), lost.end(), [](const auto& e) { return e["event"] == "settlement"; }));
+
+    std::string click = Write("click.txt", "at 1 click NoSuchButton\nuntil seconds 5\n");
+    r = Run("level --script " + click + " --level-file " + Level());
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_NE(r.out.find("line 1 (at 1 click NoSuchButton): no active UI element is named 'NoSuchButton'"),
+              std::string::npos)
+        << r.out;
+
+    for (const char* args : {"level --script", "level 0 --script x.txt", "level --script x.txt --max-seconds -1",
+                             "level --script x.txt --no-such-option"}) {
+        r = Run(args);
+        EXPECT_EQ(r.rc, 2) << args << "\n" << r.out;
+    }
+}
+
+}  // namespace
