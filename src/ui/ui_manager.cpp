@@ -10,6 +10,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/object.h"
+#include "platform/input/input_system.h"
 #include "run/state_manager.h"
 #include "ui/ui_service.h"
 
@@ -94,6 +95,17 @@ void UIManager::Start() {
     if (::UIService* screens = Screens()) screens->LoadOnlyUIByType(UIType::Game);
 }
 
+void UIManager::Update() {
+    eng::InputSystem* input = engine().GetSystem<eng::InputSystem>();
+    if (!input || !input->pausePressed()) return;
+    ::UIService* screens = UIService.get();
+    TogglableUI* pause = screens ? screens->GetTogglableUIByType(UIType::Pause) : nullptr;
+    if (pause && pause->UIRect && pause->UIRect->activeInHierarchy())
+        OnHitResume();
+    else
+        OnHitPause();
+}
+
 void UIManager::OnDestroy() {
     if (!subscribed_) return;
     if (StateManager* run = stateManager.get()) {
@@ -168,7 +180,9 @@ void UIManager::UpdateWaveText(int /*wave*/) {
     const std::string number = std::to_string(run->CurrentWave + 1);
     if (waveText.size() > 0) SetText(waveText[0], number);
     if (waveText.size() > 1)
-        SetText(waveText[1], number + (run->endlessMode ? std::string("/∞") : "/" + std::to_string(run->Waves.size())));
+        // Appended, not "/" + ...: GCC 12 at -O3 misreads that as an overlapping copy.
+        SetText(waveText[1], number + (run->endlessMode ? std::string("/∞")
+                                                        : std::string("/").append(std::to_string(run->Waves.size()))));
 }
 
 void UIManager::UpdateHealthBar(float /*takenDamage*/) {
