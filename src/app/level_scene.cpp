@@ -24,8 +24,6 @@ void BuildLevelScene(eng::Engine& e, const RunTuning& tuning, const LevelHudData
     e.CreateObject("TimeManager").AddComponent<TimeManager>();
     // Enemies: pool registrations, the spawner and the floating damage numbers.
     EnemyScene::AddToLevelScene(e, pool, ui.canvas);
-    // The HUD before the run, so it hears the run's first events.
-    BuildLevelHud(e, ui, hud);
     // The run: its fields are set before its Awake, as a scene sets them.
     tuning.ApplyTo(e.CreateObject("StateManager").AddComponent<StateManager>());
     // The hero, his guns, the camera rig and the joystick.
@@ -33,6 +31,9 @@ void BuildLevelScene(eng::Engine& e, const RunTuning& tuning, const LevelHudData
     // The maps and the loader, after the run: the loader's creation reads whether the
     // run is endless and hands it the level's waves before the run starts.
     LevelLoader::Create(e, levels);
+    // The HUD after the run: its start shows the values the run's start has set
+    // (the bars' maxima, a resumed run's coins and wave).
+    BuildLevelHud(e, ui, hud);
 }
 
 }  // namespace app
