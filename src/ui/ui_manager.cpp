@@ -85,7 +85,7 @@ void UIManager::Start() {
         run->onWaveUpdated.AddListener(this, [this](int wave) { UpdateWaveText(wave); });
         subscribed_ = true;
     }
-    // The run may have started first (and resumed a saved run): show what it holds.
+    // The run starts first (and may have resumed a saved run): show what it holds.
     UpdateCoinCount(run ? run->Coins : 0);
     if (run && run->CurrentWave >= 0) {
         UpdateWaveText(run->CurrentWave);
