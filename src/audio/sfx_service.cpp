@@ -41,6 +41,7 @@ void SFXService::ErrorDetection() const {
     std::vector<std::string> names;
     std::vector<int> counts;
     for (const auto& fx : soundEffects) {
+        if (!fx) continue;  // an empty slot of the table has no name; Play skips it too
         auto it = std::find(names.begin(), names.end(), fx->Name);
         if (it == names.end()) {
             names.push_back(fx->Name);
@@ -54,16 +55,16 @@ void SFXService::ErrorDetection() const {
         if (counts[i] > 1) duplicates += (duplicates.empty() ? "" : ", ") + names[i];
     if (!duplicates.empty()) eng::Log::Error("Duplicate SoundEffect names detected: " + duplicates);
 
-    bool anyEmpty = std::any_of(soundEffects.begin(), soundEffects.end(), [](const auto& fx) { return fx->Sounds.empty(); });
-    if (!anyEmpty) return;
+    auto noClips = [](const auto& fx) { return fx && fx->Sounds.empty(); };
+    if (std::none_of(soundEffects.begin(), soundEffects.end(), noClips)) return;
     eng::Log::Warning("SoundEffect(s) found without any sound tracks:");
     for (const auto& fx : soundEffects)
-        if (fx->Sounds.empty()) eng::Log::Warning("SoundEffect Name: " + fx->Name);
+        if (noClips(fx)) eng::Log::Warning("SoundEffect Name: " + fx->Name);
 }
 
 void SFXService::PlayOnStart() {
     for (const auto& fx : soundEffects) {
-        if (!fx->Settings.PlayOnStart) continue;
+        if (!fx || !fx->Settings.PlayOnStart) continue;
         SoundEffect& e = *fx;
         PlayOn(e.Name, [&e]() -> const eng::AudioClipRef& { return e.GetSound(true); },
                PlayerVolume(e.Settings.SoundType) * e.Settings.Volume, e.Settings.Pitch, e.Settings.Loop);

@@ -6,6 +6,10 @@
 //   set [--text|--int|--float|--bool] KEY VALUE   the typed write of the entry
 //   reset [KEY]           one entry, or all, back to the default
 // KEY is the key text ("CK_CK"). The store must not be in use by a running game.
+//
+// The store is opened as the game opens it (the pass phrase is checked) and gets
+// the game's first-launch initialisation before anything is read or written, so an
+// edit made before the first launch is kept by it.
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -16,16 +20,20 @@ class PrefsCommand {
 public:
     enum class Kind { Text, Int, Float, Bool };
 
-    // Opens the data folder's store (StorageSetup::OpenForGame) and the entries.
+    // Opens the data folder's store (StorageSetup::OpenForGame) and the entries, then
+    // runs the first-launch initialisation.
     PrefsCommand();
-    // Works on the installed store with these entries (tests).
+    // Works on the installed store with these entries (tests); initialises it too.
     explicit PrefsCommand(std::vector<StorageData> entries);
 
     // Each returns the exit code: 0 done, 1 failed (the message is on `err`).
+    // An entry with no stored value is listed as "<absent>".
     int List(std::ostream& out, std::ostream& err);
+    // An entry with no stored value prints the empty text.
     int Get(const std::string& key, std::ostream& out, std::ostream& err);
-    // VALUE is parsed with the kind's conversion in the device number format, then
-    // written with the typed Write (so --float 0.33333333333 stores 0.3333333).
+    // VALUE is parsed with the kind's conversion in the device number format and
+    // turned into the typed write's text (so --float 0.33333333333 stores 0.3333333);
+    // that text must then parse as the entry's own kind, or nothing is stored.
     int Set(Kind kind, const std::string& key, const std::string& value, std::ostream& err);
     // An empty key resets every entry, in one group.
     int Reset(const std::string& key, std::ostream& err);

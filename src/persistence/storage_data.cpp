@@ -5,6 +5,27 @@
 
 using Vantorel::CommonTools::StringExtensions;
 
+std::string_view ToString(StorageValueKind kind) {
+    switch (kind) {
+        case StorageValueKind::Text: return "text";
+        case StorageValueKind::Int: return "int";
+        case StorageValueKind::Float: return "float";
+        case StorageValueKind::Bool: return "bool";
+        case StorageValueKind::Array: return "array";
+    }
+    return "text";
+}
+
+void StorageData::CheckText(std::string_view text) const {
+    switch (kind) {
+        case StorageValueKind::Int: StringExtensions::ToInt(text); return;
+        case StorageValueKind::Float: StringExtensions::ToFloat(text); return;
+        case StorageValueKind::Bool: StringExtensions::ToBool(text); return;
+        case StorageValueKind::Text:
+        case StorageValueKind::Array: return;
+    }
+}
+
 const std::string& StorageData::Key() {
     if (useCustomKey) key = customKey;
     else key = std::string(StorageCommonKeys::GetStorageKey(commonKey));

@@ -23,6 +23,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// What an entry's readers parse its text as (the data file's "kind").
+enum class StorageValueKind { Text, Int, Float, Bool, Array };
+// "text", "int", "float", "bool", "array".
+std::string_view ToString(StorageValueKind kind);
+
 class StorageData {
 public:
     static constexpr std::string_view ArraySeparator = "&";
@@ -32,6 +37,7 @@ public:
     std::string customKey;
     std::string key;  // the effective key, refreshed on every access of Key()
     std::string defaultValue;
+    StorageValueKind kind = StorageValueKind::Text;
     bool isEncrypted = false;
     ::Encryption Encryption;
 
@@ -65,6 +71,11 @@ public:
     }
     // Stores defaultValue (encrypted if the entry is).
     void Reset();
+
+    // Throws Vantorel::CommonTools::FormatError when `text` (a stored text, before
+    // encryption) does not parse as the entry's kind with the conversion its readers
+    // use, in the device number format. Texts and arrays take any text.
+    void CheckText(std::string_view text) const;
 
     static std::string Join(const std::vector<std::string>& texts);
     static std::vector<std::string> Split(std::string_view text);

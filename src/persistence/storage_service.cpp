@@ -60,13 +60,18 @@ void StorageService::PrepareEncryption() {
 }
 
 void StorageService::InitCheck() {
-    eng::PreferenceStore& store = eng::PreferenceStore::Current();
-    if (store.GetInt(StorageCommonKeys::InitializationKey) != 0) return;
     StorageService* instance = Instance();
+    FirstLaunch((instance ? instance : this)->Data);
+}
+
+bool StorageService::FirstLaunch(std::vector<StorageData>& entries) {
+    eng::PreferenceStore& store = eng::PreferenceStore::Current();
+    if (store.GetInt(StorageCommonKeys::InitializationKey) != 0) return false;
     store.WriteGroup([&] {
-        (instance ? instance : this)->ResetAllSavedData();
+        for (StorageData& d : entries) d.Reset();
         store.SetInt(StorageCommonKeys::InitializationKey, 1);
     });
+    return true;
 }
 
 void StorageService::ResetAllSavedData() {
@@ -101,14 +106,19 @@ std::string StorageService::DefaultDataFile() {
 
 namespace {
 
+StorageValueKind ParseKind(const std::string& kind) {
+    for (StorageValueKind k : {StorageValueKind::Text, StorageValueKind::Int, StorageValueKind::Float,
+                               StorageValueKind::Bool, StorageValueKind::Array})
+        if (kind == ToString(k)) return k;
+    throw std::runtime_error("kind must be one of int, float, bool, text, array; got '" + kind + "'");
+}
+
 // Defaults are parsed in the invariant form: the data file is the same on every machine.
-void CheckDefault(const std::string& kind, const std::string& value) {
+void CheckDefault(StorageValueKind kind, const std::string& value) {
     const auto inv = Vantorel::CommonTools::NumberFormat::Invariant();
-    if (kind == "int") StringExtensions::ToInt(value, inv);
-    else if (kind == "float") StringExtensions::ToFloat(value, inv);
-    else if (kind == "bool") StringExtensions::ToBool(value);
-    else if (kind != "text" && kind != "array")
-        throw std::runtime_error("kind must be one of int, float, bool, text, array; got '" + kind + "'");
+    if (kind == StorageValueKind::Int) StringExtensions::ToInt(value, inv);
+    else if (kind == StorageValueKind::Float) StringExtensions::ToFloat(value, inv);
+    else if (kind == StorageValueKind::Bool) StringExtensions::ToBool(value);
 }
 
 StorageData ParseEntry(const nlohmann::json& j) {
@@ -125,7 +135,8 @@ StorageData ParseEntry(const nlohmann::json& j) {
         d.commonKey = *k;
     }
     d.defaultValue = j.value("defaultValue", std::string());
-    CheckDefault(j.at("kind").get<std::string>(), d.defaultValue);
+    d.kind = ParseKind(j.at("kind").get<std::string>());
+    CheckDefault(d.kind, d.defaultValue);
     if (j.contains("encryption")) {
         const nlohmann::json& e = j.at("encryption");
         d.isEncrypted = true;

@@ -29,6 +29,9 @@ public:
     // First-launch initialisation: when the integer preference "First" is 0, every
     // entry gets its default and "First" becomes 1, all in one group of writes.
     void InitCheck();
+    // The same initialisation of the process's store for `entries`, outside a scene
+    // (`tarnwick prefs` runs it before it reads or writes). True when it wrote.
+    static bool FirstLaunch(std::vector<StorageData>& entries);
     // Reset() on every entry, in list order.
     void ResetAllSavedData();
     // The first entry whose effective key equals the member's key text; nullptr if none.

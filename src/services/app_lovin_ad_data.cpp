@@ -155,9 +155,11 @@ void AppLovinAdData::OnAdDisplayedEvent(const std::string&, const eng::AdInfo&) 
 
 void AppLovinAdData::OnAdHiddenEvent(const std::string&, const eng::AdInfo&) {
     Resume();
+    // The entry's state is settled before the game's listeners run.
     if (adType == AdType::Rewarded && !RewardGranted) {
-        OnRewardAdDismissed.Invoke(rewardAdType);
+        RewardAdType purpose = rewardAdType;
         rewardAdType = RewardAdType::None;
+        OnRewardAdDismissed.Invoke(purpose);
         DebugLog("Ad dismissed");
     }
     RewardGranted = false;
@@ -170,8 +172,9 @@ void AppLovinAdData::OnAdReceivedRewardEvent(const std::string&, const eng::AdRe
     if (adType == AdType::Interstitial) throw AdNotSupportedError(kInterstitialRewardError);
     DebugLog("Rewarded ad received reward");
     RewardGranted = true;
-    OnGetAdReward.Invoke(rewardAdType);
+    RewardAdType purpose = rewardAdType;
     rewardAdType = RewardAdType::None;
+    OnGetAdReward.Invoke(purpose);
 }
 
 // [SECTION] Freezing

@@ -115,13 +115,23 @@ eng::Task<std::optional<InternetTime>> InternetUtils::GetTimeInfoAsync() {
     if (ip == info->end()) co_return std::nullopt;
     std::optional<std::string> json = co_await GetTimeAsync(ip->second);
     if (!json) co_return std::nullopt;
-    co_return eng::FromJson<InternetTime>(*json);
+    co_return ParseTimeAnswer(*json);
 }
 
 eng::Task<std::optional<InternetTime>> InternetUtils::GetCaliforniaTimeInfoAsync() {
     std::optional<std::string> json = co_await GetCaliforniaTimeAsync();
-    if (!json || json->empty()) co_return std::nullopt;
-    co_return eng::FromJson<InternetTime>(*json);
+    if (!json) co_return std::nullopt;
+    co_return ParseTimeAnswer(*json);
+}
+
+std::optional<InternetTime> InternetUtils::ParseTimeAnswer(const std::string& json) {
+    std::string whyNot;
+    std::optional<InternetTime> time = json.empty() ? std::nullopt : eng::FromJson<InternetTime>(json, whyNot);
+    // One line with the host and the fault; the answer itself may be large or private.
+    if (!time)
+        eng::Log::Warningf("{}the time answer from {} was dropped: {}", kTag, TimeHost(),
+                           json.empty() ? std::string("it is empty") : whyNot);
+    return time;
 }
 
 // [SECTION] Connectivity check

@@ -51,5 +51,8 @@ public:
 private:
     static IPInfo ParseCloudflareRes(const std::string& data);
     static eng::Task<std::optional<std::string>> GetBody(std::string url);
+    // The time answer as a record; none (with one warning naming the host and the
+    // fault) for an empty answer, text that is not a JSON object, or a wrong field.
+    static std::optional<InternetTime> ParseTimeAnswer(const std::string& json);
     eng::Task<> CheckInternetRoutine();
 };

@@ -70,17 +70,31 @@ TEST_F(SFXServiceTest, ThreeSourcesAreUsedInTurnAndAFreeOneAgainAfter) {
 }
 
 TEST_F(SFXServiceTest, BusySourcesAreSkippedAndALoopingOneIsNeverTaken) {
-    SFXService& s = Make({Effect("Menu", {song}, Music(1.0f)), Effect("Long", {longA, longB}, {})});
+    SFXService& s = Make({Effect("Menu", {song}, Music(1.0f)), Effect("Long", {longA}, {}),
+                          Effect("Other", {longB}, {})});
     s.Play("Menu");   // source 0, looping
     s.Play("Long");   // source 1
-    s.Play("Long");   // source 2
+    s.Play("Other");  // source 2
+    ASSERT_EQ(s.sourceCallCount, 3);
+    Frames(30);       // half a second into the long clips
     ASSERT_EQ(PlayingOn(s, 0), "song");
-    // All busy: the choice goes round all of them and then takes the next that does not loop.
-    for (int i = 0; i < 6; ++i) {
-        s.Play("Long");
-        EXPECT_NE(s.currentSourceIndex, 0) << "request " << i;
-        EXPECT_EQ(PlayingOn(s, 0), "song");
-    }
+    // All busy: the counter goes once round all three (and one more, n + 1 looks),
+    // then on to the next source that does not loop, whose sound is cut.
+    s.Play("Other");
+    EXPECT_EQ(s.currentSourceIndex, 1);
+    EXPECT_EQ(s.sourceCallCount, 8);  // 3 + (n + 1 = 4 busy looks) + 1
+    EXPECT_EQ(PlayingOn(s, 1), "lb");
+    EXPECT_FLOAT_EQ(Source(s, 1).time(), 0.0f) << "the long clip on source 1 was cut and restarted";
+    EXPECT_EQ(PlayingOn(s, 2), "lb");
+    EXPECT_GT(Source(s, 2).time(), 0.4f) << "source 2 plays on";
+    // The next request starts at source 2, finds every source busy again, skips the
+    // looping source 0 in the second round and takes source 1 once more.
+    s.Play("Long");
+    EXPECT_EQ(s.currentSourceIndex, 1);
+    EXPECT_EQ(s.sourceCallCount, 14);
+    EXPECT_EQ(PlayingOn(s, 0), "song");
+    EXPECT_EQ(PlayingOn(s, 1), "la");
+    EXPECT_EQ(PlayingOn(s, 2), "lb");
 }
 
 TEST_F(SFXServiceTest, WhenEverySourceLoopsNothingPlaysAndItIsLoggedOnce) {
@@ -191,8 +205,10 @@ TEST_F(SFXServiceTest, PauseAndReplaceTouchOnlyTheNamedEffect) {
 TEST_F(SFXServiceTest, StartReportsDuplicatesAndEmptyEffectsThenPlaysOnStart) {
     SoundSetting onStart;
     onStart.PlayOnStart = true;
-    SFXService& s = Make({Effect("Hit", {shortA}), Effect("Intro", {longA, longB}, onStart), Effect("Hit", {shortB}),
-                          Effect("Quiet", {}), Effect("Intro", {}), Effect("Menu", {song}, Music(1.0f))});
+    // An empty slot in the table (nullptr) is skipped by every step of the start.
+    SFXService& s = Make({Effect("Hit", {shortA}), nullptr, Effect("Intro", {longA, longB}, onStart),
+                          Effect("Hit", {shortB}), Effect("Quiet", {}), Effect("Intro", {}),
+                          Effect("Menu", {song}, Music(1.0f))});
     EXPECT_TRUE(log.Contains(eng::LogLevel::Error, "Duplicate SoundEffect names detected: Hit, Intro"));
     EXPECT_TRUE(log.Contains(eng::LogLevel::Warning, "SoundEffect(s) found without any sound tracks:"));
     EXPECT_TRUE(log.Contains(eng::LogLevel::Warning, "SoundEffect Name: Quiet"));

@@ -82,12 +82,18 @@ TEST(SoundTable, BadTableFilesAreReportedWithTheirEntry) {
     }
     EXPECT_THROW(eng::SoundBank::Parse(R"({"clips": {}, "effects": [{"Name": "X", "Settings": {"SoundType": "Loud"}}]})", "t"),
                  eng::SoundBankError);
+    // An effect that names no settings plays as the design asks: a random clip at full
+    // volume, once, as an effect.
     auto bank = eng::SoundBank::Parse(R"({"clips": {}, "effects": [{"Name": "Bare"}]})", "t");
-    const SoundSetting defaults;
     SoundTable t = SoundTable::FromBank(bank);
     ASSERT_EQ(t.effects.size(), 1u);
-    EXPECT_EQ(t.effects[0]->Settings.RandomPlay, defaults.RandomPlay);
-    EXPECT_EQ(t.effects[0]->Settings.Volume, defaults.Volume);
+    const SoundSetting& bare = t.effects[0]->Settings;
+    EXPECT_TRUE(bare.RandomPlay);
+    EXPECT_EQ(bare.Volume, 1.0f);
+    EXPECT_EQ(bare.Pitch, 1.0f);
+    EXPECT_FALSE(bare.Loop);
+    EXPECT_FALSE(bare.PlayOnStart);
+    EXPECT_EQ(bare.SoundType, SoundType::SFX);
     EXPECT_TRUE(t.effects[0]->Sounds.empty());
 }
 

@@ -10,6 +10,13 @@
 #include <sstream>
 #include <string>
 
+#include <filesystem>
+#include <map>
+#include <unistd.h>
+
+#include "persistence/storage_service.h"
+#include "persistence/storage_setup.h"
+#include "platform/core/settings.h"
 #include "platform/storage/sqlite_preference_store.h"
 #include "support/run_tarnwick.h"
 #include "support/temp_dir.h"
@@ -20,11 +27,185 @@ using Result = testing_support::RunResult;
 
 class Prefs : public ::testing::Test {
 protected:
-    Result Run(const std::string& args) {
-        return testing_support::RunTarnwick("--quiet --data-dir " + dir.path() + " " + args);
+    Result Run(const std::string& args, const std::string& prefix = "") {
+        return testing_support::RunTarnwick("--quiet --data-dir " + dir.path() + " " + args, prefix);
+    }
+    std::string StorePath() const { return eng::SqlitePreferenceStore::PathIn(dir.path()); }
+    // Every stored key with its raw (possibly encrypted) text.
+    std::map<std::string, std::string> Snapshot() const {
+        auto store = eng::SqlitePreferenceStore::Open(StorePath());
+        std::map<std::string, std::string> out;
+        for (const std::string& k : store->Keys())
+            out[k] = store->HasKey(k) && store->GetString(k, "\x01") == "\x01" ? std::to_string(store->GetInt(k))
+                                                                             : store->GetString(k);
+        return out;
     }
     testing_support::TempDir dir;
 };
+
+// Two runs of the executable at the same moment.
+std::pair<Result, Result> RunTogether(const std::string& a, const std::string& b) {
+    const char* exe = std::getenv("TARNWICK_EXE");
+    std::string path = exe ? exe : TARNWICK_BINARY_DIR "/tarnwick";
+    FILE* pa = popen((path + " " + a + " 2>&1").c_str(), "r");
+    FILE* pb = popen((path + " " + b + " 2>&1").c_str(), "r");
+    auto finish = [](FILE* p) {
+        Result r{-1, ""};
+        if (!p) return r;
+        std::array<char, 512> buf{};
+        while (fgets(buf.data(), static_cast<int>(buf.size()), p)) r.out += buf.data();
+        int status = pclose(p);
+        r.rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return r;
+    };
+    Result ra = finish(pa);
+    return {ra, finish(pb)};
+}
+
+TEST_F(Prefs, EditsBeforeTheFirstLaunchAreKeptByIt) {
+    Result set = Run("prefs set --int CK_CK 500");
+    ASSERT_EQ(set.rc, 0) << set.out;
+    ASSERT_EQ(Run("--headless --frames 1").rc, 0);
+    EXPECT_EQ(Run("prefs get CK_CK").out, "500\n") << "the first launch kept the edit";
+    EXPECT_EQ(Run("prefs get CK_SS").out, "1\n") << "and wrote the other defaults";
+
+    // A never-launched folder lists its defaults, nothing unreadable.
+    testing_support::TempDir fresh;
+    Result list = testing_support::RunTarnwick("--quiet --data-dir " + fresh.path() + " prefs list");
+    EXPECT_EQ(list.rc, 0) << list.out;
+    EXPECT_EQ(list.out.find("unreadable"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("CK_RA = 0\n"), std::string::npos) << list.out;
+
+    // An entry the store never got (added to the data file after the first launch).
+    eng::SqlitePreferenceStore::Open(StorePath())->DeleteKey("CK_RA");
+    list = Run("prefs list");
+    EXPECT_EQ(list.rc, 0) << list.out;
+    EXPECT_NE(list.out.find("CK_RA = <absent>\n"), std::string::npos) << list.out;
+    Result get = Run("prefs get CK_RA");
+    EXPECT_EQ(get.rc, 0);
+    EXPECT_EQ(get.out, "\n");
+}
+
+TEST_F(Prefs, AWrongOrMalformedPassPhraseIsRefusedAndNothingIsWritten) {
+    ASSERT_EQ(Run("--headless --frames 1").rc, 0);
+    ASSERT_EQ(Run("prefs set --int CK_CK 42").rc, 0);
+    const auto before = Snapshot();
+    const std::string stale = "TARNWICK_STORAGE_PASS_PHRASE=StaleStalePhraseFromLastYearX";
+    for (const char* args : {"prefs set --int CK_CK 7", "prefs list", "--headless --frames 1"}) {
+        Result r = Run(args, stale);
+        EXPECT_EQ(r.rc, 1) << args << ": " << r.out;
+        EXPECT_NE(r.out.find("does not match"), std::string::npos) << args << ": " << r.out;
+        EXPECT_NE(r.out.find("storage.pass_phrase"), std::string::npos) << args << ": " << r.out;
+        EXPECT_EQ(r.out.find("Ran 1 frames"), std::string::npos) << args;
+    }
+    EXPECT_EQ(Snapshot(), before);
+
+    Result malformed = Run("--set storage.pass_phrase=hunter2 prefs list");
+    EXPECT_EQ(malformed.rc, 1);
+    EXPECT_NE(malformed.out.find("must be 29 ASCII letters"), std::string::npos) << malformed.out;
+    EXPECT_EQ(malformed.out.find("hunter2"), std::string::npos) << "the phrase is never shown";
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(Run("prefs get CK_CK").out, "42\n");
+}
+
+// A store written before it kept a check value: the phrase must read its values first.
+TEST(PassPhraseCheck, AStoreWithoutACheckValueTakesOnlyAPhraseThatReadsIt) {
+    testing_support::TempDir dir;
+    const std::string right = "QuietRiverUnderPaleMoonlightX", wrong = "StaleStalePhraseFromLastYearX";
+    auto store = eng::SqlitePreferenceStore::Open(eng::SqlitePreferenceStore::PathIn(dir.path()));
+    std::vector<StorageData> entries = StorageService::LoadData(StorageService::DefaultDataFile());
+    for (StorageData& d : entries)
+        if (d.isEncrypted) {
+            d.Encryption.SecretKey = right;
+            store->SetString(d.Key(), d.Encryption.Encrypt("3"));
+        }
+    store->SetString("CK_CK", "damaged, as one value may be");
+    EXPECT_THROW(StorageSetup::VerifyPassPhrase(*store, wrong, "the test"), std::runtime_error);
+    EXPECT_FALSE(store->GetMeta("pass_phrase_check")) << "nothing written for a refused phrase";
+    StorageSetup::VerifyPassPhrase(*store, right, "the test");
+    ASSERT_TRUE(store->GetMeta("pass_phrase_check"));
+    EXPECT_EQ(store->GetMeta("pass_phrase_check")->find(right), std::string::npos);
+    try {
+        StorageSetup::VerifyPassPhrase(*store, wrong, "the test");
+        ADD_FAILURE() << "the wrong phrase was taken";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("does not match"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(store->Keys().size() >= 2u && store->GetMeta("pass_phrase_check"));
+}
+
+struct KindCase {
+    const char* name;
+    const char* args;
+    const char* key;
+    const char* stored;  // the value afterwards; nullptr: refused, unchanged
+};
+
+void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name; }
+
+class PrefsKinds : public Prefs, public testing::WithParamInterface<KindCase> {};
+
+TEST_P(PrefsKinds, AValueMustParseAsTheEntrysKind) {
+    const KindCase& c = GetParam();
+    ASSERT_EQ(Run("--headless --frames 1").rc, 0);
+    const std::string old = Run(std::string("prefs get ") + c.key).out;
+    Result r = Run(std::string("prefs set ") + c.args);
+    const std::string now = Run(std::string("prefs get ") + c.key).out;
+    if (c.stored) {
+        EXPECT_EQ(r.rc, 0) << r.out;
+        EXPECT_EQ(now, std::string(c.stored) + "\n");
+        return;
+    }
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_NE(r.out.find(std::string(c.key) + " was not changed"), std::string::npos) << r.out;
+    EXPECT_EQ(now, old);
+    EXPECT_EQ(Run("--headless --frames 1").rc, 0) << "the next launch reads it";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PrefsKinds,
+    testing::Values(KindCase{"TextIntoAnInt", "CK_SC abc", "CK_SC", nullptr},
+                    KindCase{"TextIntoAFloat", "CK_SS loud", "CK_SS", nullptr},
+                    KindCase{"BoolIntoAnInt", "--bool CK_LN true", "CK_LN", nullptr},
+                    KindCase{"IntIntoAFloat", "--int CK_SS 2", "CK_SS", "2"},
+                    KindCase{"TextThatIsABool", "PS_EM true", "PS_EM", "true"},
+                    KindCase{"AnyTextIntoAText", "--int CK_PN 12", "CK_PN", "12"}),
+    [](const testing::TestParamInfo<KindCase>& i) { return std::string(i.param.name); });
+
+TEST_F(Prefs, AnEmptyStoreFileBesideAPassPhraseIsDamagedAndKept) {
+    ASSERT_EQ(Run("--headless --frames 1").rc, 0);
+    std::filesystem::resize_file(StorePath(), 0);
+    for (const char* args : {"prefs list", "--headless --frames 1"}) {
+        Result r = Run(args);
+        EXPECT_EQ(r.rc, 1) << args << ": " << r.out;
+        EXPECT_NE(r.out.find("is damaged"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(StorePath()), std::string::npos) << r.out;
+    }
+    EXPECT_EQ(std::filesystem::file_size(StorePath()), 0u) << "nothing was written over it";
+}
+
+TEST_F(Prefs, TwoEditsAtTheSameMomentBothLand) {
+    ASSERT_EQ(Run("--headless --frames 1").rc, 0);
+    const std::string base = "--quiet --data-dir " + dir.path() + " prefs set --int ";
+    for (int i = 1; i <= 12; ++i) {
+        auto [a, b] = RunTogether(base + "CK_SC " + std::to_string(i), base + "PS_CW " + std::to_string(i));
+        ASSERT_EQ(a.rc, 0) << "trial " << i << ": " << a.out;
+        ASSERT_EQ(b.rc, 0) << "trial " << i << ": " << b.out;
+        EXPECT_EQ(Run("prefs get CK_SC").out, std::to_string(i) + "\n");
+        EXPECT_EQ(Run("prefs get PS_CW").out, std::to_string(i) + "\n");
+    }
+}
+
+TEST_F(Prefs, AReadOnlyStoreNamesTheRealCause) {
+    ASSERT_EQ(Run("--headless --frames 1").rc, 0);
+    ASSERT_EQ(::chmod(StorePath().c_str(), 0400), 0);
+    // Root writes anything; without that capability root is held to the file's mode.
+    const std::string asOwner = ::geteuid() == 0 ? "setpriv --bounding-set=-dac_override,-dac_read_search" : "";
+    Result r = Run("prefs list", asOwner);
+    EXPECT_EQ(r.rc, 1) << r.out;
+    EXPECT_NE(r.out.find("the file is read-only for you"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("not an error"), std::string::npos) << r.out;
+}
 
 TEST_F(Prefs, ListGetSetResetThroughTheEntries) {
     ASSERT_EQ(Run("--headless --frames 1").rc, 0);  // a first launch writes the defaults
@@ -85,7 +266,8 @@ TEST_F(Prefs, TamperedValueIsReportedAndKept) {
     EXPECT_NE(get.out.find("'CK_CK' cannot be decrypted"), std::string::npos) << get.out;
     Result list = Run("prefs list");
     EXPECT_EQ(list.rc, 1);
-    EXPECT_NE(list.out.find("CK_CK = <unreadable>"), std::string::npos);
+    EXPECT_NE(list.out.find("\nCK_CK = <unreadable>\n"), std::string::npos) << list.out;
+    EXPECT_EQ(list.out.find("CK_CK = CK_CK"), std::string::npos) << "the key is printed once";
     EXPECT_NE(list.out.find("CK_SC = 0"), std::string::npos);
     // The game still starts; the stored text is left for a fix.
     EXPECT_EQ(Run("--headless --frames 1").rc, 0);

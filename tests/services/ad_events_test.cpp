@@ -49,6 +49,10 @@ struct WatchCase {
     bool tooEarly;    // the closed-too-early toast
 };
 
+// A failing case is reported by its name, not by its bytes.
+void PrintTo(const WatchCase& c, std::ostream* os) { *os << c.name; }
+
+
 class AdEventsCases : public AdEventsTest, public testing::WithParamInterface<WatchCase> {};
 
 TEST_P(AdEventsCases, OnlyRegularShowingsCountOrToast) {
@@ -78,6 +82,38 @@ TEST_F(AdEventsTest, EveryRegularRewardCounts) {
     }
     EXPECT_EQ(WatchedAds(), 3);
     EXPECT_EQ(storage->GetData(StorageCommonKeyType::RewardAd)->Read(), "3");
+}
+
+// The stored count cannot be read: counting the reward fails in the listener, and
+// the game must still come back from the ad, sound and all, and show the next one.
+TEST_F(AdEventsTest, ADamagedCountNeverLeavesTheGameFrozen) {
+    SFXService* sound = &MakeSoundWithMusic();
+    Ready();
+    sound->Play("MenuMusic");
+    int heard = 0;  // another listener of the SDK, subscribed after the entries
+    provider->rewardedCallbacks.onAdReceivedReward.AddListener(
+        this, [&](const std::string&, const eng::AdReward&, const eng::AdInfo&) { ++heard; });
+    std::vector<RewardAdType> rewards;  // another listener of the entry, after AdEvents
+    RewardedEntry().OnGetAdReward.AddListener(this, [&](RewardAdType t) { rewards.push_back(t); });
+    Store().SetString("CK_RA", "not a number");
+
+    for (int showing = 1; showing <= 2; ++showing) {
+        SCOPED_TRACE(showing);
+        ASSERT_TRUE(RewardedEntry().IsAdReady());
+        Watch(AdShowStep::Watch(), RewardAdType::Regular);
+        EXPECT_FALSE(provider->screen().has_value()) << "the ad closed";
+        EXPECT_FLOAT_EQ(E().time().timeScale, 1.0f);
+        EXPECT_FLOAT_EQ(sound->SFXVolume, 0.7f);
+        EXPECT_FLOAT_EQ(sound->MusicVolume, 0.4f);
+        EXPECT_FLOAT_EQ(sound->audioSources[0]->volume(), 0.4f);
+        EXPECT_EQ(heard, showing);
+        EXPECT_EQ(rewards, std::vector<RewardAdType>(static_cast<size_t>(showing), RewardAdType::Regular));
+        EXPECT_EQ(RewardedEntry().rewardAdType, RewardAdType::None);
+        Seconds(kLoadDelay + 0.1);
+    }
+    EXPECT_EQ(log.Count("The input string is not a valid integer."), 2);
+    EXPECT_EQ(Store().GetString("CK_RA"), "not a number") << "the damaged value is left for a fix";
+    SFXService::ClearInstance();
 }
 
 TEST_F(AdEventsTest, RemovedWithItsSceneItNoLongerListens) {

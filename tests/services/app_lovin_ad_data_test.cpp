@@ -87,6 +87,10 @@ struct ShowCase {
     bool grantedAfter = false;  // a late reward is left granted until the next showing
 };
 
+// A failing case is reported by its name, not by its bytes.
+void PrintTo(const ShowCase& c, std::ostream* os) { *os << c.name; }
+
+
 class RewardedShowings : public AdEntryTest, public testing::WithParamInterface<ShowCase> {};
 
 TEST_P(RewardedShowings, RaiseOneEventWithThePurposeAndClearIt) {
@@ -128,21 +132,7 @@ TEST_F(AdEntryTest, TheGameIsFrozenWhileTheAdShowsEvenIfItWasPausedBefore) {
 }
 
 TEST_F(AdEntryTest, SoundIsSilentWhileTheAdShowsAndTheStoredVolumesReturn) {
-    SFXService::ClearInstance();
-    auto clip = std::make_shared<eng::AudioClip>("song", std::vector<float>(8000, 0.1f), 1000);
-    auto music = std::make_shared<SoundEffect>();
-    music->Name = "MenuMusic";
-    music->Sounds = {clip};
-    music->Settings.SoundType = SoundType::Music;
-    music->Settings.Loop = true;
-    SFXService* sound = nullptr;
-    E().Build([&] {
-        eng::Object& o = E().CreateObject("SFXService");
-        o.AddComponent<eng::AudioSource>();
-        o.AddComponent<eng::AudioSource>();
-        sound = &o.AddComponent<SFXService>();
-        sound->soundEffects = {music};
-    });
+    SFXService* sound = &MakeSoundWithMusic();
     AppLovinAdData& ad = ReadyRewarded();
     sound->Play("MenuMusic");
     eng::AudioSource& musicSource = *sound->audioSources[0];

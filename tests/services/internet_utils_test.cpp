@@ -188,6 +188,51 @@ TEST_F(InternetUtilsTest, TimeByAddressAsksWithTheEncodedTraceAddress) {
     EXPECT_EQ(requests.size(), 2u);
 }
 
+TEST_F(InternetUtilsTest, ABadTimeAnswerIsDroppedWithOneLineNamingTheHostAndTheFault) {
+    std::string body;
+    std::mutex m;
+    std::string host = Serve("T", "/api/Time/current/zone", [&](const eng::HttpServerRequest&) {
+                           std::lock_guard<std::mutex> lock(m);
+                           return eng::HttpServerReply{200, "application/json", body};
+                       }).baseUrl();
+    eng::Settings::Global().Set("net.time_host", host);
+    struct Case {
+        std::string answer;
+        std::string fault;
+    };
+    const std::string secret = "SECRET-PART-OF-THE-ANSWER";
+    const std::vector<Case> cases = {
+        {"<html>" + secret + "</html>", "not valid JSON (at byte 1)"},
+        {"[\"" + secret + "\"]", "not a JSON object"},
+        {R"({"year": ")" + secret + R"(", "month": 7})", "field 'year' is not a whole number in range"},
+        {R"({"year": 2024, "dstActive": "yes", "timeZone": ")" + secret + R"("})",
+         "field 'dstActive' is not true or false"},
+        {"", "it is empty"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        {
+            std::lock_guard<std::mutex> lock(m);
+            body = c.answer;
+        }
+        log.Clear();
+        EXPECT_FALSE(Await(InternetUtils::GetCaliforniaTimeInfoAsync()));
+        ASSERT_EQ(log.entries().size(), 1u);
+        const std::string& line = log.entries()[0].text;
+        EXPECT_NE(line.find("the time answer from " + host + " was dropped: " + c.fault), std::string::npos) << line;
+        EXPECT_EQ(line.find(secret), std::string::npos) << "the answer itself is never logged";
+    }
+    {
+        std::lock_guard<std::mutex> lock(m);
+        body = R"({"year": 2024, "dstActive": true})";
+    }
+    log.Clear();
+    auto t = Await(InternetUtils::GetCaliforniaTimeInfoAsync());
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->year, 2024);
+    EXPECT_TRUE(log.entries().empty());
+}
+
 TEST_F(InternetUtilsTest, EngineShutdownWithACheckAndATimeUpdateInFlightIsClean) {
     gate.Close();
     SetTraceHosts({Serve("A", "/cdn-cgi/trace", [&](const eng::HttpServerRequest&) {

@@ -15,6 +15,7 @@
 #include "services/internet_time.h"
 #include "support/engine_fixture.h"
 #include "support/net_support.h"
+#include "support/run_tarnwick.h"
 
 extern char** environ;
 
@@ -63,6 +64,22 @@ protected:
 
     pid_t pid = -1;
 };
+
+// Two stand-ins on one port would each get some of the requests.
+TEST_F(ServeTimeCommandTest, APortInUseIsRefused) {
+    int port = Launch({"serve-time", "--port", "0"});
+    ASSERT_GT(port, 0);
+    // Refused at once; one that listens would run until `timeout` ends it (exit 124).
+    testing_support::RunResult second =
+        testing_support::RunTarnwick("serve-time --port " + std::to_string(port), "timeout 10");
+    EXPECT_EQ(second.rc, 1) << second.out;
+    EXPECT_NE(second.out.find("cannot listen on 127.0.0.1:" + std::to_string(port) + ": the port is in use"),
+              std::string::npos)
+        << second.out;
+    EXPECT_EQ(second.out.find("serving the time service"), std::string::npos) << second.out;
+    eng::HttpServer inProcess;
+    EXPECT_THROW(inProcess.Start(port), std::runtime_error);
+}
 
 TEST_F(ServeTimeCommandTest, AnswersTheTimeServiceAndTheTraceFromAFixedStart) {
     int port = Launch({"serve-time", "--port", "0", "--at", "2024-03-10T01:59:58"});

@@ -65,8 +65,12 @@ TEST_F(TextAnimationTest, TargetZeroShowsNoCounting) {
 TEST_F(TextAnimationTest, WaitsOnGameTimeAndKeepsItsValueWhenShownAgain) {
     TextAnimation& t = Counter(5);
     E().SetTimeScale(0.0f);
-    EXPECT_TRUE(Watch(t, 0.0).empty());
-    Seconds(2.0);
+    // Two seconds of frames at time scale 0 (Watch follows game time, which stands still).
+    const eng::Text& text = *t.GetComponent<eng::Text>();
+    for (int frame = 0; frame < 120; ++frame) {
+        Frame();
+        ASSERT_EQ(text.text, "0") << "frame " << frame;
+    }
     EXPECT_EQ(t.currentValue, 0);
     E().SetTimeScale(1.0f);
     Seconds(1.1);

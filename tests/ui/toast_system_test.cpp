@@ -84,9 +84,19 @@ TEST_F(ToastSystemTest, ToastsSlideAndExpireWhileTheGameIsPaused) {
 TEST_F(ToastSystemTest, CloseFadesTheToastAway) {
     toasts->PushToast("Bye");
     Seconds(1.0);
+    eng::WeakRef<ToastItem> item = &Item(0);
     Item(0).Close();
-    Seconds(0.7);
+    // The text fades at 2 per second and the toast goes once it is down to 0.1.
+    Seconds(0.2);
+    ASSERT_EQ(toasts->toastQueue.size(), 1u) << "closing fades the toast, it does not remove it at once";
+    const float faded = Item(0).text->color.a;
+    EXPECT_NEAR(faded, 0.6f, 0.05f);
+    Seconds(0.15);
+    ASSERT_EQ(toasts->toastQueue.size(), 1u);
+    EXPECT_LT(Item(0).text->color.a, faded);
+    Seconds(0.35);
     EXPECT_TRUE(toasts->toastQueue.empty());
+    EXPECT_FALSE(item);
 }
 
 // The panel sits at world (540, 1712) .. bottom edge, 900 wide and 108 tall.

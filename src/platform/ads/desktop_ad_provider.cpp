@@ -196,14 +196,16 @@ void DesktopAdProvider::Show(AdFormat format, const std::string& adUnitId, const
 void DesktopAdProvider::CountdownDone(uint64_t id) {
     if (showing_ != id || !screen_ || screen_->countdownDone) return;
     screen_->countdownDone = true;
+    // The close is scheduled before the reward is raised: whatever its listeners do,
+    // the ad still closes.
+    if (options_.mode == Mode::Desktop && options_.autoClose >= 0.0f)
+        After(options_.autoClose, [this, id] {
+            if (showing_ == id && screen_) Close();
+        });
     if (screen_->format == AdFormat::Rewarded) {
         std::string unit = screen_->adUnitId;
         rewardedCallbacks.onAdReceivedReward.Invoke(unit, AdReward{"reward", 1}, InfoFor(AdFormat::Rewarded, unit));
     }
-    if (options_.mode == Mode::Desktop && options_.autoClose >= 0.0f && screen_)
-        After(options_.autoClose, [this, id] {
-            if (showing_ == id && screen_) Close();
-        });
 }
 
 int DesktopAdProvider::SecondsLeft() const {
@@ -220,13 +222,15 @@ void DesktopAdProvider::Close() {
 void DesktopAdProvider::CloseScreen(bool rewardAfterHidden) {
     Screen closed = *screen_;
     screen_.reset();
-    onScreenClosed.Invoke();
+    // The hidden callback (which unfreezes the game) is scheduled before anyone hears
+    // of the close.
     After(0.0, [this, closed, rewardAfterHidden] {
         CallbacksOf(closed.format).onAdHidden.Invoke(closed.adUnitId, InfoFor(closed.format, closed.adUnitId));
         if (rewardAfterHidden && closed.format == AdFormat::Rewarded)
             rewardedCallbacks.onAdReceivedReward.Invoke(closed.adUnitId, AdReward{"reward", 1},
                                                         InfoFor(closed.format, closed.adUnitId));
     });
+    onScreenClosed.Invoke();
 }
 
 // [SECTION] Draws (splitmix64: small, and the same on every machine)

@@ -23,6 +23,7 @@ const char* ToString(HttpResult r) {
         case HttpResult::ConnectionError: return "connection error";
         case HttpResult::Timeout: return "timeout";
         case HttpResult::HttpError: return "HTTP error";
+        case HttpResult::TooLarge: return "answer too large";
     }
     return "?";
 }
@@ -47,10 +48,8 @@ void GlobalInit() {
     });
 }
 
-size_t AppendBody(char* data, size_t size, size_t count, void* user) {
-    static_cast<std::string*>(user)->append(data, size * count);
-    return size * count;
-}
+// The URL without its query, for the log: a query may carry an address.
+std::string ForLog(const std::string& url) { return url.substr(0, url.find('?')); }
 
 }  // namespace
 
@@ -59,8 +58,22 @@ struct HttpClient::Impl {
         CURL* easy = nullptr;
         std::shared_ptr<HttpOperation> op;
         std::string body;
+        size_t maxBody = kDefaultMaxBodyBytes;
+        bool tooLarge = false;
         std::array<char, CURL_ERROR_SIZE> error{};
     };
+    // libcurl hands over the answer already unpacked, a piece at a time: the limit
+    // counts what the game would hold, and the transfer stops at the first piece past it.
+    static size_t AppendBody(char* data, size_t size, size_t count, void* user) {
+        auto* p = static_cast<Pending*>(user);
+        const size_t n = size * count;
+        if (n > p->maxBody - p->body.size()) {
+            p->tooLarge = true;
+            return 0;  // anything but n aborts the transfer
+        }
+        p->body.append(data, n);
+        return n;
+    }
     CURLM* multi = nullptr;
     std::map<CURL*, std::unique_ptr<Pending>> pending;
 
@@ -94,7 +107,10 @@ std::shared_ptr<HttpOperation> HttpClient::Get(const std::string& url) {
 }
 
 std::shared_ptr<HttpOperation> HttpClient::Get(const std::string& url, float timeoutSeconds) {
+    const int maxBody = Settings::Global().GetInt("net.max_body_bytes", static_cast<int>(kDefaultMaxBodyBytes));
+    if (maxBody < 1) throw SettingsError("setting 'net.max_body_bytes' must be a positive number of bytes");
     auto p = std::make_unique<Impl::Pending>();
+    p->maxBody = static_cast<size_t>(maxBody);
     p->op = std::make_shared<HttpOperation>(url);
     p->easy = curl_easy_init();
     if (!p->easy) throw std::runtime_error("libcurl: cannot create a request for " + url);
@@ -110,8 +126,10 @@ std::shared_ptr<HttpOperation> HttpClient::Get(const std::string& url, float tim
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(e, CURLOPT_USERAGENT, "tarnwick/" TARNWICK_VERSION);
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &AppendBody);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, &p->body);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::AppendBody);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, p.get());
+    // An announced length past the limit is refused before anything is read.
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(p->maxBody));
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, p->error.data());
     // Whole milliseconds, rounded up: a limit below 1 ms must not become 0 (no limit).
     // A limit too large to count (or infinite) is none.
@@ -156,6 +174,12 @@ void HttpClient::PreUpdate() {
             } else {
                 r.result = HttpResult::Success;
             }
+        } else if (p.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+            r.result = HttpResult::TooLarge;
+            r.error = "the answer is larger than " + std::to_string(p.maxBody) + " bytes (net.max_body_bytes)";
+            p.body.clear();
+            p.body.shrink_to_fit();
+            Log::Warningf("HTTP GET {}: {}; the request failed", ForLog(p.op->url()), r.error);
         } else {
             r.result = code == CURLE_OPERATION_TIMEDOUT ? HttpResult::Timeout : HttpResult::ConnectionError;
             r.error = p.error[0] ? std::string(p.error.data()) : std::string(curl_easy_strerror(code));

@@ -7,7 +7,9 @@
 //
 // TLS peers are verified (certificate chain and host name) against the system's
 // certificate store; only http and https are spoken, redirects included. Every
-// request has a time limit (setting "net.timeout_seconds").
+// request has a time limit (setting "net.timeout_seconds") and a size limit on its
+// answer, counted after decompression (setting "net.max_body_bytes", 1 MiB), so an
+// answer can cost neither unbounded memory nor a long frame, and parsing it is bounded.
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -24,6 +26,7 @@ enum class HttpResult {
     ConnectionError,  // DNS, refused or reset connection, TLS or certificate failure, bad URL
     Timeout,          // no complete response within the time limit
     HttpError,        // a response with an error status (400 and above); body and status are kept
+    TooLarge,         // the answer (unpacked) passed the size limit; its body is dropped
 };
 const char* ToString(HttpResult r);
 
@@ -66,7 +69,9 @@ public:
     // Starts a GET with the time limit of the setting "net.timeout_seconds" (10).
     std::shared_ptr<HttpOperation> Get(const std::string& url);
     // timeoutSeconds <= 0 (or beyond about 24 days): no time limit; below 1 ms counts as 1 ms.
+    // The size limit is the setting "net.max_body_bytes" (1 MiB) when the request starts.
     std::shared_ptr<HttpOperation> Get(const std::string& url, float timeoutSeconds);
+    static constexpr size_t kDefaultMaxBodyBytes = 1024 * 1024;
     size_t inFlight() const;
 
     void PreUpdate() override;

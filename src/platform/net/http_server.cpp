@@ -2,6 +2,10 @@
 
 #include <httplib.h>
 
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 #include <thread>
 
@@ -16,6 +20,13 @@ HttpServer::HttpServer() : impl_(std::make_unique<Impl>()) {
     // One request per connection: a client's idle kept-alive connection would
     // otherwise hold Stop() for the keep-alive timeout.
     impl_->server.set_keep_alive_max_count(1);
+    // The library's default, SO_REUSEPORT, lets a second server listen on a port in
+    // use and take half of its requests. SO_REUSEADDR alone only allows a restart
+    // while old connections wait out their close.
+    impl_->server.set_socket_options([](socket_t sock) {
+        int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    });
 }
 
 HttpServer::~HttpServer() { Stop(); }
@@ -34,17 +45,25 @@ void HttpServer::Get(const std::string& path, Handler handler) {
         r.remoteAddress = req.remote_addr;
         HttpServerReply reply = handler(r);
         res.status = reply.status;
+        for (const auto& [name, value] : reply.headers) res.set_header(name, value);
         res.set_content(reply.body, reply.contentType.c_str());
     });
 }
 
 int HttpServer::Start(int port) {
+    errno = 0;
     if (port == 0) {
         port_ = impl_->server.bind_to_any_port("127.0.0.1");
     } else {
         port_ = impl_->server.bind_to_port("127.0.0.1", port) ? port : -1;
     }
-    if (port_ <= 0) throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port));
+    if (port_ <= 0) {
+        const int err = errno;
+        throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port) +
+                                 (err == EADDRINUSE ? std::string(": the port is in use; choose another one")
+                                  : err        ? std::string(": ") + std::strerror(err)
+                                               : std::string()));
+    }
     impl_->thread = std::thread([this] { impl_->server.listen_after_bind(); });
     // Stop() only ends a running server; wait until it runs so a quick Stop cannot be lost.
     while (!impl_->server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));

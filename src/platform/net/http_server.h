@@ -19,6 +19,7 @@ struct HttpServerReply {
     int status = 200;
     std::string contentType = "text/plain";
     std::string body;
+    std::map<std::string, std::string> headers = {};  // more response headers ("Content-Encoding")
 };
 
 class HttpServer {

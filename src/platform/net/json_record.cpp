@@ -9,6 +9,7 @@ namespace eng {
 
 struct JsonObjectReader::Impl {
     nlohmann::json root;
+    std::string error;
     const nlohmann::json* Find(const char* key) const {
         auto it = root.find(key);
         return it == root.end() ? nullptr : &*it;
@@ -19,9 +20,23 @@ JsonObjectReader::JsonObjectReader() : impl_(std::make_unique<Impl>()) {}
 JsonObjectReader::~JsonObjectReader() = default;
 
 bool JsonObjectReader::Parse(std::string_view text) {
-    impl_->root = nlohmann::json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-    return impl_->root.is_object();
+    impl_->error.clear();
+    try {
+        impl_->root = nlohmann::json::parse(text.begin(), text.end());
+    } catch (const nlohmann::json::parse_error& e) {
+        // Only the place: the message of the library quotes the text.
+        impl_->root = nullptr;
+        impl_->error = "not valid JSON (at byte " + std::to_string(e.byte) + ")";
+        return false;
+    }
+    if (!impl_->root.is_object()) {
+        impl_->error = "not a JSON object";
+        return false;
+    }
+    return true;
 }
+
+const std::string& JsonObjectReader::error() const { return impl_->error; }
 
 namespace {
 template <class I>

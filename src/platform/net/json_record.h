@@ -28,8 +28,11 @@ public:
     JsonObjectReader(const JsonObjectReader&) = delete;
     JsonObjectReader& operator=(const JsonObjectReader&) = delete;
 
-    // False when the text is not valid JSON or not an object.
+    // False when the text is not valid JSON or not an object; `error()` then says which.
     bool Parse(std::string_view text);
+    // What Parse found wrong ("not valid JSON (at byte 12)", "not a JSON object"),
+    // never the text itself; empty after a successful Parse.
+    const std::string& error() const;
 
     bool Read(const char* key, int& out) const;
     bool Read(const char* key, int64_t& out) const;
@@ -66,15 +69,37 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// What a field of this type takes, for the message of a wrong value.
+inline const char* JsonKindName(const int&) { return "a whole number in range"; }
+inline const char* JsonKindName(const int64_t&) { return "a whole number in range"; }
+inline const char* JsonKindName(const float&) { return "a number in range"; }
+inline const char* JsonKindName(const double&) { return "a number"; }
+inline const char* JsonKindName(const bool&) { return "true or false"; }
+inline const char* JsonKindName(const std::string&) { return "a text"; }
+
+// As FromJson below; on none, `whyNot` says what was wrong (the first field of the
+// wrong kind by name), never quoting the text.
+template <class T>
+std::optional<T> FromJson(std::string_view text, std::string& whyNot) {
+    JsonObjectReader reader;
+    if (!reader.Parse(text)) {
+        whyNot = reader.error();
+        return std::nullopt;
+    }
+    T record{};
+    whyNot.clear();
+    record.VisitFields([&](const char* key, auto& field) {
+        if (!reader.Read(key, field) && whyNot.empty())
+            whyNot = std::string("field '") + key + "' is not " + JsonKindName(field);
+    });
+    if (!whyNot.empty()) return std::nullopt;
+    return record;
+}
+
 template <class T>
 std::optional<T> FromJson(std::string_view text) {
-    JsonObjectReader reader;
-    if (!reader.Parse(text)) return std::nullopt;
-    T record{};
-    bool ok = true;
-    record.VisitFields([&](const char* key, auto& field) { ok = reader.Read(key, field) && ok; });
-    if (!ok) return std::nullopt;
-    return record;
+    std::string ignored;
+    return FromJson<T>(text, ignored);
 }
 
 // The record's fields as a JSON object, in field order.

@@ -252,6 +252,7 @@ void DesktopNotifications::RequestPermission(std::function<void(bool granted)> d
 void DesktopNotifications::PreUpdate() {
     if (pending_.empty()) return;
     DateTime now = Clock::LocalNow();
+    const bool denied = permission_ == NotificationPermission::Denied;
     std::vector<ScheduledNotification> due;
     bool changed = false;
     for (size_t i = 0; i < pending_.size();) {
@@ -267,11 +268,16 @@ void DesktopNotifications::PreUpdate() {
             s.nextFireTime = NextAfter(s.notification.fireTime, *s.notification.repeatSeconds, now);
             ++i;
         } else {
-            shown_.push_back(s);
+            if (!denied) shown_.push_back(s);
             pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(i));
         }
     }
     if (changed) Save();
+    // The schedule runs on as the platform's does; the player said no to seeing it.
+    if (denied) {
+        for (auto& s : due) Log::Infof("{}'{}' is not shown: notifications are denied", kTag, s.notification.title);
+        return;
+    }
     for (auto& s : due) Show(s);
 }
 

@@ -5,10 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <stdexcept>
+#include <thread>
 
 #include "platform/core/log.h"
 
@@ -19,6 +23,12 @@ namespace {
 constexpr int kText = 0;
 constexpr int kInt = 1;
 constexpr int kFloat = 2;
+
+// The lock is held by another connection: an open may try again until its time is up.
+class StoreBusyError : public PreferenceStoreError {
+public:
+    using PreferenceStoreError::PreferenceStoreError;
+};
 
 }  // namespace
 
@@ -36,6 +46,7 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const std::st
     std::unique_ptr<SqlitePreferenceStore> store(new SqlitePreferenceStore(path, options));
     store->OpenDatabase();
     store->LoadAll();
+    store->LoadMeta();
     return store;
 }
 
@@ -53,11 +64,14 @@ SqlitePreferenceStore::~SqlitePreferenceStore() {
 }
 
 void SqlitePreferenceStore::Fail(int code, const std::string& what) const {
-    std::string detail = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
+    // The connection's message only when it belongs to this failure: a check of our
+    // own (a read-only open) would otherwise read "not an error".
+    std::string detail =
+        db_ && (sqlite3_errcode(db_) & 0xff) == (code & 0xff) ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
     switch (code & 0xff) {
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
-            throw PreferenceStoreError("The preference store '" + path_ +
+            throw StoreBusyError("The preference store '" + path_ +
                                        "' is in use by another running copy of the game (or another program). "
                                        "Close it and start again.");
         case SQLITE_NOTADB:
@@ -67,9 +81,11 @@ void SqlitePreferenceStore::Fail(int code, const std::string& what) const {
         case SQLITE_CORRUPT:
             throw PreferenceStoreError("The preference store '" + path_ + "' is damaged (" + detail +
                                        "). Restore it from a backup or move it away to start with new progress.");
+        case SQLITE_READONLY:
+            throw PreferenceStoreError("The preference store '" + path_ + "' cannot be opened for writing: " +
+                                       ReadOnlyCause() + ". Or choose another data folder with --data-dir.");
         case SQLITE_CANTOPEN:
         case SQLITE_PERM:
-        case SQLITE_READONLY:
         case SQLITE_AUTH:
             throw PreferenceStoreError("The preference store '" + path_ + "' cannot be opened for reading and writing (" +
                                        detail +
@@ -83,6 +99,18 @@ void SqlitePreferenceStore::Fail(int code, const std::string& what) const {
     }
 }
 
+std::string SqlitePreferenceStore::ReadOnlyCause() const {
+    if (::access(path_.c_str(), W_OK) != 0)
+        return std::string("the file is read-only for you (") + std::strerror(errno) +
+               "). Give yourself write permission on it (chmod u+w)";
+    std::string dir = std::filesystem::path(path_).parent_path().string();
+    if (dir.empty()) dir = ".";
+    if (::access(dir.c_str(), W_OK) != 0)
+        return "its folder '" + dir + "' is read-only, so the write-ahead log beside the file cannot be made. Give "
+               "yourself write permission on the folder";
+    return "SQLite could open it only for reading. Check the file system it is on";
+}
+
 void SqlitePreferenceStore::OpenDatabase() {
     // Create the file ourselves so that it gets owner-only permissions whatever the umask.
     int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -94,6 +122,34 @@ void SqlitePreferenceStore::OpenDatabase() {
                                    "with --data-dir.");
     }
 
+    // The wait for another connection is this loop, not SQLite's busy handler: two
+    // openers that arrive together may both hold the shared lock while each waits for
+    // the exclusive one, and neither lets go until its time is up. Closing and trying
+    // again after a short pause that differs between processes lets one of them win; a
+    // running game keeps its lock, and the wait ends with the busy message.
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(0, options_.busyTimeoutMs));
+    for (unsigned attempt = 0;; ++attempt) {
+        try {
+            OpenOnce();
+            return;
+        } catch (const StoreBusyError&) {
+            upsert_.reset();
+            delete_.reset();
+            begin_.reset();
+            commit_.reset();
+            rollback_.reset();
+            sqlite3_close_v2(db_);
+            db_ = nullptr;
+            if (Clock::now() >= deadline) throw;
+            const auto tick = static_cast<unsigned>(Clock::now().time_since_epoch().count());
+            const unsigned pause = 1000u + (static_cast<unsigned>(::getpid()) * 7919u + attempt * 104729u + tick) % 15000u;
+            std::this_thread::sleep_for(std::chrono::microseconds(pause));
+        }
+    }
+}
+
+void SqlitePreferenceStore::OpenOnce() {
     int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) Fail(rc, "opening");
     if (sqlite3_db_readonly(db_, "main") == 1) Fail(SQLITE_READONLY, "opening");
@@ -116,6 +172,7 @@ void SqlitePreferenceStore::OpenDatabase() {
     sqlite3_wal_hook(db_, &SqlitePreferenceStore::OnWalCommit, this);
     Exec("BEGIN EXCLUSIVE");
     Exec("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID");
+    Exec("CREATE TABLE IF NOT EXISTS store_meta (name TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL) WITHOUT ROWID");
     Exec("COMMIT");
 
     upsert_ = Prepare(
@@ -150,6 +207,38 @@ void SqlitePreferenceStore::LoadAll() {
             }
         }
     }
+}
+
+void SqlitePreferenceStore::LoadMeta() {
+    Stmt all = Prepare("SELECT name, value FROM store_meta");
+    for (;;) {
+        int rc = sqlite3_step(all.get());
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) Fail(rc, "reading");
+        auto text = [&](int col) {
+            const unsigned char* t = sqlite3_column_text(all.get(), col);
+            return std::string(t ? reinterpret_cast<const char*>(t) : "",
+                               static_cast<size_t>(sqlite3_column_bytes(all.get(), col)));
+        };
+        meta_[text(0)] = text(1);
+    }
+}
+
+std::optional<std::string> SqlitePreferenceStore::GetMeta(const std::string& name) const {
+    auto it = meta_.find(name);
+    if (it == meta_.end()) return std::nullopt;
+    return it->second;
+}
+
+void SqlitePreferenceStore::SetMeta(const std::string& name, const std::string& value) {
+    if (inGroup()) throw std::logic_error("SetMeta inside a group of writes");
+    Stmt s = Prepare(
+        "INSERT INTO store_meta (name, value) VALUES (?1, ?2) ON CONFLICT(name) DO UPDATE SET value = excluded.value");
+    sqlite3_bind_text(s.get(), 1, name.data(), static_cast<int>(name.size()), SQLITE_STATIC);
+    sqlite3_bind_text(s.get(), 2, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
+    Step(s.get(), "writing a fact of the store");
+    meta_[name] = value;
+    AfterCommit();
 }
 
 SqlitePreferenceStore::Stmt SqlitePreferenceStore::Prepare(const char* sql) {

@@ -7,8 +7,14 @@
 //     the WAL is checkpointed at once only when it grows past `walLimitPages`;
 //   - the file is held with an exclusive lock while open, so a second running copy
 //     of the game is refused instead of working on a stale cache;
-//   - a new file is created with owner-only permissions (0600).
+//   - a new file is created with owner-only permissions (0600);
+//   - a second opener waits up to `busyTimeoutMs` for the lock, so two short tools
+//     that overlap both run, while a running game still refuses the other one;
+//   - a small table of its own holds facts about the store itself (SetMeta), apart
+//     from the values.
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/storage/preference_store.h"
@@ -24,6 +30,8 @@ public:
         // The WAL is checkpointed right after a commit that leaves it larger than
         // this (in pages of 4 KiB), even outside a safe point, to keep it bounded.
         int walLimitPages = 4096;
+        // How long an open waits for another connection to let go of the file.
+        int busyTimeoutMs = 2000;
     };
 
     // Opens (or creates) the store. Throws PreferenceStoreError with a message that
@@ -41,6 +49,11 @@ public:
     const std::string& path() const { return path_; }
     // Pages in the WAL after the last commit (0 right after a checkpoint).
     int walPages() const { return walPages_; }
+
+    // [SECTION] Facts about the store (not values: Keys() never lists them)
+    std::optional<std::string> GetMeta(const std::string& name) const;
+    // Durable when it returns; never inside a group.
+    void SetMeta(const std::string& name, const std::string& value);
 
 protected:
     void StoreValue(const std::string& key, const Change& change) override;
@@ -60,7 +73,11 @@ private:
     Stmt Prepare(const char* sql);
     void Exec(const char* sql);
     void Step(sqlite3_stmt* stmt, const char* what);
+    void OpenOnce();
+    void LoadMeta();
     [[noreturn]] void Fail(int code, const std::string& what) const;
+    // Why an open gave a read-only connection, for the message.
+    std::string ReadOnlyCause() const;
     void AfterCommit();
     static int OnWalCommit(void* self, sqlite3* db, const char* name, int pages);
 
@@ -68,6 +85,7 @@ private:
     Options options_;
     sqlite3* db_ = nullptr;
     Stmt upsert_, delete_, begin_, commit_, rollback_;
+    std::map<std::string, std::string> meta_;
     int walPages_ = 0;
     bool inTransaction_ = false;
 };

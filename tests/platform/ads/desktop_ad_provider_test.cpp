@@ -109,6 +109,62 @@ TEST_F(DesktopAdProviderTest, DesktopShowRewardsAtTheEndOfTheCountdownAndHidesOn
     EXPECT_EQ(Take(), Calls{"R hidden u"});
 }
 
+// Listeners that throw (a game handler failing on damaged data) must not keep an ad
+// on screen: it closes, the hidden callback comes, and the next ad shows.
+struct FailingCase {
+    const char* name;
+    DesktopAdProvider::Mode mode;
+    eng::AdShowStep step;
+    Calls expected;
+};
+
+void PrintTo(const FailingCase& c, std::ostream* os) { *os << c.name; }
+
+class FailingListeners : public DesktopAdProviderTest, public testing::WithParamInterface<FailingCase> {};
+
+TEST_P(FailingListeners, NeverKeepTheAdOnScreen) {
+    const FailingCase& c = GetParam();
+    DesktopAdProvider::Options o = Opts(c.mode);
+    o.autoClose = 1.0f;
+    Install(o);
+    eng::AdFormatCallbacks& cb = provider->rewardedCallbacks;
+    int thrown = 0;
+    cb.onAdReceivedReward.AddListener(this, [&](const std::string&, const eng::AdReward&, const eng::AdInfo&) {
+        ++thrown;
+        throw std::runtime_error("damaged count");
+    });
+    cb.onAdHidden.AddListener(this, [&](const std::string&, const eng::AdInfo&) {
+        ++thrown;
+        throw std::runtime_error("hidden handler");
+    });
+    provider->onScreenClosed.AddListener(this, [&] {
+        ++thrown;
+        throw std::runtime_error("panel");
+    });
+    for (int showing = 0; showing < 2; ++showing) {
+        if (c.mode == DesktopAdProvider::Mode::Scripted) provider->script().QueueShow(c.step);
+        provider->LoadRewardedAd("u");
+        Seconds(0.6);
+        Take();
+        provider->ShowRewardedAd("u");
+        Seconds(5.0);
+        EXPECT_EQ(Take(), c.expected) << "showing " << showing;
+        EXPECT_FALSE(provider->screen().has_value());
+    }
+    EXPECT_EQ(thrown, 6);
+    EXPECT_EQ(log.Count("damaged count") + log.Count("hidden handler") + log.Count("panel"), 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, FailingListeners,
+    testing::Values(FailingCase{"Desktop", DesktopAdProvider::Mode::Desktop, eng::AdShowStep::Watch(),
+                                {"R displayed u", "R reward u", "R hidden u"}},
+                    FailingCase{"ScriptedWatch", DesktopAdProvider::Mode::Scripted, eng::AdShowStep::Watch(),
+                                {"R displayed u", "R reward u", "R hidden u"}},
+                    FailingCase{"RewardAfterHidden", DesktopAdProvider::Mode::Scripted,
+                                eng::AdShowStep::RewardAfterHidden(), {"R displayed u", "R hidden u", "R reward u"}}),
+    [](const testing::TestParamInfo<FailingCase>& i) { return std::string(i.param.name); });
+
 TEST_F(DesktopAdProviderTest, ClosingBeforeTheCountdownEndsGivesNoReward) {
     Install(Opts());
     provider->LoadRewardedAd("u");
@@ -199,6 +255,10 @@ struct ScriptCase {
     eng::AdShowStep step;
     Calls expected;
 };
+
+// A failing case is reported by its name, not by its bytes.
+void PrintTo(const ScriptCase& c, std::ostream* os) { *os << c.name; }
+
 
 class ScriptedShows : public DesktopAdProviderTest, public testing::WithParamInterface<ScriptCase> {};
 

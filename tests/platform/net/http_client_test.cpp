@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <array>
+#include <cstdio>
 #include <limits>
 #include <thread>
 
 #include "platform/core/settings.h"
+#include "platform/net/http_server.h"
 #include "support/engine_fixture.h"
 #include "support/net_support.h"
 
@@ -37,6 +42,67 @@ protected:
     eng::HttpServer server;
     Gate gate;  // after the server: opened (and handlers freed) before the server stops
 };
+
+// `bytes` zero bytes, gzip-compressed (about a thousandth of the size).
+std::string GzipOfZeros(size_t bytes) {
+    std::string cmd = "head -c " + std::to_string(bytes) + " /dev/zero | gzip -9 -c";
+    FILE* p = popen(cmd.c_str(), "r");
+    std::string out;
+    if (!p) return out;
+    std::array<char, 65536> buf{};
+    for (size_t n; (n = fread(buf.data(), 1, buf.size(), p)) > 0;) out.append(buf.data(), n);
+    pclose(p);
+    return out;
+}
+
+long PeakResidentKb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+// The limit counts the unpacked answer: neither a large answer nor a small
+// compressed one that unpacks to 64 MiB may be held (or take the frame).
+TEST_F(HttpClientTest, AnswersPastTheSizeLimitFailAndAreNeverHeld) {
+    const std::string bomb = GzipOfZeros(64u << 20);
+    ASSERT_GT(bomb.size(), 1000u);
+    ASSERT_LT(bomb.size(), 200'000u) << "the compressed answer is far below the limit";
+    eng::HttpServer big;
+    // Types the server does not compress on its own: the large answer announces its
+    // length, the bomb only its 64 KiB.
+    big.Get("/large", [](const eng::HttpServerRequest&) {
+        return eng::HttpServerReply{200, "application/octet-stream", std::string(4u << 20, 'x')};
+    });
+    big.Get("/bomb", [&bomb](const eng::HttpServerRequest&) {
+        return eng::HttpServerReply{200, "application/octet-stream", bomb, {{"Content-Encoding", "gzip"}}};
+    });
+    big.Get("/limit", [](const eng::HttpServerRequest&) {
+        return eng::HttpServerReply{200, "text/plain", std::string(eng::HttpClient::kDefaultMaxBodyBytes, 'y')};
+    });
+    big.Start();
+
+    for (const char* path : {"/large", "/bomb"}) {
+        SCOPED_TRACE(path);
+        log.Clear();
+        eng::HttpResponse r = Fetch(big.baseUrl() + path + "?ip=10.0.0.1");
+        EXPECT_EQ(r.result, eng::HttpResult::TooLarge) << r.error;
+        EXPECT_FALSE(r.succeeded());
+        EXPECT_TRUE(r.body.empty());
+        EXPECT_NE(r.error.find("larger than 1048576 bytes (net.max_body_bytes)"), std::string::npos) << r.error;
+        EXPECT_EQ(log.Count(big.baseUrl() + path + ": the answer is larger than 1048576 bytes"), 1);
+        EXPECT_EQ(log.Count("10.0.0.1"), 0) << "the query stays out of the log";
+    }
+    // The bomb once more, measured alone: the 64 MiB it unpacks to is never held.
+    const long before = PeakResidentKb();
+    EXPECT_EQ(Fetch(big.baseUrl() + "/bomb").result, eng::HttpResult::TooLarge);
+    EXPECT_LT(PeakResidentKb() - before, 16 * 1024);
+
+    eng::HttpResponse atLimit = Fetch(big.baseUrl() + "/limit");
+    EXPECT_EQ(atLimit.result, eng::HttpResult::Success) << atLimit.error;
+    EXPECT_EQ(atLimit.body.size(), eng::HttpClient::kDefaultMaxBodyBytes);
+    eng::Settings::Global().Set("net.max_body_bytes", "1000");
+    EXPECT_EQ(Fetch(big.baseUrl() + "/limit").result, eng::HttpResult::TooLarge) << "the limit is a setting";
+}
 
 TEST_F(HttpClientTest, ResultKindsStatusAndBody) {
     struct Case {

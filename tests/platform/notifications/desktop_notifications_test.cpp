@@ -94,6 +94,35 @@ TEST_F(DesktopNotificationsTest, ScheduleAndPermissionSurviveARestartAndCancelAl
     EXPECT_NE(listing.find("0 pending"), std::string::npos) << listing;
 }
 
+// A player who said no sees nothing, also after a restart: no toast, no log line of a
+// showing and, since that goes with them, no desktop notification. The schedule
+// still moves on.
+TEST_F(DesktopNotificationsTest, DeniedPermissionShowsNothing) {
+    service->permissionPrompt = [](std::function<void(eng::NotificationPermission)> answer) {
+        answer(eng::NotificationPermission::Denied);
+    };
+    service->RequestPermission(nullptr);
+    service->SendNotification({"Once", "text", "s", "l", {2024, 7, 18, 11}, std::nullopt}, "channel");
+    service->SendNotification({"Daily", "text", "s", "l", {2024, 7, 18, 11}, 86400}, "channel");
+    clock.Advance(1);
+    Frames(3);
+
+    eng::DesktopNotifications restarted(dir.path() + "/notifications.json");
+    ASSERT_EQ(restarted.permission(), eng::NotificationPermission::Denied);
+    int heard = 0;
+    restarted.onNotificationShown.AddListener(this, [&](const eng::ScheduledNotification&) { ++heard; });
+    clock.Advance(86400);
+    restarted.PreUpdate();
+
+    EXPECT_TRUE(shownTitles.empty());
+    EXPECT_EQ(heard, 0);
+    EXPECT_FALSE(log.Contains("Once — text"));
+    EXPECT_EQ(log.Count("'Daily' is not shown: notifications are denied"), 2);
+    EXPECT_TRUE(restarted.shown().empty());
+    ASSERT_EQ(restarted.pending().size(), 1u);
+    EXPECT_EQ(restarted.pending()[0].nextFireTime, (DateTime{2024, 7, 20, 11}));
+}
+
 TEST_F(DesktopNotificationsTest, PermissionWithoutADialogIsNotGrantedAndAskedAgainLater) {
     bool granted = true;
     service->RequestPermission([&](bool g) { granted = g; });

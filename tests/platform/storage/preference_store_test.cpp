@@ -215,9 +215,9 @@ TEST_F(SqliteStore, WritesAfterAFailedWriteOfAGroupNeverLandOutsideIt) {
 }
 
 // The message of the PreferenceStoreError that opening `path` raises.
-std::string OpenError(const std::string& path) {
+std::string OpenError(const std::string& path, SqlitePreferenceStore::Options options = {}) {
     try {
-        SqlitePreferenceStore::Open(path);
+        SqlitePreferenceStore::Open(path, options);
     } catch (const PreferenceStoreError& e) {
         return e.what();
     }
@@ -227,7 +227,9 @@ std::string OpenError(const std::string& path) {
 TEST_F(SqliteStore, UnusableFilesAreRefusedWithAMessageNamingTheFileAndTheFix) {
     {
         auto first = SqlitePreferenceStore::Open(Path());
-        std::string e = OpenError(Path());
+        SqlitePreferenceStore::Options impatient;
+        impatient.busyTimeoutMs = 200;
+        std::string e = OpenError(Path(), impatient);
         EXPECT_NE(e.find(Path()), std::string::npos) << e;
         EXPECT_NE(e.find("in use by another running copy"), std::string::npos) << e;
     }
@@ -244,7 +246,8 @@ TEST_F(SqliteStore, UnusableFilesAreRefusedWithAMessageNamingTheFileAndTheFix) {
         SqlitePreferenceStore::Open(locked).reset();
         ::chmod(locked.c_str(), 0400);
         e = OpenError(locked);
-        EXPECT_NE(e.find("cannot be opened for reading and writing"), std::string::npos) << e;
+        EXPECT_NE(e.find("the file is read-only for you"), std::string::npos) << e;
+        EXPECT_EQ(e.find("not an error"), std::string::npos) << e;
     }
     e = OpenError(dir.path() + "/no/such/folder/p.db");
     EXPECT_NE(e.find("cannot be created"), std::string::npos) << e;
