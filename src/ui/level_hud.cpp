@@ -8,6 +8,8 @@
 // [SECTION] Frame-time overlay
 // [SECTION] Assembly
 
+#include <fmt/format.h>
+
 #include <string>
 
 #include "app/game_app.h"
@@ -299,7 +301,7 @@ void BuildUpgradeShopScreen(eng::Engine& e, Object& screen, CardManager& cards) 
     Label(e, "LevelUpTitle", screen, "LEVEL UP!", 110, {0.5f, 0.5f}, {1000, 150}, {0, 560}, TextAnchor::MiddleCenter, kGold);
     Label(e, "ChooseText", screen, "Choose an upgrade", 48, {0.5f, 0.5f}, {1000, 70}, {0, 450});
     for (int i = 0; i < CardDeal::kMaxAppearingCards; ++i) {
-        Object& card = Node(e, "Card" + std::to_string(i), screen, {0.5f, 0.5f}, {320, 560},
+        Object& card = Node(e, fmt::format("Card{}", i), screen, {0.5f, 0.5f}, {320, 560},
                             {static_cast<float>(i - 1) * 345.0f, 60});
         AddImage(card, "card_frame", kCard, /*raycast=*/true);
         card.AddComponent<eng::Button>();
