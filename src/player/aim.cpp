@@ -78,6 +78,7 @@ bool Aim::EnemyInLimitRange(const eng::Object& enemy) {
     const eng::Vector3 side = handDirection == HandDirection::Right ? transform().right() : -transform().right();
     const float a = eng::Vector3::Angle(v, side);
     angle = eng::Vector3::Dot(v, transform().forward()) >= 0.0f ? a : -a;
+    if (const Aim* other = otherHand.get(); other && !other->canAim) return true;
     return aimRangeLimit.y <= angle && angle <= aimRangeLimit.x;
 }
 

@@ -43,6 +43,10 @@ public:
     eng::Vector2 aimRangeLimit{90.0f, -30.0f};
     HandDirection handDirection = HandDirection::Right;
     eng::LayerMask enemyLayer = eng::LayerMask::Of(eng::Layer::Enemy);
+    // The other hand's targeting, when there is one. While it cannot aim (it holds no
+    // gun, so its own sector is dead), this hand takes the whole circle: a lone gun
+    // must not ignore an enemy biting the hero from the empty hand's side.
+    eng::WeakRef<Aim> otherHand;
     // Candidates of the last scan (an enemy with two colliders is listed twice).
     std::vector<eng::WeakRef<eng::Object>> enemiesInRange;
     // Mirrored from the hand's gun every frame; while false the hand freezes.
@@ -60,7 +64,8 @@ public:
     // [SECTION] Steps, public for the gun and for tests
     void DetectEnemiesInRange();
     void SelectClosestEnemy();
-    // Stores the signed angle in `angle`; true inside the sector.
+    // Stores the signed angle in `angle`; true inside the sector (any angle while the
+    // other hand cannot aim).
     bool EnemyInLimitRange(const eng::Object& enemy);
     // False releases the target (and the head's, when it looks at this one).
     bool EnemyStayOnRange();

@@ -133,6 +133,21 @@ TEST_F(AimTest, TheHeadKeepsLookingAtTheOtherHandsTarget) {
     EXPECT_EQ(head->target.get(), &theirs);
 }
 
+TEST_F(AimTest, AHandTakesTheWholeCircleOnlyWhileItsOtherHandCannotAim) {
+    Hand left = MakeHand({0, 1, 0}, Aim::HandDirection::Left);
+    left.gun->SetEnabled(false);
+    left.aim->canAim = false;  // no gun in it
+    hand.aim->aimRangeLimit = {90.0f, -30.0f};
+    hand.aim->otherHand = left.aim;
+    eng::Object& behindLeft = SpawnEnemy({-2, 1, -2});
+    Frame();
+    EXPECT_EQ(hand.aim->selectedEnemy.get(), &behindLeft);
+    // A gun in the other hand: each hand keeps to its own sector again.
+    left.aim->canAim = true;
+    Frame();
+    EXPECT_FALSE(hand.aim->selectedEnemy);
+}
+
 TEST_F(AimTest, OnlyTheFirstTwentyCollidersOfTheScanAreConsidered) {
     // 20 far ones made first, then a nearer one: the buffer is full before it.
     for (int i = 0; i < 20; ++i) SpawnEnemy({-4.5f + 0.45f * static_cast<float>(i), 1, 8});
