@@ -1,6 +1,6 @@
 // The hero standing in the real level scene with his starting pistol against the
 // game's own walker (data/enemies.json): it is shot down from whichever side it
-// comes.
+// comes, and while it stands in reach the pistol keeps its stated rate.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +13,7 @@
 #include "levels/level_data.h"
 #include "platform/physics/physics_world.h"
 #include "platform/ui/ui_system.h"
+#include "player/gun_content.h"
 #include "player/player_controller.h"
 #include "run/game_event_log.h"
 #include "run/run_tuning.h"
@@ -81,5 +82,17 @@ INSTANTIATE_TEST_SUITE_P(Sides, HeroCombatSideTest,
                                          SideCase{"Back", 180.0f}, SideCase{"BackLeft", 225.0f},
                                          SideCase{"Left", 270.0f}, SideCase{"FrontLeft", 315.0f}),
                          [](const testing::TestParamInfo<SideCase>& i) { return std::string(i.param.name); });
+
+TEST_F(HeroCombatTest, AWalkerInReachDrawsThePistolsFullRate) {
+    eng::Object& walker = Walker(150.0f, 3.0f);
+    walker.GetComponent<Enemy>()->health = 1e9f;  // it must outlast the count
+    Seconds(2.0);  // it walks in, the arm comes up, the first shots go
+    const int before = Count("shot_fired");
+    ASSERT_GT(before, 0) << "no shot at a walker in reach";
+    Seconds(8.0);
+    const float rate = GunContent::Shared().DefaultGun()->GetGunByLevel(0)->FireRateFrequency;
+    EXPECT_NEAR(Count("shot_fired") - before, rate * 8.0f, 1.0f);
+    EXPECT_GE(Count("bullet_hit"), Count("shot_fired") - 1);
+}
 
 }  // namespace
