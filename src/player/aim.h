@@ -47,6 +47,11 @@ public:
     // gun, so its own sector is dead), this hand takes the whole circle: a lone gun
     // must not ignore an enemy biting the hero from the empty hand's side.
     eng::WeakRef<Aim> otherHand;
+    // Layers that hide an enemy from the gun (Nothing: no sight test). A hidden enemy
+    // is neither picked nor kept, so the gun does not empty itself into a gravestone
+    // while a visible enemy bites the hero. Sight runs from the arm (the hand) to the
+    // centre of the enemy's collider bounds, where the bullets go; triggers never hide.
+    eng::LayerMask sightBlockers = eng::LayerMask::Nothing();
     // Candidates of the last scan (an enemy with two colliders is listed twice).
     std::vector<eng::WeakRef<eng::Object>> enemiesInRange;
     // Mirrored from the hand's gun every frame; while false the hand freezes.
@@ -69,6 +74,8 @@ public:
     bool EnemyInLimitRange(const eng::Object& enemy);
     // False releases the target (and the head's, when it looks at this one).
     bool EnemyStayOnRange();
+    // Whether nothing on sightBlockers stands between the hand and the enemy.
+    bool EnemyInSight(const eng::Object& enemy) const;
 
 private:
     std::string aimBoolName_;

@@ -75,6 +75,8 @@ Hand BuildHand(eng::Engine& e, eng::Object& model, eng::Object& hero, eng::Anima
     // covers all of it (Aim::otherHand).
     aim.aimRangeLimit = {180.0f, -90.0f};
     aim.enemyLayer = eng::LayerMask::Of(eng::Layer::Enemy);
+    // What stops the bullets short of an enemy: the map's obstacles and solid props.
+    aim.sightBlockers = eng::LayerMask((1u << eng::Layer::Obstacle) | (1u << eng::Layer::Prop));
 
     eng::Object& holder = e.CreateObject("GunHolder", &hand);
     auto& recoil = holder.AddComponent<eng::ClipAnimation>();

@@ -11,6 +11,7 @@
 #include "enemies/enemy.h"
 #include "enemies/object_pool.h"
 #include "levels/level_data.h"
+#include "platform/physics/box_collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/ui/ui_system.h"
 #include "player/gun_content.h"
@@ -82,6 +83,23 @@ INSTANTIATE_TEST_SUITE_P(Sides, HeroCombatSideTest,
                                          SideCase{"Back", 180.0f}, SideCase{"BackLeft", 225.0f},
                                          SideCase{"Left", 270.0f}, SideCase{"FrontLeft", 315.0f}),
                          [](const testing::TestParamInfo<SideCase>& i) { return std::string(i.param.name); });
+
+TEST_F(HeroCombatTest, AnEnemyBehindAWallDrawsNoShotsUntilItIsInTheOpen) {
+    eng::Transform& model = PlayerController::Instance()->characterTransform->transform();
+    eng::Object& wall = E().CreateObject("Wall");
+    wall.SetLayer(eng::Layer::Obstacle);
+    wall.transform().SetPosition(model.position() + model.forward() * 2.0f + eng::Vector3{0, 1.25f, 0});
+    wall.transform().SetRotation(model.rotation());
+    wall.AddComponent<eng::BoxCollider>().SetSize({3, 2.5f, 0.5f});
+    eng::Object& walker = Walker(0.0f, 4.5f);
+    walker.GetComponent<Enemy>()->followPlayer = false;  // it stays behind the wall
+    Seconds(3.0);
+    EXPECT_EQ(Count("shot_fired"), 0) << "shots into the wall";
+    walker.transform().SetPosition(model.position() + model.right() * 4.0f);
+    Seconds(3.0);
+    EXPECT_FALSE(walker.activeSelf());
+    EXPECT_GE(Count("bullet_hit"), Count("shot_fired") - 1);
+}
 
 TEST_F(HeroCombatTest, AWalkerInReachDrawsThePistolsFullRate) {
     eng::Object& walker = Walker(150.0f, 3.0f);
