@@ -21,6 +21,10 @@ void RegisterDesignDataChecks() {
         const LevelSceneContent levels = LevelDataFiles::Load();
         const RunTuning run = RunTuning::Load();
         LevelDataFiles::CheckStartingVitals(levels.levels, run.Value("MaxHP"), run.Value("MaxShield"));
+        const EnemyContent enemies = EnemyData::Load();
+        LevelDataFiles::CheckEnemies(
+            levels.levels, [&](const std::string& id) { return enemies.FindPooled(id) != nullptr; },
+            [&](const std::string& id) { return enemies.FindBoss(id) != nullptr; });
     });
 }
 

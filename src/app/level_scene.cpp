@@ -30,8 +30,9 @@ void BuildLevelScene(eng::Engine& e, const RunTuning& tuning, const LevelHudData
     tuning.ApplyTo(e.CreateObject("StateManager").AddComponent<StateManager>());
     // The hero, his guns, the camera rig and the joystick.
     BuildPlayer(e, pool, GunContent::Shared());
-    // The maps and the loader, after the run: the loader's creation reads whether the
-    // run is endless and hands it the level's waves before the run starts.
+    // The maps and the loader, after the run and the hero: the loader's creation reads
+    // whether the run is endless, hands it the level's waves before the run starts and
+    // puts the hero at the map's start.
     LevelLoader::Create(e, levels);
 }
 

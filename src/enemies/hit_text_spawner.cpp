@@ -1,5 +1,7 @@
 #include "enemies/hit_text_spawner.h"
 
+#include <fmt/format.h>
+
 #include <string>
 
 #include "platform/ui/rect_transform.h"
@@ -21,7 +23,7 @@ void HitTextSpawner::HitUI(eng::Vector3 hitPos, int damageAmount, bool isCritic)
     if (auto* follow = number.GetComponent<FollowRealworldInUI>()) follow->position = hitPos;
     if (auto* text = number.GetComponentInChildren<eng::Text>()) {
         if (isCritic) text->color = kCriticalYellow;
-        text->text = std::to_string(damageAmount);
+        text->text = fmt::format("{}", damageAmount);
     }
     engine().Destroy(number, kLifeTime);
 }
@@ -38,7 +40,6 @@ eng::Template HitTextSpawner::DefaultTextTemplate() {
                 text.raycastTarget = false;
                 text.wrap = false;
                 text.rectTransform().StretchToParent();
-                text.text = "0";
             },
             {eng::Carried<FollowRealworldInUI>(), eng::Carried<eng::Text>("Text")}};
 }

@@ -77,23 +77,30 @@ void LevelLoader::LoadLevel(const Levels& definition) {
         eng::Log::Error("LevelLoader: the scene has no run (StateManager); the waves go nowhere");
     }
 
-    if (EnemySpawner* spawner = enemySpawner.get()) {
-        spawner->enemyRegistry = definition.enemyRegistry;
-        if (!definition.boss.empty()) {
-            const eng::Template* boss = findBossTemplate ? findBossTemplate(definition.boss)
-                                                         : eng::TemplateRegistry::Global().Find(definition.boss);
-            if (boss)
-                spawner->bossEnemy = *boss;
-            else
-                eng::Log::Errorf("LevelLoader: level \"{}\" names the boss \"{}\", which has no template",
-                                 definition.id, definition.boss);
-        }
-    } else {
-        eng::Log::Warning("LevelLoader: the scene has no enemy spawner; the level's enemies and boss go nowhere");
-    }
-
+    SetEnemies(definition.enemyRegistry, definition.boss);
     PlaceHero();
     GameEventLog::Emit("level_loaded", {{"level", levelNumber_}, {"map", m}, {"endless", endless}});
+}
+
+void LevelLoader::SetEnemies(std::vector<EnemyReg> registry, const std::string& boss) {
+    if (current_) {
+        current_->enemyRegistry = registry;
+        current_->boss = boss;
+    }
+    EnemySpawner* spawner = enemySpawner.get();
+    if (!spawner) {
+        eng::Log::Warning("LevelLoader: the scene has no enemy spawner; the level's enemies and boss go nowhere");
+        return;
+    }
+    spawner->enemyRegistry = std::move(registry);
+    spawner->bossEnemy = {};
+    if (boss.empty()) return;
+    const eng::Template* found = findBossTemplate ? findBossTemplate(boss) : eng::TemplateRegistry::Global().Find(boss);
+    if (found)
+        spawner->bossEnemy = *found;
+    else
+        eng::Log::Errorf("LevelLoader: level \"{}\" names the boss \"{}\", which has no template",
+                         current_ ? current_->id : std::string(), boss);
 }
 
 void LevelLoader::loadRandomMap() {

@@ -52,6 +52,9 @@ public:
     void LoadLevel(const Levels& definition);
     // A uniformly chosen map becomes the only active one; the hero goes to its start.
     void loadRandomMap() override;
+    // Replaces the enemy kinds and the boss handed to the spawner (the level runner's
+    // level file); an empty boss id leaves the spawner without a boss.
+    void SetEnemies(std::vector<EnemyReg> registry, const std::string& boss);
 
     // The level number being played (0 before the load).
     int levelNumber() const { return levelNumber_; }

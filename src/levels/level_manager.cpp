@@ -134,8 +134,11 @@ void LevelManager::SubscribeToFirstTime() {
 }
 
 void LevelManager::UncoverAtStartup() {
-    if (hasBeenDeActive) return;
-    hasBeenDeActive = true;
+    // A load requested meanwhile keeps the cover until its own uncovering.
+    if (hasBeenDeActive || isLoadingLevel) {
+        hasBeenDeActive = true;
+        return;
+    }
     DeactivateLoadingScreen();
 }
 
@@ -309,7 +312,8 @@ bool LevelManager::LoadLevel(int levelNumber, float delay) {
 }
 
 bool LevelManager::LoadEndless(float delay) {
-    if (!LoadLevel(LoadLevelType::nextLevel, delay)) return false;
+    // The last played level stays the last played: an endless run is no day of the event.
+    if (!LoadLevel(LoadLevelType::currentLevel, delay)) return false;
     // Written only once the load is accepted, so a refused request never turns the
     // next ordinary level into an endless run.
     if (StorageData* e = Entry(StorageCommonKeyType::EndlessMode)) e->Write(true);
@@ -326,6 +330,7 @@ void LevelManager::ActiveLoadingScreen() {
 }
 
 void LevelManager::DeactivateLoadingScreen() {
+    hasBeenDeActive = true;  // whoever uncovers first, the start-up's uncovering is done
     eng::ClipAnimation* screen = LoadingScreenObject.get();
     if (!screen) return;
     screen->Play("Load");

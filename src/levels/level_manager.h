@@ -112,7 +112,7 @@ public:
     // seconds. Refused with the toast, nothing loaded, for a number outside 0..31, a
     // locked level, or while another load is pending.
     bool LoadLevel(int levelNumber, float delay);
-    // The menu's endless control: a nextLevel load whose scene is an endless run
+    // The menu's endless control: a currentLevel load whose scene is an endless run
     // (the stored EndlessMode request is written once the load is accepted; the
     // saved run is cleared).
     bool LoadEndless(float delay);

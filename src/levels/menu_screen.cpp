@@ -78,7 +78,15 @@ void MenuScreen::Start() {
 
 void MenuScreen::OnClickPlay() {
     PlayClick();
-    if (LevelManager* m = Manager()) m->LoadLevel(LoadLevelType::nextLevel, kLoadDelay);
+    LevelManager* m = Manager();
+    if (!m) return;
+    // The event goes on from the last level played: once it is won, the next one;
+    // until then (and on the first launch, level 1) the same one again.
+    m->UpdateData();
+    const int last = LevelManager::StoredLevelNumber();
+    const bool won = last >= 1 && last <= static_cast<int>(m->levelStates.size()) &&
+                     m->levelStates[static_cast<size_t>(last - 1)] == LevelState::UnlockAndCompleted;
+    m->LoadLevel(won ? LoadLevelType::nextLevel : LoadLevelType::currentLevel, kLoadDelay);
 }
 
 void MenuScreen::OnClickEndless() {

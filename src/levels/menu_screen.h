@@ -1,7 +1,7 @@
 #pragma once
 // The menu's plain main screen until the level selection lands: the event's title,
-// the best endless score, a "Play" button (the next level, or the last one again
-// when the next is locked) and an "Endless" button. Both go through the level
+// the best endless score, a "Play" button (the next level once the last one played
+// is won, else that one again) and an "Endless" button. Both go through the level
 // manager, which refuses with a toast when a load cannot be made. Object names are
 // stable for scripts and tests: "MainMenu", "PlayButton", "EndlessButton", "BestScore".
 #include "platform/core/behaviour.h"

@@ -49,13 +49,14 @@ StorageData* StoredEntry(StorageCommonKeyType key) {
     return entry;
 }
 
-// The stored integer, or none (logged) when the text is damaged: the caller then
-// writes nothing over it.
-std::optional<int> ReadStoredInt(StorageCommonKeyType key) {
+// The stored value as `parse` reads it, or none (logged) when the text is damaged:
+// the caller then writes nothing over it.
+template <class Parse>
+auto ReadStored(StorageCommonKeyType key, Parse parse) -> std::optional<decltype(parse(std::string_view{}))> {
     StorageData* entry = StoredEntry(key);
     if (!entry) return std::nullopt;
     try {
-        return StringExtensions::ToInt(entry->Read());
+        return parse(entry->Read());
     } catch (const std::exception& e) {
         eng::Log::Errorf("StateManager: the stored '{}' cannot be read ({}); it is left as it is",
                          StorageCommonKeys::MemberName(key), e.what());
@@ -63,16 +64,12 @@ std::optional<int> ReadStoredInt(StorageCommonKeyType key) {
     }
 }
 
+std::optional<int> ReadStoredInt(StorageCommonKeyType key) {
+    return ReadStored(key, [](std::string_view t) { return StringExtensions::ToInt(t); });
+}
+
 std::optional<bool> ReadStoredBool(StorageCommonKeyType key) {
-    StorageData* entry = StoredEntry(key);
-    if (!entry) return std::nullopt;
-    try {
-        return StringExtensions::ToBool(entry->Read());
-    } catch (const std::exception& e) {
-        eng::Log::Errorf("StateManager: the stored '{}' cannot be read ({}); it is left as it is",
-                         StorageCommonKeys::MemberName(key), e.what());
-        return std::nullopt;
-    }
+    return ReadStored(key, [](std::string_view t) { return StringExtensions::ToBool(t); });
 }
 
 void WriteStored(StorageCommonKeyType key, int value) {

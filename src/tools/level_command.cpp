@@ -16,6 +16,7 @@
 #include "persistence/storage_service.h"
 #include "persistence/storage_setup.h"
 #include "platform/audio/audio_system.h"
+#include "levels/level_loader.h"
 #include "platform/core/design_data.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -75,13 +76,17 @@ RawOptions& Raw() {
 
 // [SECTION] The level of --level-file
 
-// One level in the form of an entry of data/levels.json: its wave table and the
-// run's starting values (each optional here; the run's own defaults otherwise).
-// The map, the enemy kinds and the boss are accepted and left to the level loader.
+// One level in the form of an entry of data/levels.json, over level N: its wave
+// table, and the run's starting values, the enemy kinds and the boss where it names
+// them (each optional here); level N's map and whatever else it leaves out stay.
 struct LevelFile {
     std::vector<Wave> waves;
     std::optional<float> hp, shield, gain, difficulty;
     std::optional<int> currentLevel, rewardGems;
+    // The enemy kinds (an empty list: none) and the boss ("": none), when the file
+    // names them; otherwise level N's own stay.
+    std::optional<std::vector<EnemyReg>> enemies;
+    std::optional<std::string> boss;
 
     void ApplyTo(StateManager& run) const {
         run.Waves = waves;
@@ -91,6 +96,12 @@ struct LevelFile {
         if (gain) run.LevelProgressGainInPercent = *gain;
         if (difficulty) run.LevelProgressDifficulty = *difficulty;
         if (rewardGems) run.RewardGemAmounts = *rewardGems;
+        LevelLoader* loader = LevelLoader::Instance();
+        if (loader && (enemies || boss)) {
+            const Levels* own = loader->currentDefinition();
+            loader->SetEnemies(enemies ? *enemies : (own ? own->enemyRegistry : std::vector<EnemyReg>{}),
+                               boss ? *boss : (own ? own->boss : std::string()));
+        }
     }
 };
 
@@ -119,6 +130,14 @@ LevelFile LoadLevelFile(const std::string& path) {
     }
     if (auto v = root.Optional("LevelProgressGainInPercent")) level.gain = v->Float(0.0f);
     if (auto v = root.Optional("RewardGemAmounts")) level.rewardGems = v->Int(0);
+    if (auto v = root.Optional("enemyRegistry")) {
+        level.enemies.emplace();
+        for (const eng::DataNode& e : v->Items()) {
+            e.OnlyKeys({"enemy", "chance"});
+            level.enemies->push_back({e.Field("enemy").NonEmptyText(), e.Field("chance").Float(0.0f)});
+        }
+    }
+    if (auto v = root.Optional("boss")) level.boss = v->Text();
     return level;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/object.h"
+#include "platform/input/input_system.h"
 #include "run/state_manager.h"
 #include "ui/ui_service.h"
 
@@ -92,6 +93,17 @@ void UIManager::Start() {
     }
     SetText(dayText, run && run->endlessMode ? std::string("ENDLESS MODE") : "DAY " + StoredLevelNumber());
     if (::UIService* screens = Screens()) screens->LoadOnlyUIByType(UIType::Game);
+}
+
+void UIManager::Update() {
+    eng::InputSystem* input = engine().GetSystem<eng::InputSystem>();
+    if (!input || !input->pausePressed()) return;
+    ::UIService* screens = UIService.get();
+    TogglableUI* pause = screens ? screens->GetTogglableUIByType(UIType::Pause) : nullptr;
+    if (pause && pause->UIRect && pause->UIRect->activeInHierarchy())
+        OnHitResume();
+    else
+        OnHitPause();
 }
 
 void UIManager::OnDestroy() {

@@ -64,6 +64,8 @@ public:
     // [SECTION] Callbacks
     void Awake() override;
     void Start() override;
+    // Escape (or the gamepad's Start) pauses a wave in play and resumes a paused one.
+    void Update() override;
     void OnDestroy() override;
 
     // [SECTION] Run feed
@@ -91,9 +93,9 @@ public:
     eng::Task<> ShrinkTakenDamage(float targetFillAmount, eng::WeakRef<eng::Image> image);
 
     // [SECTION] Screen switching
-    void OnHitPause();        // pause control: pause, then Pause over the game screen
-    void OnHitResume();       // resume control: resume, then only Game
-    void OnStartNextWave();   // continue control of the between-waves screen
+    void OnHitPause() override;       // pause control: pause, then Pause over the game screen
+    void OnHitResume() override;      // resume control: resume, then only Game
+    void OnStartNextWave() override;  // continue control of the between-waves screen
     void OnLose() override;   // only Lose (with parent), then the end counters
     void OnWin() override;    // only Win (with parent), then the end counters
     void OnRevive() override; // only Game (with parent)

@@ -61,7 +61,7 @@ TEST_F(LevelCommandTest, ATwoWaveLevelPlayedFromAScriptWritesItsEvents) {
     EXPECT_EQ(all.front()["event"], "level_loaded");
     EXPECT_EQ(all.front()["level"], 4);
     EXPECT_EQ(all.front()["endless"], false);
-    bool completed = false;
+    bool completed = false, bossSpawned = false;  // level 4's own boss: the file names none
     // The run's own events, in order (the other subsystems add theirs in between).
     const std::vector<std::string> runEvents{"run_started", "wave_started", "coins_changed", "level_up",
                                              "damage_taken", "paused",       "resumed",       "wave_ended",
@@ -69,10 +69,12 @@ TEST_F(LevelCommandTest, ATwoWaveLevelPlayedFromAScriptWritesItsEvents) {
     std::vector<nlohmann::json> log;
     for (const auto& e : all) {
         completed = completed || e["event"] == "level_completed";
+        bossSpawned = bossSpawned || e["event"] == "boss_spawned";
         if (std::find(runEvents.begin(), runEvents.end(), e["event"].get<std::string>()) != runEvents.end())
             log.push_back(e);
     }
     EXPECT_TRUE(completed);
+    EXPECT_TRUE(bossSpawned);
     std::vector<std::string> names;
     for (const auto& e : log) names.push_back(e["event"]);
     EXPECT_EQ(names, (std::vector<std::string>{"run_started", "wave_started", "coins_changed", "level_up",
@@ -105,6 +107,7 @@ TEST_F(LevelCommandTest, ATwoWaveLevelPlayedFromAScriptWritesItsEvents) {
     std::stringstream text;
     text << tree.rdbuf();
     EXPECT_NE(text.str().find("Canvas"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("TimerText"), std::string::npos) << "the HUD\n" << text.str();
 
     // The settlement is stored progress: the gems are there for the next launch.
     testing_support::RunResult gems = Run("prefs get CK_CK");
@@ -129,7 +132,9 @@ TEST_F(LevelCommandTest, ExitStatusTellsHowTheRunEnded) {
     std::string lose = Write("lose.txt", "at 1 damage 500\nuntil lose\n");
     r = Run("level --script " + lose + " --events " + events + " --level-file " + Level());
     EXPECT_EQ(r.rc, 0) << r.out;
-    EXPECT_EQ(Events(events).back()["event"], "lose");
+    std::vector<nlohmann::json> lost = Events(events);
+    EXPECT_TRUE(std::any_of(lost.begin(), lost.end(), [](const auto& e) { return e["event"] == "lose"; }));
+    EXPECT_TRUE(std::none_of(lost.begin(), lost.end(), [](const auto& e) { return e["event"] == "settlement"; }));
 
     std::string click = Write("click.txt", "at 1 click NoSuchButton\nuntil seconds 5\n");
     r = Run("level --script " + click + " --level-file " + Level());

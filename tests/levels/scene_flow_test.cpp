@@ -1,0 +1,148 @@
+// The game's three scenes as a player goes through them: start-up opens the menu,
+// the menu's Play starts the day behind the loading screen, a win is stored and
+// the win screen leads home; the Endless button starts an endless run on map 3.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "app/game_app.h"
+#include "levels/level_loader.h"
+#include "levels/level_manager.h"
+#include "persistence/storage_fixture.h"
+#include "platform/core/object.h"
+#include "platform/core/settings.h"
+#include "platform/input/input_system.h"
+#include "platform/net/http_server.h"
+#include "platform/ui/rect_transform.h"
+#include "run/state_manager.h"
+#include "services/time_manager.h"
+#include "services/time_service_stand_in.h"
+#include "support/net_support.h"
+
+namespace {
+
+class SceneFlowTest : public testing_support::StorageTest {
+protected:
+    SceneFlowTest() {
+        // The time service and the trace endpoint, standing in on 127.0.0.1 (the 20th of July).
+        TimeServiceStandIn(eng::DateTime{2026, 7, 20, 9, 0, 0}).Install(server);
+        server.Start();
+        eng::Settings::Global().Set("net.reachability", "online");
+        eng::Settings::Global().Set("net.time_host", server.baseUrl());
+        eng::Settings::Global().Set("net.trace_hosts", server.baseUrl());
+        LevelManager::ClearInstance();
+        LevelLoader::ClearInstance();
+        StateManager::ClearInstance();
+        app::RegisterScenes(E());
+        E().LoadSceneNow(app::kStartupScene);
+    }
+    ~SceneFlowTest() override {
+        engine.reset();
+        LevelManager::ClearInstance();
+        LevelLoader::ClearInstance();
+        StateManager::ClearInstance();
+    }
+
+    // Frames (game time going on) until the scene's time manager has the trusted time.
+    void TrustedTime() {
+        ASSERT_TRUE(testing_support::RunUntil(
+            E(),
+            [&] {
+                TimeManager* tm = E().FindObjectOfType<TimeManager>();
+                return tm && tm->GetTime().has_value();
+            },
+            kFrame));
+        TimeManager* tm = E().FindObjectOfType<TimeManager>();
+        EXPECT_EQ(tm->GetCurrentDay(), 20);
+    }
+    // A tap on the centre of the named element; whatever is on top takes it.
+    void Tap(const std::string& name) {
+        eng::Object* o = E().Find(name);
+        ASSERT_NE(o, nullptr) << name;
+        eng::Vector2 at = o->GetComponent<eng::RectTransform>()->worldRect().center();
+        eng::InputSystem* input = E().GetSystem<eng::InputSystem>();
+        input->PointerPress(at);
+        input->PointerRelease(at);
+        Frame();
+    }
+    // Frames until `done` holds, at most `seconds` of game time; true when it held.
+    bool Until(const std::function<bool()>& done, double seconds) {
+        for (double t = 0; t < seconds && !done(); t += kFrame) Frame();
+        return done();
+    }
+    std::string Stored(StorageCommonKeyType k) { return StorageService::Instance()->GetData(k)->Read(); }
+
+    eng::HttpServer server;
+};
+
+TEST_F(SceneFlowTest, StartUpMenuLevelWinAndHomeAgain) {
+    Seconds(0.1);
+    EXPECT_EQ(E().activeSceneIndex(), app::kStartupScene);
+    Seconds(0.2);
+    ASSERT_EQ(E().activeSceneIndex(), app::kMenuScene);
+    ASSERT_NE(E().Find("PlayButton"), nullptr);
+    ASSERT_NE(E().Find("EndlessButton"), nullptr);
+    LevelManager* levels = LevelManager::Instance();
+    ASSERT_NE(levels, nullptr);
+
+    // Under the start-up cover the menu cannot be pressed; it lifts once the trusted
+    // time has come.
+    EXPECT_TRUE(levels->isCovered());
+    Tap("PlayButton");
+    EXPECT_FALSE(levels->isLoadingLevel);
+    TrustedTime();
+    // 0.75 s after the start the manager listens for it; the uncovering plays then.
+    ASSERT_TRUE(Until([&] { return !levels->isCovered(); }, 1.5));
+    EXPECT_GT(E().time().unscaledTime, 0.75 + 0.35);
+
+    Tap("PlayButton");  // the first launch plays day 1
+    EXPECT_TRUE(levels->isCovered());
+    Seconds(0.6);
+    ASSERT_EQ(E().activeSceneIndex(), app::kLevelScene);
+    LevelLoader* loader = LevelLoader::Instance();
+    ASSERT_NE(loader, nullptr);
+    EXPECT_EQ(loader->levelNumber(), 1);
+    EXPECT_EQ(loader->currentMap(), loader->currentDefinition()->mapId);
+    StateManager* run = StateManager::Instance();
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(run->Waves.size(), loader->currentDefinition()->waves.size());
+    Seconds(0.6);
+    EXPECT_FALSE(levels->isCovered());
+    EXPECT_EQ(run->CurrentWave, 0);
+
+    run->Win();
+    EXPECT_EQ(StorageData::Split(Stored(StorageCommonKeyType::Levels))[0], "1");
+    Tap("HomeButton");
+    Seconds(0.5);
+    ASSERT_EQ(E().activeSceneIndex(), app::kMenuScene);
+
+    // Day 1 is won: Play goes on to day 2.
+    TrustedTime();
+    Tap("PlayButton");
+    Seconds(0.6);
+    ASSERT_EQ(E().activeSceneIndex(), app::kLevelScene);
+    EXPECT_EQ(LevelLoader::Instance()->levelNumber(), 2);
+    EXPECT_EQ(Stored(StorageCommonKeyType::LevelNumber), "2");
+}
+
+TEST_F(SceneFlowTest, TheEndlessButtonStartsAnEndlessRunOnMapThree) {
+    Seconds(0.3);
+    ASSERT_EQ(E().activeSceneIndex(), app::kMenuScene);
+    TrustedTime();
+    ASSERT_TRUE(Until([] { return !LevelManager::Instance()->isCovered(); }, 1.5));
+    Tap("EndlessButton");
+    Seconds(0.6);
+    ASSERT_EQ(E().activeSceneIndex(), app::kLevelScene);
+    StateManager* run = StateManager::Instance();
+    ASSERT_NE(run, nullptr);
+    EXPECT_TRUE(run->endlessMode);
+    EXPECT_EQ(Stored(StorageCommonKeyType::EndlessMode), "False");  // the request was consumed
+    LevelLoader* loader = LevelLoader::Instance();
+    ASSERT_NE(loader, nullptr);
+    EXPECT_EQ(loader->currentDefinition()->id, "endless");
+    EXPECT_EQ(run->Waves.size(), loader->endlessLevel.waves.size());
+    EXPECT_GE(loader->currentMap(), 0);  // the first wave already chose a random map
+}
+
+}  // namespace

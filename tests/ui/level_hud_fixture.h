@@ -1,0 +1,162 @@
+#pragma once
+// The level scene's screens as the game builds them (BuildLevelHud with the real
+// card data), over a real run (StateManager), the real storage entries
+// (data/storage.json on an in-memory store), the UI and input systems on a
+// 1080 × 1920 screen, and the advertising layer on a scripted provider. The game
+// event log is captured. Neighbours the run calls that this fixture lacks (hero,
+// guns, spawners) are simply absent, so their calls do nothing.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "persistence/storage_fixture.h"
+#include "persistence/string_extensions.h"
+#include "platform/ads/advertising.h"
+#include "platform/ads/desktop_ad_provider.h"
+#include "platform/core/object.h"
+#include "platform/input/input_system.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_system.h"
+#include "run/game_event_log.h"
+#include "run/run_tuning.h"
+#include "run/state_manager.h"
+#include "services/app_lovin_manager.h"
+#include "ui/level_hud.h"
+#include "ui/scene_ui.h"
+#include "ui/toast.h"
+#include "ui/toast_item.h"
+#include "ui/toast_system.h"
+#include "ui/ui_manager.h"
+
+namespace testing_support {
+
+class LevelHudTest : public StorageTest {
+protected:
+    static constexpr float kAdLoadDelay = 0.5f;
+    static constexpr float kAdDuration = 2.0f;
+    static constexpr float kAdAutoClose = 0.2f;
+
+    LevelHudTest() {
+        StateManager::ClearInstance();
+        UIManager::ClearInstance();
+        eng::DesktopAdProvider::Options o;
+        o.mode = eng::DesktopAdProvider::Mode::Scripted;
+        o.loadDelay = kAdLoadDelay;
+        o.duration = kAdDuration;
+        o.autoClose = kAdAutoClose;
+        auto p = std::make_shared<eng::DesktopAdProvider>(o);
+        provider = p.get();
+        E().AddSystem<eng::Advertising>(E(), p);
+        eng::InstallUI(E());
+        input = E().GetSystem<eng::InputSystem>();
+        input->SetScreenSize(1080, 1920);
+        StorageService::Create(E());
+        events_ = std::make_shared<std::ostringstream>();
+        GameEventLog::OpenStream(events_);
+    }
+    ~LevelHudTest() override {
+        GameEventLog::Close();
+        engine.reset();
+        StateManager::ClearInstance();
+        UIManager::ClearInstance();
+    }
+
+    // The ad manager with the rewarded entry; its first ad is loaded when this returns.
+    void StartAds() {
+        AppLovinManager& m = E().CreateObject("AppLovinManager").AddComponent<AppLovinManager>();
+        m.AppLovinRegisteredAds.push_back(
+            std::make_shared<AppLovinAdData>("Rewarded", AdType::Rewarded, AdOccasion::Rewarded, "unit-r"));
+        Frames(2);
+        Seconds(kAdLoadDelay + 0.1);
+    }
+
+    // The screens and the run, built as the level scene builds them; one frame played.
+    StateManager& BuildLevel(std::vector<Wave> waves = {{30, 2.0f}, {30, 2.0f}, {60, 2.0f}},
+                             const std::function<void(StateManager&)>& tweak = {}) {
+        static const LevelHudData data = LevelHudData::Load();
+        static const RunTuning tuning = RunTuning::Load();
+        StateManager* made = nullptr;
+        E().Build([&] {
+            const SceneUI ui = BuildSceneUI(E());
+            level = BuildLevelHud(E(), ui, data);
+            made = &E().CreateObject("StateManager").AddComponent<StateManager>();
+            tuning.ApplyTo(*made);
+            made->Waves = std::move(waves);
+            if (tweak) tweak(*made);
+        });
+        run = made;
+        Frame();
+        return *made;
+    }
+
+    // A tap on the active element of that name, and the frame that dispatches it.
+    void Click(const std::string& name) {
+        eng::Object* o = E().Find(name);
+        ASSERT_NE(o, nullptr) << "no active element named " << name;
+        eng::Vector2 at = o->GetComponent<eng::RectTransform>()->worldRect().center();
+        input->PointerPress(at);
+        input->PointerRelease(at);
+        Frame();
+    }
+    bool Shown(const std::string& name) const {
+        eng::Object* o = engine->Find(name);
+        return o && o->activeInHierarchy();
+    }
+    std::string TextOf(const std::string& name) const {
+        eng::Object* o = engine->Find(name);
+        eng::Text* t = o ? o->GetComponent<eng::Text>() : nullptr;
+        return t ? t->text : "<no text " + name + ">";
+    }
+
+    // The messages of the toasts on screen, oldest first.
+    std::vector<std::string> Toasts() const {
+        std::vector<std::string> out;
+        if (ToastSystem* t = engine->FindObjectOfType<ToastSystem>())
+            for (const auto& toast : t->toastQueue)
+                if (toast->toastItem) out.push_back(toast->toastItem->text->text);
+        return out;
+    }
+
+    int StoredInt(StorageCommonKeyType key) {
+        return Vantorel::CommonTools::StringExtensions::ToInt(StorageService::Instance()->GetData(key)->Read());
+    }
+    void Put(StorageCommonKeyType key, int v) { StorageService::Instance()->GetData(key)->Write(v); }
+    // Writes a raw text, bypassing the entry's encoding and encryption (a damaged value).
+    void PutRaw(StorageCommonKeyType key, const std::string& text) {
+        Store().SetString(StorageService::Instance()->GetData(key)->Key(), text);
+    }
+
+    std::vector<nlohmann::json> Events(const std::string& name) const {
+        std::vector<nlohmann::json> out;
+        std::istringstream lines(events_->str());
+        for (std::string l; std::getline(lines, l);) {
+            nlohmann::json e = nlohmann::json::parse(l);
+            if (e["event"] == name) out.push_back(e);
+        }
+        return out;
+    }
+
+    // Frames until `done` holds (at most `seconds` of frame time); true when it held.
+    bool Until(const std::function<bool()>& done, double seconds = 60.0) {
+        for (double t = 0; t < seconds; t += kFrame) {
+            if (done()) return true;
+            Frame();
+        }
+        return done();
+    }
+
+    eng::DesktopAdProvider* provider = nullptr;
+    eng::InputSystem* input = nullptr;
+    StateManager* run = nullptr;
+    LevelHud level;
+
+private:
+    std::shared_ptr<std::ostringstream> events_;
+};
+
+}  // namespace testing_support
