@@ -13,6 +13,7 @@ packages=(
   fonts-dejavu-core fonts-noto-color-emoji
   xvfb xauth libgl1-mesa-dri
   locales
+  gzip util-linux coreutils  # tests: a compressed answer (gzip), a capability-less root (setpriv), timeout
 )
 
 missing=()

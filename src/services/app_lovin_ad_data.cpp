@@ -155,10 +155,11 @@ void AppLovinAdData::OnAdDisplayedEvent(const std::string&, const eng::AdInfo&) 
 
 void AppLovinAdData::OnAdHiddenEvent(const std::string&, const eng::AdInfo&) {
     Resume();
+    // The entry's state is settled before the game's listeners run.
     if (adType == AdType::Rewarded && !RewardGranted) {
         RewardAdType purpose = rewardAdType;
         rewardAdType = RewardAdType::None;
-        RaiseGuarded("OnRewardAdDismissed", [&] { OnRewardAdDismissed.Invoke(purpose); });
+        OnRewardAdDismissed.Invoke(purpose);
         DebugLog("Ad dismissed");
     }
     RewardGranted = false;
@@ -173,18 +174,7 @@ void AppLovinAdData::OnAdReceivedRewardEvent(const std::string&, const eng::AdRe
     RewardGranted = true;
     RewardAdType purpose = rewardAdType;
     rewardAdType = RewardAdType::None;
-    RaiseGuarded("OnGetAdReward", [&] { OnGetAdReward.Invoke(purpose); });
-}
-
-// The game's listeners are not the SDK's concern: an error in one is logged here, so
-// that the entry's own state stays whole and the SDK's other listeners still hear
-// the callback. (The ad closes and the game resumes whatever happens.)
-void AppLovinAdData::RaiseGuarded(const char* event, const std::function<void()>& raise) const {
-    try {
-        raise();
-    } catch (const std::exception& e) {
-        eng::Log::Errorf("Ad entry '{}': a listener of {} failed: {}", name, event, e.what());
-    }
+    OnGetAdReward.Invoke(purpose);
 }
 
 // [SECTION] Freezing

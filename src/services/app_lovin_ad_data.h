@@ -9,7 +9,6 @@
 // Entries are owned by shared_ptr (the manager's list): a pending retry holds a weak
 // reference and is dropped when the entry is gone.
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -90,8 +89,6 @@ private:
     eng::AdSdk& Sdk() const;
     void DebugLog(const std::string& message) const;
     void Unsubscribe();
-    // Runs `raise` (one of the game events); an error escaping it is logged.
-    void RaiseGuarded(const char* event, const std::function<void()>& raise) const;
     // Runs `action` after `milliseconds` of unscaled time, without blocking.
     void DoWithDelay(int milliseconds, void (AppLovinAdData::*action)());
 

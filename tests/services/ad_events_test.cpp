@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "audio/sfx_service.h"
-#include "platform/audio/audio_source.h"
 #include "services/ad_fixture.h"
 
 using eng::AdShowStep;
@@ -89,25 +87,14 @@ TEST_F(AdEventsTest, EveryRegularRewardCounts) {
 // The stored count cannot be read: counting the reward fails in the listener, and
 // the game must still come back from the ad, sound and all, and show the next one.
 TEST_F(AdEventsTest, ADamagedCountNeverLeavesTheGameFrozen) {
-    SFXService::ClearInstance();
-    auto clip = std::make_shared<eng::AudioClip>("song", std::vector<float>(8000, 0.1f), 1000);
-    auto music = std::make_shared<SoundEffect>();
-    music->Name = "MenuMusic";
-    music->Sounds = {clip};
-    music->Settings.SoundType = SoundType::Music;
-    music->Settings.Loop = true;
-    SFXService* sound = nullptr;
-    E().Build([&] {
-        eng::Object& o = E().CreateObject("SFXService");
-        o.AddComponent<eng::AudioSource>();
-        sound = &o.AddComponent<SFXService>();
-        sound->soundEffects = {music};
-    });
+    SFXService* sound = &MakeSoundWithMusic();
     Ready();
     sound->Play("MenuMusic");
     int heard = 0;  // another listener of the SDK, subscribed after the entries
     provider->rewardedCallbacks.onAdReceivedReward.AddListener(
         this, [&](const std::string&, const eng::AdReward&, const eng::AdInfo&) { ++heard; });
+    std::vector<RewardAdType> rewards;  // another listener of the entry, after AdEvents
+    RewardedEntry().OnGetAdReward.AddListener(this, [&](RewardAdType t) { rewards.push_back(t); });
     Store().SetString("CK_RA", "not a number");
 
     for (int showing = 1; showing <= 2; ++showing) {
@@ -120,6 +107,7 @@ TEST_F(AdEventsTest, ADamagedCountNeverLeavesTheGameFrozen) {
         EXPECT_FLOAT_EQ(sound->MusicVolume, 0.4f);
         EXPECT_FLOAT_EQ(sound->audioSources[0]->volume(), 0.4f);
         EXPECT_EQ(heard, showing);
+        EXPECT_EQ(rewards, std::vector<RewardAdType>(static_cast<size_t>(showing), RewardAdType::Regular));
         EXPECT_EQ(RewardedEntry().rewardAdType, RewardAdType::None);
         Seconds(kLoadDelay + 0.1);
     }

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "audio/sfx_service.h"
 #include "persistence/storage_fixture.h"
+#include "platform/audio/audio_source.h"
 #include "platform/ads/advertising.h"
 #include "platform/ads/desktop_ad_provider.h"
 #include "platform/core/settings.h"
@@ -38,6 +40,26 @@ protected:
         storage = &MakeService({Entry(StorageCommonKeyType::RewardAd, "0"),
                                 Entry(StorageCommonKeyType::SoundSFXSettings, "0.7"),
                                 Entry(StorageCommonKeyType::SoundMusicSettings, "0.4")});
+    }
+
+    // A sound service with two sources and a looping "MenuMusic" (not playing yet);
+    // it is started by the next frame.
+    SFXService& MakeSoundWithMusic() {
+        SFXService::ClearInstance();
+        auto music = std::make_shared<SoundEffect>();
+        music->Name = "MenuMusic";
+        music->Sounds = {std::make_shared<eng::AudioClip>("song", std::vector<float>(8000, 0.1f), 1000)};
+        music->Settings.SoundType = SoundType::Music;
+        music->Settings.Loop = true;
+        SFXService* sound = nullptr;
+        E().Build([&] {
+            eng::Object& o = E().CreateObject("SFXService");
+            o.AddComponent<eng::AudioSource>();
+            o.AddComponent<eng::AudioSource>();
+            sound = &o.AddComponent<SFXService>();
+            sound->soundEffects = {music};
+        });
+        return *sound;
     }
 
     // The stored count of watched rewarded ads.

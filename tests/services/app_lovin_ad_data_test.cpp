@@ -132,21 +132,7 @@ TEST_F(AdEntryTest, TheGameIsFrozenWhileTheAdShowsEvenIfItWasPausedBefore) {
 }
 
 TEST_F(AdEntryTest, SoundIsSilentWhileTheAdShowsAndTheStoredVolumesReturn) {
-    SFXService::ClearInstance();
-    auto clip = std::make_shared<eng::AudioClip>("song", std::vector<float>(8000, 0.1f), 1000);
-    auto music = std::make_shared<SoundEffect>();
-    music->Name = "MenuMusic";
-    music->Sounds = {clip};
-    music->Settings.SoundType = SoundType::Music;
-    music->Settings.Loop = true;
-    SFXService* sound = nullptr;
-    E().Build([&] {
-        eng::Object& o = E().CreateObject("SFXService");
-        o.AddComponent<eng::AudioSource>();
-        o.AddComponent<eng::AudioSource>();
-        sound = &o.AddComponent<SFXService>();
-        sound->soundEffects = {music};
-    });
+    SFXService* sound = &MakeSoundWithMusic();
     AppLovinAdData& ad = ReadyRewarded();
     sound->Play("MenuMusic");
     eng::AudioSource& musicSource = *sound->audioSources[0];

@@ -196,17 +196,15 @@ void DesktopAdProvider::Show(AdFormat format, const std::string& adUnitId, const
 void DesktopAdProvider::CountdownDone(uint64_t id) {
     if (showing_ != id || !screen_ || screen_->countdownDone) return;
     screen_->countdownDone = true;
-    // The close is scheduled before the reward is raised, and the reward is raised in
-    // a boundary of its own: whatever its listeners do, the ad still closes.
+    // The close is scheduled before the reward is raised: whatever its listeners do,
+    // the ad still closes.
     if (options_.mode == Mode::Desktop && options_.autoClose >= 0.0f)
         After(options_.autoClose, [this, id] {
             if (showing_ == id && screen_) Close();
         });
     if (screen_->format == AdFormat::Rewarded) {
         std::string unit = screen_->adUnitId;
-        Engine::SafeCall(nullptr, "ad callback", [this, unit] {
-            rewardedCallbacks.onAdReceivedReward.Invoke(unit, AdReward{"reward", 1}, InfoFor(AdFormat::Rewarded, unit));
-        });
+        rewardedCallbacks.onAdReceivedReward.Invoke(unit, AdReward{"reward", 1}, InfoFor(AdFormat::Rewarded, unit));
     }
 }
 
@@ -224,17 +222,15 @@ void DesktopAdProvider::Close() {
 void DesktopAdProvider::CloseScreen(bool rewardAfterHidden) {
     Screen closed = *screen_;
     screen_.reset();
-    // Each callback in a boundary of its own, so a failing listener cannot keep the
-    // hidden callback (which unfreezes the game) or the late reward from coming.
+    // The hidden callback (which unfreezes the game) is scheduled before anyone hears
+    // of the close.
     After(0.0, [this, closed, rewardAfterHidden] {
-        Engine::SafeCall(nullptr, "ad callback", [&] {
-            CallbacksOf(closed.format).onAdHidden.Invoke(closed.adUnitId, InfoFor(closed.format, closed.adUnitId));
-        });
+        CallbacksOf(closed.format).onAdHidden.Invoke(closed.adUnitId, InfoFor(closed.format, closed.adUnitId));
         if (rewardAfterHidden && closed.format == AdFormat::Rewarded)
             rewardedCallbacks.onAdReceivedReward.Invoke(closed.adUnitId, AdReward{"reward", 1},
                                                         InfoFor(closed.format, closed.adUnitId));
     });
-    Engine::SafeCall(nullptr, "ad screen closed", [this] { onScreenClosed.Invoke(); });
+    onScreenClosed.Invoke();
 }
 
 // [SECTION] Draws (splitmix64: small, and the same on every machine)
