@@ -3,6 +3,7 @@
 #include "audio/sound_player.h"
 #include "enemies/enemy_scene.h"
 #include "enemies/object_pool.h"
+#include "levels/backpack_ui.h"
 #include "levels/level_loader.h"
 #include "platform/core/object.h"
 #include "player/gun_content.h"
@@ -10,6 +11,7 @@
 #include "run/state_manager.h"
 #include "services/ad_events.h"
 #include "services/time_manager.h"
+#include "shop/currency_ui.h"
 #include "ui/scene_ui.h"
 
 namespace app {
@@ -26,6 +28,9 @@ void BuildLevelScene(eng::Engine& e, const RunTuning& tuning, const LevelHudData
     EnemyScene::AddToLevelScene(e, pool, ui.canvas);
     // The HUD before the run, so it hears the run's first events.
     BuildLevelHud(e, ui, hud);
+    // Restart from the win and lose screens opens the backpack over them.
+    BuildBackpackScreen(e, ui);
+    CurrencyUI::Create(e);
     // The run: its fields are set before its Awake, as a scene sets them.
     tuning.ApplyTo(e.CreateObject("StateManager").AddComponent<StateManager>());
     // The hero, his guns, the camera rig and the joystick.
