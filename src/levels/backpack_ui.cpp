@@ -257,7 +257,7 @@ BackpackUI& BuildBackpackScreen(eng::Engine& e, const SceneUI& ui) {
     revive.buy->onClick.AddListener(&backpack, [b = eng::WeakRef<BackpackUI>(&backpack)] {
         if (b) b->OnClickFreeRevivePurchase();
     });
-    ItemRow coins = BuildItemRow(e, panel, "StartCoin", "Start Coins", "+1000 coins when the run starts", "coin",
+    ItemRow coins = BuildItemRow(e, panel, "StartCoin", "Start Coins", "+1000 coins at the start", "coin",
                                  kGold, -200);
     backpack.startCoinAmountText = coins.amount;
     backpack.startCoinWarningIndicator = coins.warning;
