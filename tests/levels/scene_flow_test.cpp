@@ -127,9 +127,10 @@ TEST_F(SceneFlowTest, StartUpMenuLevelWinAndHomeAgain) {
 
     run->Win();
     EXPECT_EQ(StorageData::Split(Stored(StorageCommonKeyType::Levels))[0], "1");
+    // Home goes through the level manager: its cover, the load, then the uncovering.
     Tap("HomeButton");
-    Seconds(0.5);
-    ASSERT_EQ(E().activeSceneIndex(), app::kMenuScene);
+    EXPECT_TRUE(levels->isCovered());
+    ASSERT_TRUE(Until([&] { return E().activeSceneIndex() == app::kMenuScene && !levels->isCovered(); }, 2.0));
     // Home from a win opens the level selection with its hint; day 1 shows won.
     EXPECT_EQ(TextOf("SelectMenuText"), "Unlock a new Level Or Wait Until Tomorrow!");
     EXPECT_EQ(E().Find("LevelButton1")->GetComponent<eng::Image>()->color, LevelButton::CompletedColor);
