@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"NoStatement", "wait 3\nuntil win", "run.txt:1: expected 'at T ACTION ...' or 'until ...', got 'wait'"},
         BadScript{"BadUntil", "until dawn", "run.txt:1: expected 'until win', 'until lose' or 'until seconds S'"},
         BadScript{"TwoUntils", "until win\nuntil lose", "run.txt:2: a second 'until' line (a script has exactly one)"},
-        BadScript{"NoUntil", "at 1 pause\n", "run.txt: no 'until' line (until win, until lose or until seconds S)"}),
+        BadScript{"NoUntil", "at 1 pause\n", "run.txt: no 'until' line (until win, until lose, until seconds S or until quit)"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
