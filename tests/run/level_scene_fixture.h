@@ -1,10 +1,9 @@
 #pragma once
 // The real level scene (app::BuildLevelScene: HUD, run, hero, guns, gun shop) with no
-// level content, on the real storage entries (data/storage.json on an in-memory
-// store), the saved-run service of the start-up scene, the UI on a 1080 x 1920
-// screen and the advertising layer on a scripted provider. The level manager is a
-// stand-in that only answers the resume request. Each Launch loads the scene anew on
-// the same store, as a relaunch of the game would find it. The event log is captured.
+// level content, over the HUD fixture's storage, UI, scripted ads and captured event
+// log, with physics and the saved-run service of the start-up scene. The level
+// manager is a stand-in that only answers the resume request. Each Launch loads the
+// scene anew on the same store, as a relaunch of the game would find it.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -40,6 +39,7 @@
 #include "ui/toast_item.h"
 #include "ui/toast_system.h"
 #include "ui/ui_manager.h"
+#include "ui/level_hud_fixture.h"
 
 namespace testing_support {
 
@@ -51,51 +51,28 @@ struct LevelManagerStandIn : RunLevelManager {
     void SetSavedGame(bool v) override { saved = v; }
 };
 
-class LevelSceneTest : public StorageTest {
+class LevelSceneTest : public LevelHudTest {
 protected:
     static constexpr int kLevelScene = 2;
-    static constexpr float kAdLoadDelay = 0.5f;
-    static constexpr float kAdDuration = 2.0f;
-    static constexpr float kAdAutoClose = 0.2f;
 
     LevelSceneTest() {
         ClearSingles();
-        eng::DesktopAdProvider::Options o;
-        o.mode = eng::DesktopAdProvider::Mode::Scripted;
-        o.loadDelay = kAdLoadDelay;
-        o.duration = kAdDuration;
-        o.autoClose = kAdAutoClose;
-        auto p = std::make_shared<eng::DesktopAdProvider>(o);
-        provider = p.get();
-        E().AddSystem<eng::Advertising>(E(), p);
-        eng::InstallUI(E());
         eng::PhysicsWorld::Of(E());
-        input = E().GetSystem<eng::InputSystem>();
-        input->SetScreenSize(1080, 1920);
-        StorageService::Create(E());
         SavedGameService::Create(E());
         levelsToken_ = RunNeighbour<RunLevelManager>::RegisterPlain(levels);
         E().RegisterScene(kLevelScene, "Level", [tuning = RunTuning::Load(), hud = LevelHudData::Load()](eng::Engine& e) {
             app::BuildLevelScene(e, tuning, hud, LevelSceneContent{});
         });
-        events_ = std::make_shared<std::ostringstream>();
-        GameEventLog::OpenStream(events_);
     }
     ~LevelSceneTest() override {
-        GameEventLog::Close();
         engine.reset();
         ClearSingles();
     }
 
-    // The ad manager with the rewarded entry, surviving scene loads; its first ad is
-    // loaded when this returns.
+    // The ad manager with the rewarded entry, kept across scene loads.
     void StartAds() {
-        AppLovinManager& m = E().CreateObject("AppLovinManager").AddComponent<AppLovinManager>();
-        m.AppLovinRegisteredAds.push_back(
-            std::make_shared<AppLovinAdData>("Rewarded", AdType::Rewarded, AdOccasion::Rewarded, "unit-r"));
-        E().DontDestroyOnLoad(m.gameObject());
-        Frames(2);
-        Seconds(kAdLoadDelay + 0.1);
+        LevelHudTest::StartAds();
+        E().DontDestroyOnLoad(AppLovinManager::Instance()->gameObject());
     }
 
     // Loads the level scene with `waves` (as the level loader hands them over before
@@ -115,19 +92,8 @@ protected:
         ASSERT_TRUE(Until([&] { return Shown("GunShop"); }, 120.0)) << "the between-waves screen never opened";
     }
 
-    void Click(const std::string& name) {
-        eng::Object* o = E().Find(name);
-        ASSERT_NE(o, nullptr) << "no active element named " << name;
-        eng::Vector2 at = o->GetComponent<eng::RectTransform>()->worldRect().center();
-        input->PointerPress(at);
-        input->PointerRelease(at);
-        Frame();
-    }
-    bool Shown(const std::string& name) const {
-        eng::Object* o = engine->Find(name);
-        return o && o->activeInHierarchy();
-    }
-    // The text of the named element under `parent` (a path such as "GunCard_SMG/GunPriceText").
+    // The text of an element by a path whose first part is an active object's name
+    // ("GunCard_SMG/GunPriceText").
     std::string TextAt(const std::string& path) const {
         eng::Object* o = Under(path);
         eng::Text* t = o ? o->GetComponent<eng::Text>() : nullptr;
@@ -137,7 +103,6 @@ protected:
         eng::Object* o = Under(path);
         return o && o->activeInHierarchy();
     }
-    // An element by a path whose first part is an active object's name.
     eng::Object* Under(const std::string& path) const {
         const size_t slash = path.find('/');
         eng::Object* root = engine->Find(path.substr(0, slash));
@@ -146,43 +111,9 @@ protected:
         return t ? &t->gameObject() : nullptr;
     }
 
-    std::vector<std::string> Toasts() const {
-        std::vector<std::string> out;
-        if (ToastSystem* t = ToastSystem::Current())
-            for (const auto& toast : t->toastQueue)
-                if (toast->toastItem) out.push_back(toast->toastItem->text->text);
-        return out;
-    }
-
     std::string Stored(StorageCommonKeyType key) { return StorageService::Instance()->GetData(key)->Read(); }
     std::string Stored(std::string_view key) { return StorageService::Instance()->GetData(key)->Read(); }
-    // Writes a raw text, bypassing the entry's encoding (a damaged value).
-    void PutRaw(StorageCommonKeyType key, const std::string& text) {
-        Store().SetString(StorageService::Instance()->GetData(key)->Key(), text);
-    }
-    void PutRaw(std::string_view key, const std::string& text) { Store().SetString(key, text); }
 
-    std::vector<nlohmann::json> Events(const std::string& name) const {
-        std::vector<nlohmann::json> out;
-        std::istringstream lines(events_->str());
-        for (std::string l; std::getline(lines, l);) {
-            nlohmann::json e = nlohmann::json::parse(l);
-            if (e["event"] == name) out.push_back(e);
-        }
-        return out;
-    }
-
-    bool Until(const std::function<bool()>& done, double seconds = 60.0) {
-        for (double t = 0; t < seconds; t += kFrame) {
-            if (done()) return true;
-            Frame();
-        }
-        return done();
-    }
-
-    eng::DesktopAdProvider* provider = nullptr;
-    eng::InputSystem* input = nullptr;
-    StateManager* run = nullptr;
     GunManager* guns = nullptr;
     LevelManagerStandIn levels;
 
@@ -194,9 +125,9 @@ private:
         PlayerController::ClearInstance();
         LevelLoader::ClearInstance();
         SavedGameService::ClearInstance();
+        AppLovinManager::ClearInstance();
     }
     RunNeighbourToken levelsToken_;
-    std::shared_ptr<std::ostringstream> events_;
 };
 
 }  // namespace testing_support
