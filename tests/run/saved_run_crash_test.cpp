@@ -41,9 +41,9 @@ struct Seen {
     bool operator==(const Seen&) const = default;
 };
 
-// The child: runs until killed. Operation j saves a run whose wave, time, coins,
-// progress, hit points and shield all equal base + j, or clears the record; then
-// reports j.
+// The child: runs until killed. Once its store and storage service are up it reports
+// -1; then operation j saves a run whose wave, time, coins, progress, hit points and
+// shield all equal base + j, or clears the record, and reports j.
 [[noreturn]] void SaveForever(const std::string& path, int base, int reportFd) {
     try {
         eng::Log::SetConsoleEnabled(false);
@@ -53,6 +53,8 @@ struct Seen {
         StorageService& storage = StorageService::Create(engine);
         StateManager* run = nullptr;
         engine.Build([&] { run = &engine.CreateObject("StateManager").AddComponent<StateManager>(); });
+        const int ready = -1;
+        if (::write(reportFd, &ready, sizeof ready) != sizeof ready) ::_exit(4);
         for (int j = 0;; ++j) {
             if (IsClear(j)) {
                 GameData().ResetSavedData(storage);
@@ -88,7 +90,7 @@ TEST(SavedRunCrash, TheRecordIsWholeAfterEverySigkill) {
     testing_support::TempDir dir;
     const std::string path = eng::SqlitePreferenceStore::PathIn(dir.path());
     std::mt19937 rng(20261224);
-    std::uniform_int_distribution<int> delayUs(0, 60000);
+    std::uniform_int_distribution<int> delayUs(0, 30000);
     Seen before;  // what the previous check found
     int killsDuringOperations = 0, operations = 0;
 
@@ -103,6 +105,9 @@ TEST(SavedRunCrash, TheRecordIsWholeAfterEverySigkill) {
             SaveForever(path, base, fds[1]);
         }
         ::close(fds[1]);
+        // The kill lands among the operations, however slowly a loaded machine starts the child.
+        int ready = 0;
+        ASSERT_EQ(::read(fds[0], &ready, sizeof ready), static_cast<ssize_t>(sizeof ready)) << "the child never came up";
         std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
         ASSERT_EQ(::kill(pid, SIGKILL), 0);
         int status = 0;
@@ -132,7 +137,7 @@ TEST(SavedRunCrash, TheRecordIsWholeAfterEverySigkill) {
         if (HasFailure()) return;
         before = seen;
     }
-    // Most kills landed while the child was saving, not before its first save.
+    // Most kills landed after the child's first operation, not before it.
     EXPECT_GT(killsDuringOperations, kKills / 2);
     EXPECT_GT(operations, kKills);
     RecordProperty("operations_committed", operations);
