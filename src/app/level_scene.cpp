@@ -25,19 +25,20 @@ void BuildLevelScene(eng::Engine& e, const RunTuning& tuning, const LevelHudData
     e.CreateObject("TimeManager").AddComponent<TimeManager>();
     // Enemies: pool registrations, the spawner and the floating damage numbers.
     EnemyScene::AddToLevelScene(e, pool, ui.canvas);
-    // The HUD before the run, so it hears the run's first events.
-    BuildLevelHud(e, ui, hud);
     // The run: its fields are set before its Awake, as a scene sets them.
     tuning.ApplyTo(e.CreateObject("StateManager").AddComponent<StateManager>());
     // The hero, his guns, the camera rig and the joystick.
     BuildPlayer(e, pool, GunContent::Shared());
-    // The gun shop fills the between-waves screen: a card for every gun of the game.
-    if (eng::Transform* content = ui.canvas->transform().Find("PerksShopScreen/PerksShopContent"))
-        BuildGunShop(e, content->gameObject(), GunContent::Shared().Registry());
     // The maps and the loader, after the run and the hero: the loader's creation reads
     // whether the run is endless, hands it the level's waves before the run starts and
     // puts the hero at the map's start.
     LevelLoader::Create(e, levels);
+    // The HUD after the run: its start shows the values the run's start has set
+    // (the bars' maxima, a resumed run's coins and wave).
+    BuildLevelHud(e, ui, hud);
+    // The gun shop fills the between-waves screen: a card for every gun of the game.
+    if (eng::Transform* content = ui.canvas->transform().Find("PerksShopScreen/PerksShopContent"))
+        BuildGunShop(e, content->gameObject(), GunContent::Shared().Registry());
 }
 
 }  // namespace app
