@@ -12,6 +12,7 @@
 #include "services/ad_events.h"
 #include "services/time_manager.h"
 #include "shop/currency_ui.h"
+#include "shop/gun_shop_screen.h"
 #include "ui/scene_ui.h"
 
 namespace app {
@@ -37,6 +38,9 @@ void BuildLevelScene(eng::Engine& e, const RunTuning& tuning, const LevelHudData
     // The HUD after the run: its start shows the values the run's start has set
     // (the bars' maxima, a resumed run's coins and wave).
     BuildLevelHud(e, ui, hud);
+    // The gun shop fills the between-waves screen: a card for every gun of the game.
+    if (eng::Transform* content = ui.canvas->transform().Find("PerksShopScreen/PerksShopContent"))
+        BuildGunShop(e, content->gameObject(), GunContent::Shared().Registry());
     // Restart from the win and lose screens opens the backpack over them.
     BuildBackpackScreen(e, ui);
     CurrencyUI::Create(e);
