@@ -81,7 +81,7 @@ void RegisterScenes(eng::Engine& engine) {
     auto rewards = std::make_shared<const RewardScreensContent>(RewardScreensContent::Load());
     engine.RegisterScene(kMenuScene, "Menu", [rewards](eng::Engine& e) {
         SceneUI ui = BuildSceneUI(e);
-        BuildMenuScreen(e, *ui.canvas);
+        BuildMenuScreen(e, ui);
         AddRewardScreens(e, ui, *rewards);
         e.CreateObject("AdEvents").AddComponent<AdEvents>();
         AddSoundPlayer(e, true);

@@ -5,6 +5,7 @@
 #include "audio/sfx_service.h"
 #include "leaderboard/leader_board.h"
 #include "leaderboard/leaderboard_screen.h"
+#include "levels/open_screen_button.h"
 #include "platform/core/object.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
@@ -59,6 +60,9 @@ void AddRewardScreens(eng::Engine& e, const SceneUI& ui, const RewardScreensCont
             });
     }
     if (!boardButton) boardButton = &FallbackButton(e, parent, "LeaderboardButton", "RANKS", 200);
+    // The leaderboard button asks for a name first, so it does not open the board
+    // straight away as the menu's plain screen links do.
+    if (auto* plain = boardButton->GetComponent<OpenScreenButton>()) e.Destroy(*plain);
     BuildWheelScreen(e, ui, content.wheel);
     BuildLeaderboardScreens(e, ui, content.leaderboard);
     MakeLeaderBoardButton(e, *boardButton, ui);

@@ -12,6 +12,7 @@
 #include "platform/core/object.h"
 #include "platform/core/random.h"
 #include "run/game_event_log.h"
+#include "shop/currency_ui.h"
 #include "ui/toast_system.h"
 #include "wheel/wheel_of_fortune_manager.h"
 
@@ -227,6 +228,7 @@ void WheelOfFortune::Finish() {
     }
     const std::string text = item->PriseToast();
     if (toasts && !text.empty()) toasts->PushToast(text);
+    if (item->priseType == PriseType::Gems) CurrencyUI::Refresh();
     m->FinishUsedSpin();
     PlaySound("SpinWin");
     item->PlayAnimation();
