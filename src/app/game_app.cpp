@@ -1,6 +1,7 @@
 #include "app/game_app.h"
 
 #include "app/level_scene.h"
+#include "app/reward_screens.h"
 
 #include <memory>
 
@@ -80,9 +81,11 @@ void RegisterScenes(eng::Engine& engine) {
     });
     eng::InstallUI(engine);
     // The menu and level scenes are filled by their subsystems as they are built.
-    engine.RegisterScene(kMenuScene, "Menu", [](eng::Engine& e) {
+    auto rewards = std::make_shared<const RewardScreensContent>(RewardScreensContent::Load());
+    engine.RegisterScene(kMenuScene, "Menu", [rewards](eng::Engine& e) {
         SceneUI ui = BuildSceneUI(e);
         BuildMenuScreen(e, ui);
+        AddRewardScreens(e, ui, *rewards);
         BuildResumeSavedGameDialog(e, ui);  // over the menu's screens
         e.CreateObject("AdEvents").AddComponent<AdEvents>();
         AddSoundPlayer(e, true);
