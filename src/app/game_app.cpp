@@ -79,7 +79,7 @@ void RegisterScenes(eng::Engine& engine) {
     // The menu and level scenes are filled by their subsystems as they are built.
     engine.RegisterScene(kMenuScene, "Menu", [](eng::Engine& e) {
         SceneUI ui = BuildSceneUI(e);
-        BuildMenuScreen(e, *ui.canvas);
+        BuildMenuScreen(e, ui);
         e.CreateObject("AdEvents").AddComponent<AdEvents>();
         AddSoundPlayer(e, true);
         e.CreateObject("TimeManager").AddComponent<TimeManager>();

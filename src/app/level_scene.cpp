@@ -3,6 +3,7 @@
 #include "audio/sound_player.h"
 #include "enemies/enemy_scene.h"
 #include "enemies/object_pool.h"
+#include "levels/backpack_ui.h"
 #include "levels/level_loader.h"
 #include "platform/core/object.h"
 #include "player/gun_content.h"
@@ -10,6 +11,7 @@
 #include "run/state_manager.h"
 #include "services/ad_events.h"
 #include "services/time_manager.h"
+#include "shop/currency_ui.h"
 #include "ui/scene_ui.h"
 
 namespace app {
@@ -35,6 +37,9 @@ void BuildLevelScene(eng::Engine& e, const RunTuning& tuning, const LevelHudData
     // The HUD after the run: its start shows the values the run's start has set
     // (the bars' maxima, a resumed run's coins and wave).
     BuildLevelHud(e, ui, hud);
+    // Restart from the win and lose screens opens the backpack over them.
+    BuildBackpackScreen(e, ui);
+    CurrencyUI::Create(e);
 }
 
 }  // namespace app
