@@ -27,6 +27,7 @@
 #include "services/time_manager.h"
 #include "ui/notification_permission_dialog.h"
 #include "ui/scene_ui.h"
+#include "ui/settings_screen.h"
 #include "ui/toast_system.h"
 
 namespace app {
@@ -80,6 +81,7 @@ void RegisterScenes(eng::Engine& engine) {
     engine.RegisterScene(kMenuScene, "Menu", [](eng::Engine& e) {
         SceneUI ui = BuildSceneUI(e);
         BuildMenuScreen(e, ui);
+        BuildSettingsScreen(e, ui);  // the menu's SettingsButton opens it
         e.CreateObject("AdEvents").AddComponent<AdEvents>();
         AddSoundPlayer(e, true);
         e.CreateObject("TimeManager").AddComponent<TimeManager>();

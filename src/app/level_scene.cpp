@@ -13,6 +13,7 @@
 #include "services/time_manager.h"
 #include "shop/currency_ui.h"
 #include "ui/scene_ui.h"
+#include "ui/settings_screen.h"
 
 namespace app {
 
@@ -37,6 +38,8 @@ void BuildLevelScene(eng::Engine& e, const RunTuning& tuning, const LevelHudData
     // The HUD after the run: its start shows the values the run's start has set
     // (the bars' maxima, a resumed run's coins and wave).
     BuildLevelHud(e, ui, hud);
+    // Over the pause screen, whose SettingsButton opens it.
+    BuildSettingsScreen(e, ui);
     // Restart from the win and lose screens opens the backpack over them.
     BuildBackpackScreen(e, ui);
     CurrencyUI::Create(e);
