@@ -194,7 +194,7 @@ eng::Text& RowButton(eng::Engine& e, Object& panel, const std::string& name, flo
                      std::function<void()> onClick) {
     eng::Button& b = MakeButton(e, name, panel, " ", {0.5f, 1}, {width, kRowHeight - 12}, {x, RowY(row)}, kQuiet, 34);
     b.onClick.AddListener(&panel, std::move(onClick));
-    return *b.gameObject().GetComponentInChildren<eng::Text>();
+    return *b.gameObject().GetComponentInChildren<eng::Text>(true);
 }
 
 eng::Slider& RowSlider(eng::Engine& e, Object& panel, const std::string& name, int row) {
