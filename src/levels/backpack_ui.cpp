@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "audio/sfx_service.h"
+#include "levels/menu_actions.h"
 #include "levels/level_manager.h"
 #include "levels/menu_widgets.h"
 #include "persistence/storage_service.h"
@@ -22,15 +22,7 @@
 #include "ui/toast_system.h"
 #include "ui/ui_service.h"
 
-namespace {
-
 using Vantorel::CommonTools::StringExtensions;
-
-void PlaySound(const char* name) {
-    if (SFXService* sfx = SFXService::Instance()) sfx->Play(name);
-}
-
-}  // namespace
 
 // [SECTION] Set-up and lifecycle
 
@@ -150,7 +142,7 @@ void BackpackUI::Purchase(int cost, StorageCommonKeyType key, int amount) {
             ui->LoadUIByType(UIType::BuyGems);
         else
             ToastSystem::PushToCurrentScene(kNotEnoughGemsToast);
-        PlaySound("NoMoney");
+        MenuActions::PlaySound("NoMoney");
         return;
     }
     StorageData* entry = Entry(key);
@@ -160,11 +152,11 @@ void BackpackUI::Purchase(int cost, StorageCommonKeyType key, int amount) {
     GemWallet::Spend(cost, [&] { entry->Write(held + amount); });
     Refresh();
     CurrencyUI::Refresh();
-    PlaySound("Buy");
+    MenuActions::PlaySound("Buy");
 }
 
 void BackpackUI::OnClickPlay() {
-    PlaySound("Click1");
+    MenuActions::PlaySound("Click1");
     LevelManager* m = Manager();
     if (!m) return;
     const bool accepted = useTargetLevel ? m->LoadLevel(targetLevel, kLoadDelay) : m->LoadLevel(loadLevel, kLoadDelay);
@@ -174,7 +166,7 @@ void BackpackUI::OnClickPlay() {
 }
 
 void BackpackUI::OnClickClose() {
-    PlaySound("Click1");
+    MenuActions::PlaySound("Click1");
     if (UIService* ui = uiService.get()) ui->UnLoadUIByType(UIType::BackPack);
 }
 
@@ -257,7 +249,7 @@ BackpackUI& BuildBackpackScreen(eng::Engine& e, const SceneUI& ui) {
     revive.buy->onClick.AddListener(&backpack, [b = eng::WeakRef<BackpackUI>(&backpack)] {
         if (b) b->OnClickFreeRevivePurchase();
     });
-    ItemRow coins = BuildItemRow(e, panel, "StartCoin", "Start Coins", "+1000 coins when the run starts", "coin",
+    ItemRow coins = BuildItemRow(e, panel, "StartCoin", "Start Coins", "+1000 coins at the start", "coin",
                                  kGold, -200);
     backpack.startCoinAmountText = coins.amount;
     backpack.startCoinWarningIndicator = coins.warning;

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "audio/sfx_service.h"
 #include "levels/backpack_ui.h"
 #include "levels/level_manager.h"
 #include "levels/menu_actions.h"
@@ -33,7 +32,7 @@ void ClickPlayButtonUI::ShowDay() {
 }
 
 void ClickPlayButtonUI::OnClick() {
-    if (SFXService* sfx = SFXService::Instance()) sfx->Play("Click1");
+    MenuActions::PlaySound("Click1");
     BackpackUI* backpack = backpackUI.get();
     if (!backpack) {
         eng::Log::Error("ClickPlayButtonUI: there is no backpack screen to open");

@@ -3,7 +3,6 @@
 #include <exception>
 #include <string>
 
-#include "audio/sfx_service.h"
 #include "levels/backpack_ui.h"
 #include "levels/menu_actions.h"
 #include "persistence/storage_service.h"
@@ -31,7 +30,7 @@ void EndlessButton::Start() {
 }
 
 void EndlessButton::OnClick() {
-    if (SFXService* sfx = SFXService::Instance()) sfx->Play("Click1");
+    MenuActions::PlaySound("Click1");
     BackpackUI* backpack = backpackUI.get();
     if (!backpack) {
         eng::Log::Error("EndlessButton: there is no backpack screen to open");

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "audio/sfx_service.h"
 #include "levels/backpack_ui.h"
 #include "levels/level_buttons_menu.h"
 #include "levels/level_manager.h"
+#include "levels/menu_actions.h"
 #include "platform/core/log.h"
 #include "platform/core/object.h"
 #include "platform/ui/button.h"
@@ -44,19 +44,11 @@ void LevelButton::UpdateButton() {
 }
 
 void LevelButton::Toast(const std::string& text) {
-    ToastSystem* toasts = ToastManager.get();
-    if (!toasts || toasts->gameObject().isPendingRemoval()) {
-        toasts = ToastSystem::Current();
-        ToastManager = toasts;
-    }
-    if (toasts)
-        toasts->PushToast(text);
-    else
-        eng::Log::Warningf("LevelButton {}: no toast system in this scene for \"{}\"", Level, text);
+    MenuActions::Toast(ToastManager, text, "LevelButton " + std::to_string(Level));
 }
 
 void LevelButton::OnClick() {
-    if (SFXService* sfx = SFXService::Instance()) sfx->Play("Click1");
+    MenuActions::PlaySound("Click1");
     if (levelState != LevelState::Lock) {
         if (::LevelButtonsMenu* menu = LevelButtonsMenu.get()) menu->UpdateButtons();
         BackpackUI* backpack = backpackUI.get();

@@ -1,8 +1,11 @@
 #include "levels/menu_actions.h"
 
+#include "audio/sfx_service.h"
 #include "persistence/storage_service.h"
 #include "platform/core/log.h"
+#include "platform/core/object.h"
 #include "run/run_neighbours.h"
+#include "ui/toast_system.h"
 
 namespace MenuActions {
 
@@ -40,6 +43,22 @@ std::function<void()> EndlessRunAction() {
         ClearSavedRun();
         RequestEndless();
     };
+}
+
+void PlaySound(const char* name) {
+    if (SFXService* sfx = SFXService::Instance()) sfx->Play(name);
+}
+
+void Toast(eng::WeakRef<ToastSystem>& cached, const std::string& text, const std::string& who) {
+    ToastSystem* toasts = cached.get();
+    if (!toasts || toasts->gameObject().isPendingRemoval()) {
+        toasts = ToastSystem::Current();
+        cached = toasts;
+    }
+    if (toasts)
+        toasts->PushToast(text);
+    else
+        eng::Log::Warningf("{}: no toast system in this scene for \"{}\"", who, text);
 }
 
 }  // namespace MenuActions

@@ -15,8 +15,8 @@ namespace menu_ui {
 
 // Palette of the menu.
 inline constexpr eng::Color kBackdrop{0.11f, 0.14f, 0.24f, 1.0f};
-inline constexpr eng::Color kPanel{0.08f, 0.09f, 0.14f, 0.92f};
-inline constexpr eng::Color kDim{0.0f, 0.0f, 0.0f, 0.7f};
+inline constexpr eng::Color kPanel{0.08f, 0.09f, 0.14f, 1.0f};
+inline constexpr eng::Color kDim{0.0f, 0.0f, 0.0f, 0.78f};
 inline constexpr eng::Color kPrimary{0.30f, 0.72f, 0.36f, 1.0f};
 inline constexpr eng::Color kAccent{0.98f, 0.60f, 0.16f, 1.0f};
 inline constexpr eng::Color kQuiet{0.30f, 0.33f, 0.42f, 1.0f};

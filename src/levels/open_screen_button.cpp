@@ -1,6 +1,6 @@
 #include "levels/open_screen_button.h"
 
-#include "audio/sfx_service.h"
+#include "levels/menu_actions.h"
 #include "platform/core/object.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
@@ -26,6 +26,6 @@ void OpenScreenButton::Refresh() {
 
 void OpenScreenButton::Open() {
     if (!Available()) return;
-    if (SFXService* sfx = SFXService::Instance()) sfx->Play("Click1");
+    MenuActions::PlaySound("Click1");
     uiService->LoadUIByType(screen);
 }

@@ -1,6 +1,5 @@
 #include "levels/play_buttons_event.h"
 
-#include "audio/sfx_service.h"
 #include "levels/backpack_ui.h"
 #include "levels/level_buttons_menu.h"
 #include "levels/level_manager.h"
@@ -9,14 +8,8 @@
 #include "platform/core/object.h"
 #include "run/state_manager.h"
 
-namespace {
-void PlayClick() {
-    if (SFXService* sfx = SFXService::Instance()) sfx->Play("Click1");
-}
-}  // namespace
-
 void PlayButtonsEvent::OnClickHome() {
-    PlayClick();
+    MenuActions::PlaySound("Click1");
     LevelManager* levels = LevelManager::Instance();
     if (!levels) {
         // A scene without the manager (tests, tools) loads the menu itself.
@@ -33,7 +26,7 @@ void PlayButtonsEvent::OnClickHome() {
 }
 
 void PlayButtonsEvent::OnClickRestart() {
-    PlayClick();
+    MenuActions::PlaySound("Click1");
     const StateManager* run = StateManager::Instance();
     const bool endless = run && run->endlessMode;
     MenuActions::ClearSavedRun();

@@ -5,6 +5,7 @@
 
 #include "levels/level_buttons_menu.h"
 #include "levels/level_manager.h"
+#include "levels/menu_actions.h"
 #include "persistence/storage_service.h"
 #include "platform/core/log.h"
 #include "platform/core/object.h"
@@ -47,17 +48,7 @@ LevelManager* PurchaseLevel::Manager() {
     return levelManager.get();
 }
 
-void PurchaseLevel::Toast(const std::string& text) {
-    ToastSystem* toasts = toastManager.get();
-    if (!toasts || toasts->gameObject().isPendingRemoval()) {
-        toasts = ToastSystem::Current();
-        toastManager = toasts;
-    }
-    if (toasts)
-        toasts->PushToast(text);
-    else
-        eng::Log::Warningf("PurchaseLevel: no toast system in this scene for \"{}\"", text);
-}
+void PurchaseLevel::Toast(const std::string& text) { MenuActions::Toast(toastManager, text, "PurchaseLevel"); }
 
 void PurchaseLevel::UpdateUI() {
     if (UnlockWithAds) {

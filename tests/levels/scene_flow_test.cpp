@@ -199,6 +199,20 @@ TEST_F(SceneFlowTest, TheEndlessButtonStartsAnEndlessRunOnMapThree) {
     EXPECT_EQ(loader->currentDefinition()->id, "endless");
     EXPECT_EQ(run->Waves.size(), loader->endlessLevel.waves.size());
     EXPECT_GE(loader->currentMap(), 0);  // the first wave already chose a random map
+
+    // Restart from its lose screen: endless again, through the backpack.
+    Seconds(0.6);
+    run->TakeDamage(100000.0f);
+    Frame();
+    Tap("NoThanksButton");
+    ASSERT_TRUE(Until([this] { return E().Find("RestartButton") != nullptr; }, 1.0));
+    Tap("RestartButton");
+    EXPECT_EQ(TextOf("TargetLevelText"), "ENDLESS MODE");
+    TrustedTime();
+    Tap("BackpackPlayButton");
+    Seconds(0.6);
+    ASSERT_EQ(E().activeSceneIndex(), app::kLevelScene);
+    EXPECT_TRUE(StateManager::Instance()->endlessMode);
 }
 
 }  // namespace
