@@ -30,6 +30,7 @@
 #include "services/time_manager.h"
 #include "ui/notification_permission_dialog.h"
 #include "ui/scene_ui.h"
+#include "ui/settings_screen.h"
 #include "ui/toast_system.h"
 
 namespace app {
@@ -86,6 +87,7 @@ void RegisterScenes(eng::Engine& engine) {
         SceneUI ui = BuildSceneUI(e);
         BuildMenuScreen(e, ui);
         AddRewardScreens(e, ui, *rewards);
+        BuildSettingsScreen(e, ui);  // the menu's SettingsButton opens it
         BuildResumeSavedGameDialog(e, ui);  // over the menu's screens
         e.CreateObject("AdEvents").AddComponent<AdEvents>();
         AddSoundPlayer(e, true);
