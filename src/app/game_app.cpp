@@ -1,6 +1,7 @@
 #include "app/game_app.h"
 
 #include "app/level_scene.h"
+#include "app/reward_screens.h"
 
 #include <memory>
 
@@ -20,6 +21,8 @@
 #include "platform/notifications/notification_service.h"
 #include "platform/physics/physics_world.h"
 #include "platform/ui/ui_system.h"
+#include "run/resume_manager.h"
+#include "run/saved_game_service.h"
 #include "services/ad_events.h"
 #include "services/app_lovin_manager.h"
 #include "services/internet_utils.h"
@@ -27,6 +30,7 @@
 #include "services/time_manager.h"
 #include "ui/notification_permission_dialog.h"
 #include "ui/scene_ui.h"
+#include "ui/settings_screen.h"
 #include "ui/toast_system.h"
 
 namespace app {
@@ -72,14 +76,19 @@ void RegisterScenes(eng::Engine& engine) {
         SpawnSoundService(e);
         InternetUtils::Create(e);
         LevelManager::Create(e, levels->levels.initialLevelStates);
+        SavedGameService::Create(e);
         e.CreateObject("Boot").AddComponent<Boot>();
         e.CreateObject("LoadMenu").AddComponent<LoadMenu>();
     });
     eng::InstallUI(engine);
     // The menu and level scenes are filled by their subsystems as they are built.
-    engine.RegisterScene(kMenuScene, "Menu", [](eng::Engine& e) {
+    auto rewards = std::make_shared<const RewardScreensContent>(RewardScreensContent::Load());
+    engine.RegisterScene(kMenuScene, "Menu", [rewards](eng::Engine& e) {
         SceneUI ui = BuildSceneUI(e);
-        BuildMenuScreen(e, *ui.canvas);
+        BuildMenuScreen(e, ui);
+        AddRewardScreens(e, ui, *rewards);
+        BuildSettingsScreen(e, ui);  // the menu's SettingsButton opens it
+        BuildResumeSavedGameDialog(e, ui);  // over the menu's screens
         e.CreateObject("AdEvents").AddComponent<AdEvents>();
         AddSoundPlayer(e, true);
         e.CreateObject("TimeManager").AddComponent<TimeManager>();
