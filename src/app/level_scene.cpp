@@ -10,6 +10,7 @@
 #include "run/state_manager.h"
 #include "services/ad_events.h"
 #include "services/time_manager.h"
+#include "shop/gun_shop_screen.h"
 #include "ui/scene_ui.h"
 
 namespace app {
@@ -30,6 +31,9 @@ void BuildLevelScene(eng::Engine& e, const RunTuning& tuning, const LevelHudData
     tuning.ApplyTo(e.CreateObject("StateManager").AddComponent<StateManager>());
     // The hero, his guns, the camera rig and the joystick.
     BuildPlayer(e, pool, GunContent::Shared());
+    // The gun shop fills the between-waves screen: a card for every gun of the game.
+    if (eng::Transform* content = ui.canvas->transform().Find("PerksShopScreen/PerksShopContent"))
+        BuildGunShop(e, content->gameObject(), GunContent::Shared().Registry());
     // The maps and the loader, after the run and the hero: the loader's creation reads
     // whether the run is endless, hands it the level's waves before the run starts and
     // puts the hero at the map's start.
