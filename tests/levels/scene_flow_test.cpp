@@ -117,8 +117,9 @@ TEST_F(SceneFlowTest, StartUpMenuLevelWinAndHomeAgain) {
     Seconds(0.5);
     ASSERT_EQ(E().activeSceneIndex(), app::kMenuScene);
 
-    // Day 1 is won: Play goes on to day 2.
+    // Day 1 is won: Play goes on to day 2 (once the cover has lifted again).
     TrustedTime();
+    ASSERT_TRUE(Until([&] { return !levels->isCovered(); }, 1.5));
     Tap("PlayButton");
     Seconds(0.6);
     ASSERT_EQ(E().activeSceneIndex(), app::kLevelScene);
