@@ -21,7 +21,10 @@ StorageService* GemsEveryDay::Storage() {
     return storageService.get();
 }
 
-void GemsEveryDay::AddGems() { StartRoutine(AddGemsRoutine()); }
+void GemsEveryDay::AddGems() {
+    checking = true;
+    StartRoutine(AddGemsRoutine());
+}
 
 eng::Task<bool> GemsEveryDay::CheckTimeForAdding() {
     std::optional<InternetTime> time = co_await InternetUtils::GetCaliforniaTimeInfoAsync();
@@ -36,6 +39,11 @@ eng::Task<bool> GemsEveryDay::CheckTimeForAdding() {
 }
 
 eng::Task<> GemsEveryDay::AddGemsRoutine() {
+    co_await Grant();
+    checking = false;
+}
+
+eng::Task<> GemsEveryDay::Grant() {
     bool grant = false;
     try {
         grant = co_await CheckTimeForAdding();

@@ -21,6 +21,7 @@ public:
 
     eng::WeakRef<StorageService> storageService;  // StorageService::Instance() on first use
     int gemsAmount = 2000;
+    bool checking = false;  // a grant is in flight (waiting for the time service)
 
     // Runs the grant (a routine; its failures go to the log).
     void AddGems();
@@ -37,6 +38,7 @@ protected:
 
 private:
     eng::Task<> AddGemsRoutine();
+    eng::Task<> Grant();
     StorageService* Storage();
     std::optional<eng::DateTime> checked_;
 };
