@@ -93,7 +93,7 @@ void RegisterScenes(eng::Engine& engine) {
     // The menu and level scenes are filled by their subsystems as they are built.
     engine.RegisterScene(kMenuScene, "Menu", [upgrades, outfits](eng::Engine& e) {
         SceneUI ui = BuildSceneUI(e);
-        BuildMenuScreen(e, *ui.canvas);
+        BuildMenuScreen(e, ui);
         // The outfit shop with the upgrades, the gifts, the daily gems and the gem dialog.
         BuildShopScreen(e, ui, *outfits, *upgrades);
         BuildResumeSavedGameDialog(e, ui);  // over the menu's screens

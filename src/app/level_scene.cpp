@@ -3,6 +3,7 @@
 #include "audio/sound_player.h"
 #include "enemies/enemy_scene.h"
 #include "enemies/object_pool.h"
+#include "levels/backpack_ui.h"
 #include "levels/level_loader.h"
 #include "platform/core/object.h"
 #include "player/gun_content.h"
@@ -10,6 +11,7 @@
 #include "run/state_manager.h"
 #include "services/ad_events.h"
 #include "services/time_manager.h"
+#include "shop/currency_ui.h"
 #include "shop/gun_shop_screen.h"
 #include "ui/scene_ui.h"
 
@@ -29,9 +31,6 @@ void BuildLevelScene(eng::Engine& e, const RunTuning& tuning, const LevelHudData
     tuning.ApplyTo(e.CreateObject("StateManager").AddComponent<StateManager>());
     // The hero, his guns, the camera rig and the joystick.
     BuildPlayer(e, pool, GunContent::Shared());
-    // The gun shop fills the between-waves screen: a card for every gun of the game.
-    if (eng::Transform* content = ui.canvas->transform().Find("PerksShopScreen/PerksShopContent"))
-        BuildGunShop(e, content->gameObject(), GunContent::Shared().Registry());
     // The maps and the loader, after the run and the hero: the loader's creation reads
     // whether the run is endless, hands it the level's waves before the run starts and
     // puts the hero at the map's start.
@@ -39,6 +38,12 @@ void BuildLevelScene(eng::Engine& e, const RunTuning& tuning, const LevelHudData
     // The HUD after the run: its start shows the values the run's start has set
     // (the bars' maxima, a resumed run's coins and wave).
     BuildLevelHud(e, ui, hud);
+    // The gun shop fills the between-waves screen: a card for every gun of the game.
+    if (eng::Transform* content = ui.canvas->transform().Find("PerksShopScreen/PerksShopContent"))
+        BuildGunShop(e, content->gameObject(), GunContent::Shared().Registry());
+    // Restart from the win and lose screens opens the backpack over them.
+    BuildBackpackScreen(e, ui);
+    CurrencyUI::Create(e);
 }
 
 }  // namespace app

@@ -34,7 +34,8 @@ void GunShopScreen::OnEnable() {
     // Purchases and the coin offer change the coins while the screen is shown.
     run->onCoinCollected.AddListener(this, [this](int coins) { ShowCoins(coins); }, "gun shop coins");
     listeningTo_ = run;
-    GameEventLog::Emit("gun_shop_opened", {{"wave", run->CurrentWave}, {"coins", run->Coins}});
+    openedAt_ = run->CurrentWave;
+    GameEventLog::Emit("gun_shop_opened", {{"wave", openedAt_}, {"coins", run->Coins}});
 }
 
 void GunShopScreen::OnDisable() {
@@ -42,7 +43,8 @@ void GunShopScreen::OnDisable() {
     if (!run) return;
     run->onCoinCollected.RemoveAllListeners(this);
     listeningTo_ = nullptr;
-    GameEventLog::Emit("gun_shop_closed", {{"wave", run->CurrentWave}, {"coins", run->Coins}});
+    // The next wave may have started already: the event names the wave the shop followed.
+    GameEventLog::Emit("gun_shop_closed", {{"wave", openedAt_}, {"coins", run->Coins}});
 }
 
 std::string GunCardName(const std::string& gunName) {

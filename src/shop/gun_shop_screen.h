@@ -38,6 +38,7 @@ private:
     StateManager* Run();
     void ShowCoins(int coins);
     eng::WeakRef<StateManager> listeningTo_;
+    int openedAt_ = -1;  // the wave whose end opened the screen
 };
 
 // The card's object name for a gun: "GunCard_" and the name without spaces.

@@ -10,6 +10,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
+#include "shop/currency_ui.h"
 #include "shop/gems_every_day.h"
 #include "shop/gifts.h"
 #include "shop/purchase_gems.h"
@@ -32,24 +33,10 @@ using eng::Vector2;
 
 // [SECTION] The screen's root
 
-void ShopScreen::OnEnable() {
-    RefreshGems();
-    shownStates_.clear();
-}
+void ShopScreen::OnEnable() { shownStates_.clear(); }
 
 void ShopScreen::Close() {
     if (UIService* ui = uiService.get()) ui->UnLoadUIByType(UIType::Shop);
-}
-
-void ShopScreen::RefreshGems() {
-    eng::Text* t = gemsText.get();
-    StorageData* balance = StoredBalance::Entry(StorageService::Instance(), StorageCommonKeyType::Currency);
-    if (!t || !balance) return;
-    try {
-        t->text = std::to_string(StoredBalance::Read(*balance));
-    } catch (const std::exception&) {
-        // A damaged balance is reported where it is spent; the counter keeps its text.
-    }
 }
 
 // The worn line follows the shop's states; a purchase elsewhere (a gift) shows too.
@@ -61,7 +48,6 @@ void ShopScreen::LateUpdate() {
     for (const ShopItem& i : shop->ShopItems) states.push_back(static_cast<int>(i.state));
     if (states == shownStates_) return;
     shownStates_ = std::move(states);
-    RefreshGems();
     std::string worn;
     for (const ShopItem& i : shop->ShopItems)
         if (i.state == ShopItemState::Equipped) worn += (worn.empty() ? "" : "\n") + i.Data.name;
@@ -290,6 +276,8 @@ ShopScreenParts BuildShopScreen(eng::Engine& e, const SceneUI& ui, const OutfitC
     AddImage(gems, "bar", kPanel);
     AddImage(Node(e, "GemIcon", gems, {0, 0.5f}, {60, 60}, {45, 0}), "gem", kGem);
     screen.gemsText = &Label(e, "ShopGemsText", gems, "0", 44, {0.5f, 0.5f}, {220, 80}, {30, 0}, TextAnchor::MiddleCenter);
+    // One of the scene's gem counters: the gem display refreshes it with the others.
+    screen.gemsText->gameObject().AddComponent<CurrencyUIDataHolder>().text = screen.gemsText;
     auto& close = MakeButton(e, "ShopCloseButton", root, "", {1.0f, 1.0f}, {110, 110}, {-70, -90});
     if (auto* img = close.gameObject().GetComponent<eng::Image>()) {
         img->sprite = "close";

@@ -32,7 +32,8 @@ class SpacialOccasionGifts;
 class PremiumSkinGift;
 class UIService;
 
-// The screen's root: the gem text and the worn-items line, refreshed while it shows.
+// The screen's root: the worn-items line follows the shop while it shows; the gem
+// text is one of the scene's gem counters (CurrencyUIDataHolder).
 class ShopScreen : public eng::Behaviour {
 public:
     eng::WeakRef<ShopManager> shopManager;
@@ -42,7 +43,6 @@ public:
     eng::WeakRef<eng::Text> wornText;
 
     void Close();
-    void RefreshGems();
 
 protected:
     void OnEnable() override;

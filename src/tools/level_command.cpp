@@ -67,6 +67,7 @@ struct RawOptions {
     std::string levelFile;
     std::string maxSeconds = "3600";
     bool network = false;
+    bool menu = false;
 };
 
 RawOptions& Raw() {
@@ -164,13 +165,17 @@ public:
     ScriptDriver(eng::Engine& engine, const LevelScript& script, RunEvents& events)
         : engine_(engine), script_(script), events_(events) {}
 
+    // The script's quit action has run.
+    bool quit() const { return quit_; }
+
     // Runs every action due by `now`, in time and then line order.
     void RunDue(double now) {
         if (pendingMove_) {
             Input().PointerMove(*pendingMove_);
             pendingMove_.reset();
         }
-        while (next_ < script_.actions.size() && script_.actions[next_].at <= now + 1e-9) Apply(script_.actions[next_++]);
+        while (!quit_ && next_ < script_.actions.size() && script_.actions[next_].at <= now + 1e-9)
+            Apply(script_.actions[next_++]);
     }
 
 private:
@@ -265,6 +270,13 @@ private:
                 run.Win();
                 break;
             }
+            // The window raises these on focus loss and minimising, and when it is closed.
+            case Kind::AppPause: engine_.SendApplicationPause(true); break;
+            case Kind::AppResume: engine_.SendApplicationPause(false); break;
+            case Kind::Quit:
+                engine_.Quit();
+                quit_ = true;
+                break;
         }
     }
 
@@ -284,6 +296,7 @@ private:
     const LevelScript& script_;
     RunEvents& events_;
     size_t next_ = 0;
+    bool quit_ = false;
     bool held_ = false;
     eng::Vector2 finger_{};
     std::optional<eng::Vector2> pendingMove_;
@@ -326,6 +339,8 @@ LevelCommand& LevelCommand::Add(CLI::App& cli) {
     sub->add_option("--events", raw.events, "Write the game events to this file, one JSON object per line");
     sub->add_option("--level-file", raw.levelFile, "Play this level (one entry in the form of data/levels.json) instead of level N");
     sub->add_option("--max-seconds", raw.maxSeconds, "Safety limit in seconds of the run's clock (default 3600)");
+    sub->add_flag("--menu", raw.menu,
+                  "Start in the menu, as a launch does; the script's clicks start a level (N and --endless are not used)");
     sub->add_flag("--network", raw.network,
                   "Use the configured time and IP-trace hosts (default: a local stand-in, so a run needs no network)");
     sub->fallthrough();
@@ -356,6 +371,7 @@ int LevelCommand::Run(const LevelRunContext& context) const {
     o.events = raw.events;
     o.levelFile = raw.levelFile;
     o.network = raw.network;
+    o.menu = raw.menu;
     return RunLevel(o, context, std::cout, std::cerr);
 }
 
@@ -387,6 +403,7 @@ int RunLevel(const LevelCommandOptions& o, const LevelRunContext& context, std::
     }
     eng::Random::InitState(context.seed >= 0 ? static_cast<uint64_t>(context.seed) : 1);
 
+    std::string levelProblem;  // before the engine: its listener below writes it
     eng::Engine engine;
     eng::AudioSystem::Install(engine, "silent");
     app::RegisterScenes(engine);
@@ -403,16 +420,27 @@ int RunLevel(const LevelCommandOptions& o, const LevelRunContext& context, std::
         }
     } cleanup{observer};
 
-    try {
-        StoreLevelChoice(o.level, o.endless);
-        if (!o.events.empty()) GameEventLog::Open(o.events);
-        engine.LoadSceneNow(app::kLevelScene);
+    // Every level scene (also one the script's clicks start) gets the level file
+    // before its run starts: the run reads its wave table at its start, in the next frame.
+    engine.sceneLoaded.AddListener(&engine, [&](int index) {
+        if (index != app::kLevelScene) return;
         StateManager* run = StateManager::Instance();
-        if (!run) throw RunFailure("the level scene has no run (StateManager)");
-        // The run reads its wave table at its start, in the first frame.
+        if (!run) {
+            levelProblem = "the level scene has no run (StateManager)";
+            return;
+        }
         if (levelFile) levelFile->ApplyTo(*run);
         if (run->Waves.empty())
-            throw RunFailure("level " + std::to_string(o.level) + " has no wave table here; give --level-file FILE");
+            levelProblem = "level " + std::to_string(LevelLoader::Instance() ? LevelLoader::Instance()->levelNumber() : o.level) +
+                           " has no wave table here; give --level-file FILE";
+    }, "level runner");
+
+    try {
+        if (!o.menu) StoreLevelChoice(o.level, o.endless);
+        if (!o.events.empty()) GameEventLog::Open(o.events);
+        // From the menu the start-up scene goes on by itself, as at a launch.
+        if (!o.menu) engine.LoadSceneNow(app::kLevelScene);
+        if (!levelProblem.empty()) throw RunFailure(levelProblem);
 
         ScriptDriver driver(engine, script, events);
         const double start = engine.time().unscaledTime;
@@ -422,6 +450,7 @@ int RunLevel(const LevelCommandOptions& o, const LevelRunContext& context, std::
                 case LevelScript::Until::Win: return events.won;
                 case LevelScript::Until::Lose: return events.lost;
                 case LevelScript::Until::Seconds: return now + 1e-9 >= script.untilSeconds;
+                case LevelScript::Until::Quit: return driver.quit();
             }
             return false;
         };
@@ -429,15 +458,21 @@ int RunLevel(const LevelCommandOptions& o, const LevelRunContext& context, std::
             double now = clock();
             driver.RunDue(now);
             if (reached(now)) break;
+            if (driver.quit()) throw RunFailure("the script quit the game before its end");
             if (now + 1e-9 >= o.maxSeconds) {
                 err << "tarnwick level: the safety limit of " << o.maxSeconds << " s ended the run first\n";
                 engine.Quit();
                 return kSafetyLimit;
             }
             engine.Tick(context.frameTime);
+            if (!levelProblem.empty()) throw RunFailure(levelProblem);
             if (engine.quitRequested()) throw RunFailure("the game quit before the script's end");
         }
-        out << "level " << o.level << (o.endless ? " (endless)" : "") << ": the script's end was reached at "
+        if (o.menu)
+            out << "menu";
+        else
+            out << "level " << o.level << (o.endless ? " (endless)" : "");
+        out << ": the script's end was reached at "
             << std::round(clock() * 1e4) / 1e4 << " s\n";
         engine.Quit();
         return 0;

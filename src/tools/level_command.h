@@ -1,7 +1,9 @@
 #pragma once
 // `tarnwick level [N] [--endless] --script FILE [--events FILE.jsonl]`: plays the
 // level scene headless at the fixed frame time, driven by a script of timed inputs
-// (tools/level_script.h), and writes the game event log.
+// (tools/level_script.h), and writes the game event log. With `--menu` the game
+// starts as a launch does (start-up, then the menu) and the script goes on from
+// there: its clicks start a level (the menu's controls, the resume offer).
 //
 // Exit status: 0 when the script's `until` condition was reached; 2 for a bad
 // script or option; 3 when the safety limit (--max-seconds of the run's clock)
@@ -24,6 +26,7 @@ struct LevelCommandOptions {
     std::string levelFile;  // a wave table to play instead of the level's own
     double maxSeconds = 3600.0;
     bool network = false;  // the configured time and IP-trace hosts instead of a local stand-in
+    bool menu = false;     // start in the menu (N and --endless are not used)
 };
 
 // What the game-wide options give the runner.

@@ -123,6 +123,7 @@ TEST_F(ProgressFlowTest, AnUpgradeAndAHatBoughtInTheMenuShowInTheNextRun) {
     Click("ShopCloseButton");
 
     Click("PlayButton");
+    Click("BackpackPlayButton");  // every level starts from the backpack
     ASSERT_TRUE(Until([&] { return E().activeSceneIndex() == app::kLevelScene && StateManager::Instance(); }));
     Frames(2);
     const float hp = RunTuning::Load().Value("MaxHP");

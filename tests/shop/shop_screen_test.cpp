@@ -13,6 +13,7 @@
 #include "shop/progress_fixture.h"
 #include "shop/shop_manager.h"
 #include "support/temp_dir.h"
+#include "shop/currency_ui.h"
 #include "shop/currency_utils.h"
 #include "shop/gifts.h"
 #include "upgrades/upgrade_data_files.h"
@@ -27,7 +28,10 @@ protected:
     ShopScreenTest() {
         notifications = &E().AddSystem<eng::DesktopNotifications>(dir.path() + "/notifications.json");
         EnableAds();
-        E().Build([&] { parts = BuildShopScreen(E(), ui, Catalogue(), UpgradeDataFiles::LoadUpgrades()); });
+        E().Build([&] {
+            parts = BuildShopScreen(E(), ui, Catalogue(), UpgradeDataFiles::LoadUpgrades());
+            CurrencyUI::Create(E());  // the menu's gem display, which the shop's counter is part of
+        });
         Frame();
         ui.toasts->toastQueue.clear();  // the premium gift's toast of the first start
     }
