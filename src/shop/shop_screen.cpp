@@ -107,7 +107,7 @@ Object& PreviewPiece(eng::Engine& e, Object& figure, const ShopItemDataObject& i
 
 void BuildPreview(eng::Engine& e, Object& screen, ShopManager& shop, const OutfitCatalogue& catalogue,
                   ShopScreen& root) {
-    Object& box = Node(e, "OutfitPreview", screen, {0.5f, 1.0f}, {1000, 540}, {0, -170}, {0.5f, 1.0f});
+    Object& box = Node(e, "OutfitPreview", screen, {0.5f, 1.0f}, {1000, 530}, {0, -180}, {0.5f, 1.0f});
     AddImage(box, "panel", kPanel);
     Object& figure = Node(e, "Figure", box, {0.5f, 0.5f}, {0, 0}, {-230, -40});
     // The bare figure, under whatever is worn.
@@ -154,7 +154,7 @@ ShopItemButtonUIData& ItemButton(eng::Engine& e, Object& parent, const ShopItemD
     b.specialItemMsg = item.specialItemMsg;
     b.specialItemMsgToast = item.specialItemMsgToast;
 
-    const float swatch = size.x * 0.5f;
+    const float swatch = size.x * 0.4f;
     Object& sw = Node(e, "Swatch", cell, {0.5f, 1.0f}, {swatch, swatch}, {0, -12 - swatch / 2}, {0.5f, 0.5f});
     AddImage(sw, SlotSprite(item.placement), item.look.Swatch());
     Label(e, "Name", cell, item.name, font, {0.5f, 0.0f}, {size.x - 8, font * 2.4f}, {0, 56 + font * 1.2f});
@@ -197,7 +197,7 @@ void BuildCommonPanel(eng::Engine& e, Object& panel, ShopManager& shop, const Ou
     constexpr float kStep = 170.0f;
     float y = 0.0f;
     for (const Row& row : rows) {
-        Label(e, std::string("Row") + row.title, panel, row.title, 34, {0.5f, 1.0f}, {1000, 44}, {0, y - 22},
+        Label(e, std::string("Row") + row.title, panel, row.title, 34, {0.5f, 1.0f}, {1000, 44}, {0, y},
               TextAnchor::MiddleLeft, kGold);
         y -= 48.0f;
         std::vector<const ShopItemDataObject*> items;
@@ -271,7 +271,7 @@ ShopScreenParts BuildShopScreen(eng::Engine& e, const SceneUI& ui, const OutfitC
     screen.uiService = ui.uiService;
     out.screen = &screen;
 
-    Label(e, "ShopTitle", root, "SHOP", 80, {0.5f, 1.0f}, {500, 120}, {0, -90}, TextAnchor::MiddleCenter, kGold);
+    Label(e, "ShopTitle", root, "SHOP", 72, {0.5f, 1.0f}, {400, 110}, {0, -85}, TextAnchor::MiddleCenter, kGold);
     Object& gems = Node(e, "ShopGems", root, {0.0f, 1.0f}, {330, 90}, {40, -90}, {0.0f, 0.5f});
     AddImage(gems, "bar", kPanel);
     AddImage(Node(e, "GemIcon", gems, {0, 0.5f}, {60, 60}, {45, 0}), "gem", kGem);
@@ -291,11 +291,11 @@ ShopScreenParts BuildShopScreen(eng::Engine& e, const SceneUI& ui, const OutfitC
     panels.shopManager = &shop;
     screen.panels = &panels;
     out.panels = &panels;
-    auto& common = MakeButton(e, "CommonSkinsButton", root, "OUTFITS", {0.5f, 1.0f}, {320, 100}, {-340, -770},
+    auto& common = MakeButton(e, "CommonSkinsButton", root, "OUTFITS", {0.5f, 1.0f}, {320, 100}, {-340, -730},
                               kButtonQuiet, 44);
-    auto& special = MakeButton(e, "SpecialSkinsButton", root, "GIFTS", {0.5f, 1.0f}, {320, 100}, {0, -770},
+    auto& special = MakeButton(e, "SpecialSkinsButton", root, "GIFTS", {0.5f, 1.0f}, {320, 100}, {0, -730},
                                kButtonQuiet, 44);
-    auto& upgrade = MakeButton(e, "UpgradePanelButton", root, "UPGRADES", {0.5f, 1.0f}, {320, 100}, {340, -770},
+    auto& upgrade = MakeButton(e, "UpgradePanelButton", root, "UPGRADES", {0.5f, 1.0f}, {320, 100}, {340, -730},
                                kButtonQuiet, 44);
     common.onClick.AddListener(&panels, [&panels] { panels.OpenCommonSkinsPanel(); });
     special.onClick.AddListener(&panels, [&panels] { panels.OpenSpecialSkinsPanel(); });
@@ -303,7 +303,7 @@ ShopScreenParts BuildShopScreen(eng::Engine& e, const SceneUI& ui, const OutfitC
     panels.commonSkinsButton = &common.gameObject();
 
     auto panelNode = [&](const char* name) -> Object& {
-        return Node(e, name, root, {0.5f, 1.0f}, {1040, 1060}, {0, -840}, {0.5f, 1.0f});
+        return Node(e, name, root, {0.5f, 1.0f}, {1040, 1060}, {0, -850}, {0.5f, 1.0f});
     };
     Object& commonPanel = panelNode("CommonSkinsPanel");
     BuildCommonPanel(e, commonPanel, shop, catalogue, ui);

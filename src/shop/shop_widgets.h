@@ -19,7 +19,7 @@ class Object;
 namespace shop_ui {
 
 // The palette of the screens between runs.
-inline constexpr eng::Color kBackdrop{0.10f, 0.12f, 0.19f, 0.97f};
+inline constexpr eng::Color kBackdrop{0.10f, 0.12f, 0.19f, 1.0f};
 inline constexpr eng::Color kPanel{0.17f, 0.20f, 0.30f, 1.0f};
 inline constexpr eng::Color kPanelLight{0.24f, 0.28f, 0.40f, 1.0f};
 inline constexpr eng::Color kButton{0.98f, 0.66f, 0.13f, 1.0f};

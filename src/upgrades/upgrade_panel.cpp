@@ -34,27 +34,28 @@ std::vector<UpgradeUIButton*> BuildUpgradePanel(eng::Engine& e, eng::Object& pan
         auto& b = card.AddComponent<UpgradeUIButton>();
         b.DataAsset = data;
         b.toastManager = toasts;
-        b.TitleText = &Label(e, "Title", card, data.title, 38, {0, 1}, {330, 56}, {24, -14}, TextAnchor::MiddleLeft);
-        b.LevelText = &Label(e, "Level", card, "", 30, {1, 1}, {150, 56}, {-20, -14}, TextAnchor::MiddleRight, kGold);
+        b.TitleText = &Label(e, "Title", card, data.title, 34, {0, 1}, {340, 56}, {24, -14}, TextAnchor::MiddleLeft);
+        b.LevelText = &Label(e, "Level", card, "", 30, {1, 1}, {130, 56}, {-20, -14}, TextAnchor::MiddleRight, kGold);
         b.RarityText =
             &Label(e, "Rarity", card, "", 26, {0, 1}, {300, 40}, {24, -70}, TextAnchor::MiddleLeft, {0.7f, 0.75f, 0.9f, 1});
-        eng::Object& change = Node(e, "ChangeValue", card, {0.5f, 0.5f}, {460, 70}, {0, -10});
+        // The change on the left, what it costs on the right, both on the bottom line.
+        eng::Object& change = Node(e, "ChangeValue", card, {0, 0}, {220, 80}, {24, 24});
         b.ChangeValueGameObject = &change;
-        b.ChangeValueText = &AddText(change, "", 50, TextAnchor::MiddleCenter, {0.5f, 0.95f, 0.5f, 1});
+        b.ChangeValueText = &AddText(change, "", 52, TextAnchor::MiddleLeft, {0.5f, 0.95f, 0.5f, 1});
 
-        eng::Object& price = Node(e, "Price", card, {0.5f, 0.0f}, {300, 64}, {0, 44});
+        eng::Object& price = Node(e, "Price", card, {1, 0}, {230, 70}, {-20, 28});
         AddImage(price, "bar", kButton);
         b.PriceGameObject = &price;
-        eng::Object& gem = Node(e, "GemIcon", price, {0, 0.5f}, {46, 46}, {34, 0});
+        eng::Object& gem = Node(e, "GemIcon", price, {0, 0.5f}, {46, 46}, {16, 0});
         AddImage(gem, "gem", kGem);
         b.GemIcon = &gem;
-        eng::Object& ad = Node(e, "AdIcon", price, {0, 0.5f}, {40, 40}, {34, 0});
+        eng::Object& ad = Node(e, "AdIcon", price, {0, 0.5f}, {40, 40}, {18, 0});
         AddImage(ad, "play", kAd);
         b.AdIcon = &ad;
-        b.PriceText = &Label(e, "PriceText", price, "", 34, {0.5f, 0.5f}, {220, 60}, {20, 0});
+        b.PriceText = &Label(e, "PriceText", price, "", 34, {0.5f, 0.5f}, {170, 60}, {22, 0});
 
-        eng::Object& full = Node(e, "FullyUpgraded", card, {0.5f, 0.0f}, {300, 64}, {0, 44});
-        AddText(full, "MAX", 44, TextAnchor::MiddleCenter, kGold);
+        eng::Object& full = Node(e, "FullyUpgraded", card, {1, 0}, {230, 70}, {-20, 28});
+        AddText(full, "MAX", 48, TextAnchor::MiddleCenter, kGold);
         full.SetActive(false);
         b.FullyUpgradeGameObject = &full;
         out.push_back(&b);
