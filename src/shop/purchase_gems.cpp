@@ -89,13 +89,9 @@ PurchaseGems& PurchaseGems::Build(eng::Engine& e, const SceneUI& ui) {
     Label(e, "BuyGemsText", panel,
           "Watch an ad to get " + CurrencyUtils::FormatPrice(rewardAdGemsAmount) + " gems", 44, {0.5f, 0.5f},
           {780, 100}, {0, -60});
-    auto& watch = MakeButton(e, "WatchAdForGemsButton", panel, "WATCH AD", {0.5f, 0.0f}, {560, 150}, {0, 130}, kAd, 56);
+    auto& watch = MakeButton(e, "WatchAdForGemsButton", panel, "WATCH AD", {0.5f, 0.0f}, {560, 150}, {0, 130}, kAd, 56, "button");
     watch.onClick.AddListener(&gems, [&gems] { gems.ShowRewardAd(); });
-    auto& close = MakeButton(e, "BuyGemsCloseButton", panel, "", {1.0f, 1.0f}, {110, 110}, {-30, -30});
-    if (auto* img = close.gameObject().GetComponent<eng::Image>()) {
-        img->sprite = "close";
-        img->color = {0.9f, 0.3f, 0.3f, 1};
-    }
+    auto& close = MakeButton(e, "BuyGemsCloseButton", panel, "", {1.0f, 1.0f}, {110, 110}, {-30, -30}, kClose, 48, "close");
     close.onClick.AddListener(&gems, [&gems] { gems.Hide(); });
 
     ui.uiService->TogglableUis.push_back({&root, UIType::BuyGems});

@@ -46,16 +46,6 @@ void ShopItemButtonUIData::TakeServices() {
     if (AppLovinAdData* entry = RewardAdSubscription::RewardedEntry()) rewardAdDataReg_ = entry->weak_from_this();
 }
 
-int ShopItemButtonUIData::WatchedAds() const {
-    StorageData* entry = StoredBalance::Entry(StorageService::Instance(), StorageCommonKeyType::RewardAd);
-    if (!entry) return 0;
-    try {
-        return StoredBalance::Read(*entry);
-    } catch (const std::exception&) {
-        return 0;  // a damaged count is reported where it is spent
-    }
-}
-
 void ShopItemButtonUIData::UpdateItem() {
     ShopManager* manager = shopManager.get();
     const ShopItem* item = manager ? manager->GetShopItem(ItemDataObj.id) : nullptr;
@@ -75,7 +65,8 @@ void ShopItemButtonUIData::UpdateItem() {
     } else if (ads) {
         SetActive(GemsIcon, false);
         SetActive(AdIcon, true);
-        if (label) label->text = fmt::format("ADS {}/{}", WatchedAds(), ItemDataObj.price);
+        const int watched = StoredBalance::Shown(StorageCommonKeyType::RewardAd);
+        if (label) label->text = fmt::format("ADS {}/{}", watched, ItemDataObj.price);
     } else {
         SetActive(GemsIcon, true);
         SetActive(AdIcon, false);
@@ -123,7 +114,7 @@ void ShopItemButtonUIData::OnClick() {
                     Toast(specialItemMsgToast);
                     if (SpecialItemHavePurchaseEvent) OnSpatialItemPurchaseEvent.Invoke();
                 } else if (ItemDataObj.UsedCurrency == UsedCurrencyType::RewardAds) {
-                    if (WatchedAds() < ItemDataObj.price) {
+                    if (StoredBalance::Shown(StorageCommonKeyType::RewardAd) < ItemDataObj.price) {
                         if (rewardAdDataReg_.expired()) TakeServices();
                         auto entry = rewardAdDataReg_.lock();
                         if (entry && entry->IsAdReady())

@@ -64,7 +64,6 @@ private:
     void Toast(const std::string& message);
     void Play(const char* sound);
     void TakeServices();
-    int WatchedAds() const;
 
     std::weak_ptr<AppLovinAdData> rewardAdDataReg_;
 };

@@ -278,11 +278,7 @@ ShopScreenParts BuildShopScreen(eng::Engine& e, const SceneUI& ui, const OutfitC
     screen.gemsText = &Label(e, "ShopGemsText", gems, "0", 44, {0.5f, 0.5f}, {220, 80}, {30, 0}, TextAnchor::MiddleCenter);
     // One of the scene's gem counters: the gem display refreshes it with the others.
     screen.gemsText->gameObject().AddComponent<CurrencyUIDataHolder>().text = screen.gemsText;
-    auto& close = MakeButton(e, "ShopCloseButton", root, "", {1.0f, 1.0f}, {110, 110}, {-70, -90});
-    if (auto* img = close.gameObject().GetComponent<eng::Image>()) {
-        img->sprite = "close";
-        img->color = {0.9f, 0.3f, 0.3f, 1};
-    }
+    auto& close = MakeButton(e, "ShopCloseButton", root, "", {1.0f, 1.0f}, {110, 110}, {-70, -90}, kClose, 48, "close");
     close.onClick.AddListener(&screen, [&screen] { screen.Close(); });
 
     BuildPreview(e, root, shop, catalogue, screen);
@@ -292,11 +288,11 @@ ShopScreenParts BuildShopScreen(eng::Engine& e, const SceneUI& ui, const OutfitC
     screen.panels = &panels;
     out.panels = &panels;
     auto& common = MakeButton(e, "CommonSkinsButton", root, "OUTFITS", {0.5f, 1.0f}, {320, 100}, {-340, -730},
-                              kButtonQuiet, 44);
+                              kButtonQuiet, 44, "button");
     auto& special = MakeButton(e, "SpecialSkinsButton", root, "GIFTS", {0.5f, 1.0f}, {320, 100}, {0, -730},
-                               kButtonQuiet, 44);
+                               kButtonQuiet, 44, "button");
     auto& upgrade = MakeButton(e, "UpgradePanelButton", root, "UPGRADES", {0.5f, 1.0f}, {320, 100}, {340, -730},
-                               kButtonQuiet, 44);
+                               kButtonQuiet, 44, "button");
     common.onClick.AddListener(&panels, [&panels] { panels.OpenCommonSkinsPanel(); });
     special.onClick.AddListener(&panels, [&panels] { panels.OpenSpecialSkinsPanel(); });
     upgrade.onClick.AddListener(&panels, [&panels] { panels.OpenUpgradePanel(); });

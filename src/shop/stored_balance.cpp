@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 
 #include "persistence/storage_data.h"
 #include "persistence/storage_service.h"
@@ -21,6 +22,16 @@ StorageData* Entry(StorageService* storage, StorageCommonKeyType key) {
 }
 
 int Read(StorageData& entry) { return Vantorel::CommonTools::StringExtensions::ToInt(entry.Read()); }
+
+int Shown(StorageCommonKeyType key) {
+    StorageData* entry = Entry(StorageService::Instance(), key);
+    if (!entry) return 0;
+    try {
+        return Read(*entry);
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
 
 int AddClamped(int a, long long b) {
     const long long sum = static_cast<long long>(a) + b;

@@ -19,6 +19,9 @@ StorageData* Entry(StorageService* storage, StorageCommonKeyType key);
 // The stored integer. Throws StorageError (does not decrypt) or
 // Vantorel::CommonTools::FormatError (not a whole number).
 int Read(StorageData& entry);
+// The stored integer for a label: 0 when it is not stored or does not read (a
+// damaged balance is reported where it is spent, not on every refresh).
+int Shown(StorageCommonKeyType key);
 // a + b, held inside the 32-bit range the balance is stored in.
 int AddClamped(int a, long long b);
 // Refreshes the scene's gem counters, when the scene has them.

@@ -60,22 +60,13 @@ UpgradeRegister* UpgradeUIButton::Register() {
     return manager ? manager->GetRegister(DataAsset.id) : nullptr;
 }
 
-int UpgradeUIButton::WatchedAds() const {
-    StorageData* entry = StoredBalance::Entry(StorageService::Instance(), StorageCommonKeyType::RewardAd);
-    if (!entry) return 0;
-    try {
-        return StoredBalance::Read(*entry);
-    } catch (const std::exception&) {
-        return 0;  // a damaged count is reported where it is spent
-    }
-}
-
 void UpgradeUIButton::UpdateUI() {
     if (DataAsset.Levels.empty()) return;
     UpgradeRegister* reg = Register();
     const int bought = reg ? reg->currentLevel : 0;
     const UpgradeLevel& next = DataAsset.GetLevelData(bought + 1);
-    const bool available = reg && reg->IsNextLevelAvailable();
+    // Without the registry the first level shows (a click then says what went wrong).
+    const bool available = reg ? reg->IsNextLevelAvailable() : true;
     SetText(RarityText, Upper(std::string(CardRarityLevelName(next.cardRarityLevel))));
     SetText(TitleText, Upper(DataAsset.title));
     SetText(ChangeValueText, FirstChange(next));
@@ -88,7 +79,8 @@ void UpgradeUIButton::UpdateUI() {
         SetActive(PriceGameObject, true);
         SetActive(GemIcon, !ads);
         SetActive(AdIcon, ads);
-        SetText(PriceText, ads ? fmt::format("ADS {}/{}", WatchedAds(), next.price) : CurrencyUtils::FormatPrice(next.price));
+        const int watched = StoredBalance::Shown(StorageCommonKeyType::RewardAd);
+        SetText(PriceText, ads ? fmt::format("ADS {}/{}", watched, next.price) : CurrencyUtils::FormatPrice(next.price));
     } else {
         SetActive(ChangeValueGameObject, false);
         SetActive(FullyUpgradeGameObject, true);

@@ -56,5 +56,4 @@ protected:
 
 private:
     void Toast(const std::string& message);
-    int WatchedAds() const;
 };
