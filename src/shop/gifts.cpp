@@ -58,11 +58,16 @@ bool Gifts::Grant(ShopManager& shop, int itemId, const std::string& toast, Toast
 void SpacialOccasionGifts::Start() {
     if (!timeManager) timeManager = engine().FindObjectOfType<TimeManager>(/*includeInactive=*/true);
     NotificationGift();
+    auto schedule = [this] {
+        Invoke("FirstDay", kDelay, [this] { FirstDay(); });
+        Invoke("LastDay", kDelay, [this] { LastDay(); });
+    };
     if (TimeManager* tm = timeManager.get()) {
-        tm->OnTimeUpdatedForFirstTime.AddListener(this, [this] {
-            Invoke("FirstDay", kDelay, [this] { FirstDay(); });
-            Invoke("LastDay", kDelay, [this] { LastDay(); });
-        });
+        // A time that came before this start is not raised again: go on from it.
+        if (tm->isUpdatedAtLeastOnce)
+            schedule();
+        else
+            tm->OnTimeUpdatedForFirstTime.AddListener(this, schedule);
     } else {
         eng::Log::Warning("SpacialOccasionGifts: the scene has no TimeManager; the first-week gift waits for one");
     }

@@ -200,9 +200,20 @@ TEST_F(OccasionTest, TheLastLevelsSkinIsGivenOnceAfterTheLastDayIsWon) {
     EXPECT_EQ(LastToast(), SpacialOccasionGifts::kLastDayToast);
 
     const size_t toasts = Toasts().size();
-    StartGifts();
+    SpacialOccasionGifts& again = StartGifts();
     Seconds(2.1);
     EXPECT_EQ(Toasts().size(), toasts) << "granted once";
+
+    // Gifts that start after the scene's time came go on from it.
+    shop->GetShopItem(Catalogue().gifts.lastDay)->state = ShopItemState::UnPurchased;
+    E().Build([&] {
+        auto& late = E().CreateObject("LateGifts").AddComponent<SpacialOccasionGifts>();
+        late.shopManager = shop;
+        late.timeManager = again.timeManager;
+        late.lastDayGift = Catalogue().gifts.lastDay;
+    });
+    Seconds(2.2);
+    EXPECT_TRUE(Owned(Catalogue().gifts.lastDay));
 }
 
 TEST_F(OccasionTest, AllowingNotificationsGivesItsSkinAtOnceOrAtTheNextStart) {
