@@ -1,6 +1,7 @@
 #include "app/game_app.h"
 
 #include "app/level_scene.h"
+#include "app/reward_screens.h"
 
 #include <memory>
 
@@ -34,6 +35,7 @@
 #include "shop/shop_screen.h"
 #include "ui/notification_permission_dialog.h"
 #include "ui/scene_ui.h"
+#include "ui/settings_screen.h"
 #include "ui/toast_system.h"
 #include "upgrades/upgrade_data_files.h"
 #include "upgrades/upgrade_manager.h"
@@ -91,11 +93,14 @@ void RegisterScenes(eng::Engine& engine) {
     });
     eng::InstallUI(engine);
     // The menu and level scenes are filled by their subsystems as they are built.
-    engine.RegisterScene(kMenuScene, "Menu", [upgrades, outfits](eng::Engine& e) {
+    auto rewards = std::make_shared<const RewardScreensContent>(RewardScreensContent::Load());
+    engine.RegisterScene(kMenuScene, "Menu", [rewards, upgrades, outfits](eng::Engine& e) {
         SceneUI ui = BuildSceneUI(e);
         BuildMenuScreen(e, ui);
         // The outfit shop with the upgrades, the gifts, the daily gems and the gem dialog.
         BuildShopScreen(e, ui, *outfits, *upgrades);
+        AddRewardScreens(e, ui, *rewards);
+        BuildSettingsScreen(e, ui);  // the menu's SettingsButton opens it
         BuildResumeSavedGameDialog(e, ui);  // over the menu's screens
         e.CreateObject("AdEvents").AddComponent<AdEvents>();
         AddSoundPlayer(e, true);

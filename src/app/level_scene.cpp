@@ -14,6 +14,7 @@
 #include "shop/currency_ui.h"
 #include "shop/gun_shop_screen.h"
 #include "ui/scene_ui.h"
+#include "ui/settings_screen.h"
 
 namespace app {
 
@@ -41,6 +42,8 @@ void BuildLevelScene(eng::Engine& e, const RunTuning& tuning, const LevelHudData
     // The gun shop fills the between-waves screen: a card for every gun of the game.
     if (eng::Transform* content = ui.canvas->transform().Find("PerksShopScreen/PerksShopContent"))
         BuildGunShop(e, content->gameObject(), GunContent::Shared().Registry());
+    // Over the pause screen, whose SettingsButton opens it.
+    BuildSettingsScreen(e, ui);
     // Restart from the win and lose screens opens the backpack over them.
     BuildBackpackScreen(e, ui);
     CurrencyUI::Create(e);

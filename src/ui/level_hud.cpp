@@ -29,6 +29,7 @@
 #include "run/state_manager.h"
 #include "ui/boss_coming_banner.h"
 #include "ui/fps_display.h"
+#include "ui/settings_screen.h"
 #include "ui/text_animation.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_service.h"
@@ -271,6 +272,8 @@ void BuildPauseScreen(eng::Engine& e, Object& screen, UIManager& hud) {
     // Leaving keeps the saved run (written when the game paused), so it can be resumed.
     MakeButton(e, "HomeButton", panel, "HOME", {0.5f, 0.5f}, {560, 150}, {0, -160}, kButtonQuiet)
         .onClick.AddListener(&panel, [&e] { GoHome(e); });
+    // Opens the level's settings screen (built after the HUD) over the pause screen.
+    if (hud.UIService) AddSettingsButton(e, panel, {1, 1}, {100, 100}, {-70, -70}, *hud.UIService.get());
 }
 
 void BuildPerksShopScreen(eng::Engine& e, Object& screen, UIManager& hud) {
