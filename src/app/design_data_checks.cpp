@@ -6,6 +6,7 @@
 #include "platform/core/design_data.h"
 #include "player/gun_content.h"
 #include "run/run_tuning.h"
+#include "shop/outfit_catalogue.h"
 #include "upgrades/card_manager.h"
 #include "upgrades/upgrade_data_files.h"
 #include "wheel/wheel_data.h"
@@ -15,6 +16,7 @@ namespace app {
 void RegisterDesignDataChecks() {
     eng::DesignData::AddCheck("upgrades", [] { UpgradeDataFiles::LoadUpgrades(); });
     eng::DesignData::AddCheck("cards", [] { UpgradeDataFiles::LoadCards(); });
+    eng::DesignData::AddCheck("outfits", [] { OutfitCatalogue::Load(); });
     eng::DesignData::AddCheck("enemies", [] { EnemyData::Load(); });
     eng::DesignData::AddCheck("run", [] { RunTuning::Load(); });
     eng::DesignData::AddCheck("card deal", [] { CardDeal::Load(UpgradeDataFiles::CardsPath()); });

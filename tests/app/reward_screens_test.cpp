@@ -79,7 +79,11 @@ TEST_F(RewardScreensMenuTest, TheMenusButtonsOpenTheWheelAndAskForANameBeforeThe
     ASSERT_TRUE(Until(
         [&] {
             TimeManager* tm = E().FindObjectOfType<TimeManager>();
-            return tm && tm->GetTime().has_value() && !LevelManager::Instance()->isCovered();
+            // The first start's gift toasts (daily gems, the premium skin) take the
+            // pointer over the top of the screen: a player waits for them to go.
+            ToastSystem* toasts = ToastSystem::Current();
+            return tm && tm->GetTime().has_value() && !LevelManager::Instance()->isCovered() && toasts &&
+                   toasts->toastQueue.empty();
         },
         10.0));
 
