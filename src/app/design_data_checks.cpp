@@ -26,6 +26,13 @@ void RegisterDesignDataChecks() {
             levels.levels, [&](const std::string& id) { return enemies.FindPooled(id) != nullptr; },
             [&](const std::string& id) { return enemies.FindBoss(id) != nullptr; });
     });
+    // Every enemy kind and boss a level names exists in the enemies' data.
+    eng::DesignData::AddCheck("level enemies", [] {
+        const EnemyContent enemies = EnemyData::Load();
+        LevelDataFiles::CheckEnemies(
+            LevelDataFiles::LoadLevels(), [&](const std::string& id) { return enemies.FindPooled(id) != nullptr; },
+            [&](const std::string& id) { return enemies.FindBoss(id) != nullptr; });
+    });
 }
 
 bool CheckDesignData(std::ostream& err) {

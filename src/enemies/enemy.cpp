@@ -23,6 +23,8 @@ constexpr float kTurnRate = 5.0f;  // share of the remaining turn per second
 // row is held back (by a wall it is pressed against).
 constexpr float kHeldShare = 0.2f;
 constexpr int kHeldSteps = 5;
+// |dot| of two rotations less than about 0.03 degrees apart.
+constexpr float kFacingDot = 0.99999996f;
 
 }  // namespace
 
@@ -117,8 +119,11 @@ void Enemy::FacePlayer() {
     // Straight above or below its target there is no way to face; keep the heading.
     if (direction.SqrMagnitude() < 1e-10f) return;
     const eng::Quaternion target = eng::Quaternion::LookRotation(direction, eng::Vector3::up());
-    transform().SetRotation(
-        eng::Quaternion::Slerp(transform().rotation(), target, eng::Time::fixedDeltaTime() * kTurnRate));
+    const eng::Quaternion current = transform().rotation();
+    // Already facing it (a crowd standing round the hero): a pose change would only
+    // cost the physics world a resync of this body.
+    if (std::fabs(eng::Quaternion::Dot(current, target)) > kFacingDot) return;
+    transform().SetRotation(eng::Quaternion::Slerp(current, target, eng::Time::fixedDeltaTime() * kTurnRate));
 }
 
 void Enemy::CheckObstacle() {

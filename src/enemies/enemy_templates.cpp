@@ -158,7 +158,8 @@ eng::Template EnemyTemplates::Pickup(const PickupKind& k) {
                 root.SetTag("Coin");
                 root.SetLayer(eng::Layer::Pickup);
                 auto& body = root.AddComponent<eng::Rigidbody>();
-                body.SetMass(0.2f);
+                // 1 kg: the drop's impulse of 5 N·s pops it about 1.3 m up.
+                body.SetMass(1.0f);
                 body.SetAngularDrag(2.0f);
                 root.AddComponent<eng::SphereCollider>().SetRadius(0.25f);
                 auto& blink = root.AddComponent<eng::ClipAnimation>();

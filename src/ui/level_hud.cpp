@@ -11,6 +11,8 @@
 #include <string>
 
 #include "app/game_app.h"
+#include "levels/level_manager.h"
+#include "levels/level_state.h"
 #include "platform/core/object.h"
 #include "platform/core/settings.h"
 #include "platform/presentation/clip_animation.h"
@@ -21,6 +23,7 @@
 #include "run/insure_time_scale.h"
 #include "run/revive_hit.h"
 #include "run/revive_manager.h"
+#include "run/state_manager.h"
 #include "ui/boss_coming_banner.h"
 #include "ui/fps_display.h"
 #include "ui/text_animation.h"
@@ -60,6 +63,8 @@ constexpr Color kButton{0.98f, 0.66f, 0.13f, 1.0f};
 constexpr Color kButtonQuiet{0.35f, 0.37f, 0.45f, 1.0f};
 constexpr Color kGold{1.0f, 0.84f, 0.25f, 1.0f};
 constexpr Color kCard{0.16f, 0.2f, 0.33f, 1.0f};
+
+constexpr float kLeaveDelay = 0.2f;  // seconds of the loading screen before home or a restart
 
 // An element anchored at `anchor` of its parent (pivot the same point unless
 // given), `size` wide and high, its pivot `pos` from the anchor.
@@ -179,7 +184,7 @@ void BuildGameScreen(eng::Engine& e, Object& screen, UIManager& hud) {
     Bar boost = MakeBar(e, "SpeedBar", top, {300, 20}, {40, -140}, kBoost, false);
     hud.SpeedBarImage = boost.fill;
     Object& boostIcon = Node(e, "BoostIcon", top, {0, 1}, {44, 44}, {350, -128});
-    AddImage(boostIcon, "icon_boost", kBoost);
+    AddImage(boostIcon, "icon_boost_round", kBoost);
     hud.runButtonAnimation = &AddClip(boostIcon, "RunButton", 0.4f);
 
     // Character level and its progress.
@@ -221,17 +226,38 @@ void BuildGameScreen(eng::Engine& e, Object& screen, UIManager& hud) {
 
 // [SECTION] Pause and between-waves screens
 
-void GoToScene(eng::Engine& e, int scene) {
-    // A paused or frozen run must not carry its time scale into the next scene.
+// Home and restart go through the level manager (its loading screen and checks);
+// a scene without one (tests, tools) loads the scene itself.
+void GoHome(eng::Engine& e) {
+    if (LevelManager* levels = LevelManager::Instance()) {
+        // Level 0 is the menu; the way home needs no trusted time.
+        levels->LoadLevel(0, kLeaveDelay);
+        return;
+    }
+    e.SetTimeScale(1.0f);  // a paused run must not carry its time scale into the menu
+    e.LoadScene(app::kMenuScene);
+}
+
+void Restart(eng::Engine& e) {
+    StateManager* run = StateManager::Instance();
+    const bool endless = run && run->endlessMode;
+    if (LevelManager* levels = LevelManager::Instance()) {
+        // An endless run restarts endless; a level restarts the same level.
+        if (endless)
+            levels->LoadEndless(kLeaveDelay);
+        else
+            levels->LoadLevel(LoadLevelType::currentLevel, kLeaveDelay);
+        return;
+    }
     e.SetTimeScale(1.0f);
-    e.LoadScene(scene);
+    e.LoadScene(app::kLevelScene);
 }
 
 void AddEndButtons(eng::Engine& e, Object& parent, float y) {
     MakeButton(e, "HomeButton", parent, "HOME", {0.5f, 0.5f}, {400, 140}, {-220, y}, kButtonQuiet)
-        .onClick.AddListener(&parent, [&e] { GoToScene(e, app::kMenuScene); });
+        .onClick.AddListener(&parent, [&e] { GoHome(e); });
     MakeButton(e, "RestartButton", parent, "RESTART", {0.5f, 0.5f}, {400, 140}, {220, y})
-        .onClick.AddListener(&parent, [&e] { GoToScene(e, app::kLevelScene); });
+        .onClick.AddListener(&parent, [&e] { Restart(e); });
 }
 
 void BuildPauseScreen(eng::Engine& e, Object& screen, UIManager& hud) {
@@ -246,7 +272,7 @@ void BuildPauseScreen(eng::Engine& e, Object& screen, UIManager& hud) {
         });
     // Leaving keeps the saved run (written when the game paused), so it can be resumed.
     MakeButton(e, "HomeButton", panel, "HOME", {0.5f, 0.5f}, {560, 150}, {0, -160}, kButtonQuiet)
-        .onClick.AddListener(&panel, [&e] { GoToScene(e, app::kMenuScene); });
+        .onClick.AddListener(&panel, [&e] { GoHome(e); });
 }
 
 void BuildPerksShopScreen(eng::Engine& e, Object& screen, UIManager& hud) {
@@ -280,11 +306,11 @@ void BuildUpgradeShopScreen(eng::Engine& e, Object& screen, CardManager& cards) 
         view.cardManager = &cards;
         view.TitleText = &Label(e, "Title", card, "", 40, {0.5f, 1}, {300, 120}, {0, -80});
         Object& starBg = Node(e, "StarBG", card, {0.5f, 0.5f}, {260, 52}, {0, 70});
-        AddImage(starBg, "card_stars_back", {0.05f, 0.05f, 0.08f, 1});
+        AddImage(starBg, "card_stars_track", {0.05f, 0.05f, 0.08f, 1});
         view.StarBG = &starBg;
         // Five stars side by side: the fill shows the share of levels taken.
         Object& stars = Node(e, "Stars", card, {0.5f, 0.5f}, {260, 52}, {0, 70});
-        view.FillStars = &AddImage(stars, "card_stars", kGold);
+        view.FillStars = &AddImage(stars, "card_stars_bar", kGold);
         view.ChangedText = &Label(e, "ChangedText", card, "", 36, {0.5f, 0}, {300, 70}, {0, 170});
         view.ChangedValue = &Label(e, "ChangedValue", card, "", 56, {0.5f, 0}, {300, 80}, {0, 90});
     }

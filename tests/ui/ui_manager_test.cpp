@@ -7,6 +7,8 @@
 
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
+#include "levels/level_manager.h"
+#include "levels/level_state.h"
 #include "ui/level_hud_fixture.h"
 #include "ui/text_animation.h"
 #include "ui/ui_manager.h"
@@ -232,6 +234,29 @@ TEST_F(UIManagerTest, TheRunsScreensFollowItsStates) {
     EXPECT_EQ(Hud().waveTextEnd[0]->targetValue, 2);
     Seconds(8.0);
     EXPECT_EQ(TextOf("WinKillsValue"), "12") << "the counters count up on the win screen";
+}
+
+TEST_F(UIManagerTest, HomeGoesThroughTheLevelManagerAndRestartReloadsTheLevel) {
+    int levelBuilds = 0;
+    E().RegisterScene(2, "Level", [&](eng::Engine&) { ++levelBuilds; });
+    BuildLevel();
+    run->TakeDamage(10000.0f);
+    Click("NoThanksButton");
+    Frame();
+    ASSERT_TRUE(Shown("RestartButton"));
+    Click("RestartButton");  // no level manager here: the scene is loaded directly
+    EXPECT_EQ(levelBuilds, 1);
+}
+
+TEST_F(UIManagerTest, HomeFromThePauseAsksTheLevelManagerForTheMenu) {
+    LevelManager& levels = LevelManager::Create(E(), std::vector<LevelState>(31, LevelState::UnlockAndNotCompleted));
+    BuildLevel();
+    levels.DeactivateLoadingScreen();  // as the start-up's first load does
+    Seconds(1.0);
+    Click("PauseButton");
+    Click("HomeButton");
+    EXPECT_TRUE(levels.isLoadingLevel);
+    EXPECT_EQ(levels.loadingLevel, 0);
 }
 
 TEST_F(UIManagerTest, ALaterHudRemovesItself) {

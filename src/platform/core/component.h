@@ -59,6 +59,8 @@ protected:
     virtual void OnEnable() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
+    // The object's transform was given another parent (after creation callbacks).
+    virtual void OnTransformParentChanged() {}
 
 private:
     friend class Object;

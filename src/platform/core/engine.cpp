@@ -199,6 +199,14 @@ void Engine::OnComponentAttached(Object& o, Component& c) {
     if (o.awoken_ && o.activeInHierarchy_) AwakeObject(o);
 }
 
+void Engine::NotifyParentChanged(Object& o) {
+    // Index loop: a callback may add components.
+    for (size_t i = 0; i < o.components_.size(); ++i) {
+        std::shared_ptr<Component> c = o.components_[i];
+        if (c->awoken_ && !c->retired_) Guarded(c.get(), "OnTransformParentChanged", [&] { c->OnTransformParentChanged(); });
+    }
+}
+
 void Engine::OfferToRegistries(Component& c) {
     for (auto& [type, r] : registries_) r->Offer(c);
 }

@@ -226,6 +226,7 @@ private:
     void CompactRegistries();
     void DoSceneLoad(int index);
     void OfferToRegistries(Component& c);
+    void NotifyParentChanged(Object& o);
     void ForgetInRegistries(Component& c);
     void EndBuild();
     Object& BuildTemplate(const Template& t, Object* parent, const Vector3* position, const Quaternion* rotation);

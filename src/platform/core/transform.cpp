@@ -176,6 +176,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     }
     Changed();
     owner_->engine().RefreshActivity(*owner_);
+    owner_->engine().NotifyParentChanged(*owner_);
 }
 
 Transform& Transform::GetChild(int index) const {

@@ -977,8 +977,12 @@ struct ClosestRay : btBroadphaseRayCallback {
         m_lambda_max = length;
     }
     bool process(const btBroadphaseProxy* proxy) override {
+        // The box query hands over every box that meets the ray's box; in a crowd most
+        // of them miss the ray itself, which a slab test against the box tells cheaply.
+        if (!RayMeetsBox(proxy->m_aabbMin, proxy->m_aabbMax)) return true;
         auto* p = ProxyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-        if (!p || p->parked || (p->trigger && !triggers) || !mask.Contains(p->collider->gameObject().layer())) return true;
+        // The layer as last synced: every query syncs first.
+        if (!p || p->parked || (p->trigger && !triggers) || !mask.Contains(p->layer)) return true;
         const btTransform& t = p->object->getWorldTransform();
         float tt;
         Vector3 n;
@@ -992,6 +996,23 @@ struct ClosestRay : btBroadphaseRayCallback {
         }
         return true;
     }
+    bool RayMeetsBox(const btVector3& lo, const btVector3& hi) const {
+        float t0 = 0.0f, t1 = best;
+        for (int i = 0; i < 3; ++i) {
+            const float o = i == 0 ? origin.x : (i == 1 ? origin.y : origin.z);
+            const float inv = static_cast<float>(m_rayDirectionInverse[i]);
+            float ta = (static_cast<float>(lo[i]) - o) * inv;
+            float tb = (static_cast<float>(hi[i]) - o) * inv;
+            if (ta > tb) std::swap(ta, tb);
+            // A zero direction component has a huge inverse (not infinity): its slab is
+            // then all or nothing, never NaN.
+            if (ta > t0) t0 = ta;
+            if (tb < t1) t1 = tb;
+            if (t0 > t1) return false;
+        }
+        return true;
+    }
+
     Vector3 origin, dir;
     float best;
     Vector3 normal{};

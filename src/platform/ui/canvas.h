@@ -28,12 +28,22 @@ public:
     // Fits a screen-space canvas to the screen (the UI system does this every frame).
     void FitToScreen(ScreenSize screen);
     bool isRootCanvas() const;
+    // Layout bookkeeping of the UI system: set by changes in the canvas's tree,
+    // answered and cleared by the layout pass.
+    void MarkLayoutDirty() { layoutDirty_ = true; }
+    bool TakeLayoutDirty() {
+        bool was = layoutDirty_;
+        layoutDirty_ = false;
+        return was;
+    }
 
 protected:
     void Awake() override;
+    void OnEnable() override { layoutDirty_ = true; }
 
 private:
     float scaleFactor_ = 1.0f;
+    bool layoutDirty_ = true;
 };
 
 }  // namespace eng

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/object.h"
+#include "platform/ui/canvas.h"
 
 namespace eng {
 
@@ -18,8 +19,11 @@ Vector2 RectTransform::ParentSize() const {
 
 Vector2 RectTransform::AnchorReference() const {
     RectTransform* p = parentRect();
+    return p ? AnchorReferenceIn(p, p->size()) : Vector2{};
+}
+
+Vector2 RectTransform::AnchorReferenceIn(const RectTransform* p, Vector2 ps) const {
     if (!p) return {};
-    Vector2 ps = p->size();
     Vector2 pmin{-p->pivot_.x * ps.x, -p->pivot_.y * ps.y};
     float ax = anchorMin_.x + (anchorMax_.x - anchorMin_.x) * pivot_.x;
     float ay = anchorMin_.y + (anchorMax_.y - anchorMin_.y) * pivot_.y;
@@ -27,9 +31,14 @@ Vector2 RectTransform::AnchorReference() const {
 }
 
 void RectTransform::Sync() {
+    RectTransform* p = parentRect();
+    SyncIn(p, p ? p->size() : Vector2{});
+}
+
+void RectTransform::SyncIn(const RectTransform* parent, Vector2 parentSize) {
     Transform& t = transform();
     Vector3 local = t.localPosition();
-    Vector2 ref = AnchorReference();
+    Vector2 ref = AnchorReferenceIn(parent, parentSize);
     if (!synced_ || t.version() != syncedVersion_) {
         // Someone moved the transform directly: that place is the new truth.
         anchored_ = Vector2{local.x, local.y} - ref;
@@ -61,30 +70,68 @@ void RectTransform::SetAnchoredPosition(Vector2 p) {
 
 // Changing anchors or pivot keeps the anchored position, as editors do.
 void RectTransform::SetAnchorMin(Vector2 a) {
-    Sync();
+    SettleBeforeChange();
     anchorMin_ = a;
     Sync();
+    MarkLayoutDirty();
 }
 void RectTransform::SetAnchorMax(Vector2 a) {
-    Sync();
+    SettleBeforeChange();
     anchorMax_ = a;
     Sync();
+    MarkLayoutDirty();
 }
 void RectTransform::SetAnchors(Vector2 min, Vector2 max) {
-    Sync();
+    SettleBeforeChange();
     anchorMin_ = min;
     anchorMax_ = max;
     Sync();
+    MarkLayoutDirty();
 }
 void RectTransform::SetPivot(Vector2 p) {
-    Sync();
+    SettleBeforeChange();
     pivot_ = p;
     Sync();
+    MarkLayoutDirty();
 }
 void RectTransform::SetSizeDelta(Vector2 s) {
-    Sync();
+    SettleBeforeChange();
     sizeDelta_ = s;
     Sync();
+    MarkLayoutDirty();
+}
+
+void RectTransform::SettleBeforeChange() {
+    // Only what a pass would have done by now: a clean canvas has nothing pending.
+    LayoutTree(transform());
+}
+
+void RectTransform::MarkLayoutDirty() {
+    Canvas* root = nullptr;
+    for (Transform* t = &transform(); t; t = t->parent())
+        if (Canvas* c = t->gameObject().GetComponent<Canvas>()) root = c;
+    if (root) root->MarkLayoutDirty();
+}
+
+namespace {
+// Down the tree with each parent's rectangle and size in hand, so no element looks
+// up its parents (which would make the pass quadratic in the depth).
+void LayoutTreeIn(Transform& t, const RectTransform* parent, Vector2 parentSize) {
+    if (!t.gameObject().activeInHierarchy()) return;
+    RectTransform* r = t.gameObject().GetComponent<RectTransform>();
+    Vector2 size{};
+    if (r) {
+        r->SyncIn(parent, parentSize);
+        size = r->SizeIn(parentSize);
+    }
+    for (Transform* c : t.children()) LayoutTreeIn(*c, r, size);
+}
+}  // namespace
+
+void LayoutTree(Transform& root) {
+    const RectTransform* parent = nullptr;
+    if (Transform* p = root.parent()) parent = p->gameObject().GetComponent<RectTransform>();
+    LayoutTreeIn(root, parent, parent ? parent->size() : Vector2{});
 }
 
 Vector2 RectTransform::size() const {

@@ -8,6 +8,11 @@
 // may move an element either way (SetLocalPosition or SetAnchoredPosition); when
 // the parent's rectangle changes, Sync() (run by the UI system's layout pass at
 // PreUpdate and LateUpdate) moves the element so that its anchored position holds.
+//
+// The pass visits only canvases whose layout may have changed: a change of size,
+// anchors or pivot lays out the element's subtree as it stands first (so moves made
+// meanwhile are kept as anchored positions), then marks its root canvas; so do an
+// element's activation and a new parent.
 #include "platform/core/component.h"
 #include "platform/core/vector2.h"
 #include "platform/core/vector3.h"
@@ -30,7 +35,7 @@ struct Rect {
     bool Contains(Vector2 p) const { return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height; }
 };
 
-class RectTransform : public Component {
+class RectTransform final : public Component {
 public:
     Vector2 anchorMin() const { return anchorMin_; }
     Vector2 anchorMax() const { return anchorMax_; }
@@ -64,13 +69,30 @@ public:
     // The axis-aligned bounds of the world corners (screen pixels on a screen canvas).
     Rect worldRect() const;
 
-    // The nearest parent's rectangle transform, or nullptr.
+    // The parent object's rectangle transform, or nullptr.
     RectTransform* parentRect() const;
     // Keeps the anchored position across parent changes; see the file comment.
     void Sync();
+    // Sync with the parent's rectangle transform (or nullptr) and its size given, as
+    // the layout pass knows them on its way down (no lookups up the tree).
+    void SyncIn(const RectTransform* parent, Vector2 parentSize);
+    // size() for a parent of that size.
+    Vector2 SizeIn(Vector2 parentSize) const {
+        return {parentSize.x * (anchorMax_.x - anchorMin_.x) + sizeDelta_.x,
+                parentSize.y * (anchorMax_.y - anchorMin_.y) + sizeDelta_.y};
+    }
+
+protected:
+    void OnEnable() override { MarkLayoutDirty(); }
+    void OnTransformParentChanged() override { MarkLayoutDirty(); }
 
 private:
+    // Lays out this subtree as it stands, before a change of this rectangle.
+    void SettleBeforeChange();
+    // The root canvas above (or on) this element needs a layout pass.
+    void MarkLayoutDirty();
     Vector2 AnchorReference() const;
+    Vector2 AnchorReferenceIn(const RectTransform* parent, Vector2 parentSize) const;
     Vector2 ParentSize() const;
 
     Vector2 anchorMin_{0.5f, 0.5f};
@@ -84,5 +106,9 @@ private:
 
 // The object's rectangle transform, added when it has none.
 RectTransform& EnsureRect(Object& object);
+
+// The layout pass over `root` and its active descendants: each element keeps its
+// anchored position in its parent's rectangle.
+void LayoutTree(Transform& root);
 
 }  // namespace eng

@@ -12,12 +12,6 @@ namespace eng {
 
 namespace {
 
-void SyncTree(Transform& t) {
-    if (!t.gameObject().activeInHierarchy()) return;
-    if (auto* r = t.gameObject().GetComponent<RectTransform>()) r->Sync();
-    for (Transform* c : t.children()) SyncTree(*c);
-}
-
 // Depth-first in draw order; the last hit is on top.
 void RaycastTree(Transform& t, Vector2 p, Graphic*& top) {
     Object& o = t.gameObject();
@@ -87,7 +81,8 @@ void UISystem::LayoutNow() {
     if (auto* in = engine_.GetSystem<InputSystem>()) screen = in->screen();
     for (Canvas* c : RootCanvases()) {
         c->FitToScreen(screen);
-        SyncTree(c->transform());
+        // Only a canvas whose layout may have changed (see rect_transform.h).
+        if (c->TakeLayoutDirty()) LayoutTree(c->transform());
     }
 }
 

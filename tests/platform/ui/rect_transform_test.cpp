@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
 #include "support/ui_fixture.h"
@@ -78,6 +80,71 @@ TEST_F(RectTransformTest, ChildKeepsItsAnchoredPlaceWhenTheParentResizes) {
     Frame();
     EXPECT_EQ(r.anchoredPosition(), (Vector2{-400, -200}));
     EXPECT_EQ(o.transform().localPosition(), (eng::Vector3{0, 0, 0}));
+}
+
+// The pass skips canvases where nothing changed; each way a layout can change must
+// still be followed. A corner element (anchored 5 px inside the top right corner) of a
+// stretched panel in a world-space canvas.
+TEST_F(RectTransformTest, LayoutFollowsEveryKindOfChangeAcrossFrames) {
+    struct Case {
+        const char* what;
+        // Runs with the canvas at 400 × 200 and frames settled; answers the panel.
+        std::function<void(eng::RectTransform& canvas, eng::RectTransform& panel, eng::RectTransform& corner)> change;
+        Vector2 cornerTopRight;  // in the canvas's space (origin at its centre)
+    };
+    const Case cases[] = {
+        {"moved directly, then the canvas grows a few frames later",
+         [this](eng::RectTransform& canvas, eng::RectTransform&, eng::RectTransform& corner) {
+             corner.transform().SetLocalPosition(corner.transform().localPosition() + eng::Vector3{-10, 0, 0});
+             Frames(3);
+             canvas.SetSizeDelta({800, 400});
+         },
+         {385, 195}},
+        {"inactive while the canvas grows, then active again",
+         [this](eng::RectTransform& canvas, eng::RectTransform&, eng::RectTransform& corner) {
+             corner.gameObject().SetActive(false);
+             canvas.SetSizeDelta({800, 400});
+             Frames(2);
+             corner.gameObject().SetActive(true);
+         },
+         {395, 195}},
+        {"its panel moved under a bigger stretched parent",
+         [this](eng::RectTransform& canvas, eng::RectTransform& panel, eng::RectTransform&) {
+             eng::Object& big = E().CreateObject("Big", &canvas.gameObject());
+             auto& b = eng::EnsureRect(big);
+             b.SetSizeDelta({600, 300});
+             Frames(2);
+             panel.transform().SetParent(&big.transform(), false);
+         },
+         {295, 145}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        eng::RectTransform* canvas = nullptr;
+        E().Build([&] {
+            auto& cv = E().CreateObject("World").AddComponent<eng::Canvas>();
+            cv.renderMode = eng::Canvas::RenderMode::WorldSpace;
+            canvas = &cv.rectTransform();
+            canvas->SetSizeDelta({400, 200});
+        });
+        eng::Object& panelObject = E().CreateObject("Panel", &canvas->gameObject());
+        auto& panel = eng::EnsureRect(panelObject);
+        panel.StretchToParent();
+        eng::Object& cornerObject = E().CreateObject("Corner", &panelObject);
+        auto& corner = eng::EnsureRect(cornerObject);
+        corner.SetAnchors({1, 1}, {1, 1});
+        corner.SetPivot({1, 1});
+        corner.SetSizeDelta({20, 20});
+        corner.SetAnchoredPosition({-5, -5});
+        Frames(2);
+        c.change(*canvas, panel, corner);
+        Frames(2);
+        const eng::Rect w = corner.worldRect();
+        EXPECT_FLOAT_EQ(w.xMax(), c.cornerTopRight.x);
+        EXPECT_FLOAT_EQ(w.yMax(), c.cornerTopRight.y);
+        E().Destroy(canvas->gameObject());
+        Frame();
+    }
 }
 
 TEST_F(RectTransformTest, ScreenCanvasScalesTheReferenceResolutionToTheScreen) {
