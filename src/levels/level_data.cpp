@@ -22,7 +22,13 @@ using eng::DataNode;
 
 // [SECTION] Reading
 
-std::string At(size_t i) { return "[" + std::to_string(i) + "]"; }
+// Built by appending: GCC 12 at -O3 misreads "[" + std::to_string(i) as an overlapping copy.
+std::string At(size_t i) {
+    std::string s = "[";
+    s += std::to_string(i);
+    s += ']';
+    return s;
+}
 
 eng::Vector3 Vec3(const DataNode& v) {
     if (!v.IsArray() || v.size() != 3) v.Fail("expected a list of three numbers [x, y, z]");

@@ -16,7 +16,8 @@ void ReviveManager::StartCountdown() {
     ShowOfferControls(true);
     StartRoutine(Countdown());
     const int tokens = ReviveTokens::Count();
-    if (eng::Text* key = ReviveKeyText.get()) key->text = "x" + std::to_string(tokens);
+    // Appended, not "x" + ...: GCC 12 at -O3 misreads that as an overlapping copy.
+    if (eng::Text* key = ReviveKeyText.get()) key->text = std::string("x").append(std::to_string(tokens));
     if (eng::Object* icon = adsIcon.get()) icon->SetActive(tokens <= 0);
     GameEventLog::Emit("revive_offered", {{"tokens", tokens}});
 }

@@ -180,7 +180,9 @@ void UIManager::UpdateWaveText(int /*wave*/) {
     const std::string number = std::to_string(run->CurrentWave + 1);
     if (waveText.size() > 0) SetText(waveText[0], number);
     if (waveText.size() > 1)
-        SetText(waveText[1], number + (run->endlessMode ? std::string("/∞") : "/" + std::to_string(run->Waves.size())));
+        // Appended, not "/" + ...: GCC 12 at -O3 misreads that as an overlapping copy.
+        SetText(waveText[1], number + (run->endlessMode ? std::string("/∞")
+                                                        : std::string("/").append(std::to_string(run->Waves.size()))));
 }
 
 void UIManager::UpdateHealthBar(float /*takenDamage*/) {
