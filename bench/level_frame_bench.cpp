@@ -12,8 +12,13 @@
 //   - 200 bullets flying from the hero, each casting its look-ahead ray every frame;
 //   - a hero walking a circle with a kinematic capsule, 60 static obstacles, the
 //     UI system laying out every canvas twice a frame.
+// BM_PoolCycle: one park-and-take-out of a pooled enemy among 4,000 (µs).
 // Reported per N: mean and p99 frame time (ms); the N = 2,000 run also reports the
-// ratio of its mean and p99 to the N = 1,000 run's (close to 2 is linear).
+// ratio of its mean and p99 to the N = 1,000 run's (close to 2 is linear). Where the
+// time goes, as mean ms per frame: `fixed_ms` (the enemies' FixedUpdate with their
+// rays), `physics_ms` (the world's step: sync, Bullet, write-back, contacts),
+// `ui_ms` (the UI system's two passes) and `rest_ms` (bullets' Update and rays, the
+// bars turned to the camera, the churn, removals).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -60,6 +65,39 @@ std::mt19937& Rng() {
 float Uniform(float a, float b) { return std::uniform_real_distribution<float>(a, b)(Rng()); }
 
 Vector3 Flat(Vector3 v) { return {v.x, 0.0f, v.z}; }
+
+// [SECTION] Timing probes: systems around the engine's own, stamping the clock
+
+using Clock = std::chrono::steady_clock;
+
+struct PhaseTimes {
+    Clock::time_point frameStart, mark;
+    double fixed = 0, physics = 0, ui = 0;
+};
+
+// Added before the UI and physics systems: opens the phases it stands before.
+struct ProbeBefore : eng::EngineSystem {
+    PhaseTimes* t = nullptr;
+    void PhysicsStep(float) override {
+        // From the frame's start (or the last step's end) to here: FixedUpdate.
+        Clock::time_point now = Clock::now();
+        t->fixed += std::chrono::duration<double, std::milli>(now - t->mark).count();
+        t->mark = now;
+    }
+    void PreUpdate() override { t->mark = Clock::now(); }
+    void LateUpdate() override { t->mark = Clock::now(); }
+};
+// Added after them: closes the phases.
+struct ProbeAfter : eng::EngineSystem {
+    PhaseTimes* t = nullptr;
+    void PhysicsStep(float) override {
+        Clock::time_point now = Clock::now();
+        t->physics += std::chrono::duration<double, std::milli>(now - t->mark).count();
+        t->mark = now;
+    }
+    void PreUpdate() override { t->ui += std::chrono::duration<double, std::milli>(Clock::now() - t->mark).count(); }
+    void LateUpdate() override { t->ui += std::chrono::duration<double, std::milli>(Clock::now() - t->mark).count(); }
+};
 
 // [SECTION] Scene components
 
@@ -201,10 +239,15 @@ struct LevelScene {
     double churnDebt = 0.0;
     int enemies;
 
+    PhaseTimes times;
+
     explicit LevelScene(int n) : enemies(n) {
         eng::Log::SetConsoleEnabled(false);
+        // The probes stand around the UI and physics systems (see ProbeBefore).
+        engine.AddSystem<ProbeBefore>().t = &times;
         eng::InstallUI(engine);
         eng::PhysicsWorld::Of(engine).IgnoreLayerCollision(eng::Layer::Enemy, eng::Layer::Ground);
+        engine.AddSystem<ProbeAfter>().t = &times;
         Object* camera = nullptr;
         engine.Build([&] {
             Object& ground = engine.CreateObject("Ground");
@@ -258,6 +301,7 @@ struct LevelScene {
     void Spawn() { live.push_back(&pool->GetPoolObject("Enemy", SpawnPoint(), Quaternion::identity())); }
 
     void Frame() {
+        times.mark = times.frameStart = Clock::now();
         churnDebt += static_cast<double>(enemies) * kChurnPerSecond * kFrame;
         while (churnDebt >= 1.0 && !live.empty()) {
             churnDebt -= 1.0;
@@ -284,6 +328,7 @@ std::map<int, Figures>& Results() {
 void BM_LevelFrame(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     LevelScene scene(n);
+    scene.times = {};
     std::vector<double> ms;
     ms.reserve(kMeasuredFrames);
     for (auto _ : state) {
@@ -304,6 +349,12 @@ void BM_LevelFrame(benchmark::State& state) {
     state.counters["mean_ms"] = f.mean;
     state.counters["p99_ms"] = f.p99;
     state.counters["enemies"] = static_cast<double>(n);
+    const double frames = static_cast<double>(ms.size());
+    state.counters["fixed_ms"] = scene.times.fixed / frames;
+    state.counters["physics_ms"] = scene.times.physics / frames;
+    state.counters["ui_ms"] = scene.times.ui / frames;
+    state.counters["touching_pairs"] = static_cast<double>(eng::PhysicsWorld::Of(scene.engine).touchingPairCount());
+    state.counters["rest_ms"] = f.mean - (scene.times.fixed + scene.times.physics + scene.times.ui) / frames;
     if (n == 2000 && Results().count(1000)) {
         state.counters["mean_2000_over_1000"] = f.mean / Results()[1000].mean;
         state.counters["p99_2000_over_1000"] = f.p99 / Results()[1000].p99;
@@ -317,5 +368,24 @@ BENCHMARK(BM_LevelFrame)
     ->Iterations(kMeasuredFrames)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// One pool cycle in the 4,000-enemy level: a live enemy parked and one taken out
+// again at a spawn point (its capsule, body and health bar come back with it). A
+// frame runs every 100 cycles so the world takes the changes in.
+void BM_PoolCycle(benchmark::State& state) {
+    LevelScene scene(static_cast<int>(state.range(0)));
+    int cycles = 0;
+    for (auto _ : state) {
+        size_t i = std::uniform_int_distribution<size_t>(0, scene.live.size() - 1)(Rng());
+        scene.pool->Pool(*scene.live[i]);
+        scene.live[i] = &scene.pool->GetPoolObject("Enemy", scene.SpawnPoint(), Quaternion::identity());
+        if (++cycles % 100 == 0) {
+            state.PauseTiming();
+            scene.engine.Tick(kFrame);
+            state.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(BM_PoolCycle)->Arg(4000)->Iterations(5000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
