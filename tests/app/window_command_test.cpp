@@ -14,16 +14,20 @@ namespace {
 
 using testing_support::RunTarnwick;
 
+// No display at all, and a display that does not answer: SDL would otherwise fall
+// back to a driver that shows nothing and the game would run unseen.
 TEST(WindowCommand, NoDisplayFailsWithOneLineNamingHeadless) {
-    testing_support::TempDir data;
-    auto [rc, out] = RunTarnwick("--frames 5 --set audio.backend=silent --data-dir " + data.path(),
-                                 "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11");
-    EXPECT_NE(rc, 0);
-    size_t at = out.find("tarnwick: cannot open a window");
-    ASSERT_NE(at, std::string::npos) << out;
-    std::string line = out.substr(at, out.find('\n', at) - at);
-    EXPECT_NE(line.find("--headless"), std::string::npos) << line;
-    EXPECT_EQ(out.find("Ran "), std::string::npos) << "nothing ran headless instead";
+    for (const char* env : {"env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER",
+                            "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:59999"}) {
+        testing_support::TempDir data;
+        auto [rc, out] = RunTarnwick("--frames 5 --set audio.backend=silent --data-dir " + data.path(), env);
+        EXPECT_NE(rc, 0) << env;
+        size_t at = out.find("tarnwick: cannot open a window");
+        ASSERT_NE(at, std::string::npos) << env << "\n" << out;
+        std::string line = out.substr(at, out.find('\n', at) - at);
+        EXPECT_NE(line.find("--headless"), std::string::npos) << line;
+        EXPECT_EQ(out.find("Ran "), std::string::npos) << "nothing ran unseen instead";
+    }
 }
 
 // The PNG's own header: signature, then IHDR width and height (big endian).

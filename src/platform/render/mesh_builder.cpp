@@ -165,8 +165,8 @@ MeshData MakeMesh(MeshId id) {
     switch (id) {
         case MeshId::Box: return MakeBox();
         // Low-poly on purpose: a crowd of figures is vertex-bound on software GL.
-        case MeshId::Sphere: return MakeSphere(10, 6);
-        case MeshId::Capsule: return MakeCapsule(10, 6);
+        case MeshId::Sphere: return MakeSphere(8, 6);
+        case MeshId::Capsule: return MakeCapsule(8, 6);
         case MeshId::Cylinder: return MakeCylinder(10);
         case MeshId::Cone: return MakeCone(10);
         case MeshId::Plane: return MakePlane();

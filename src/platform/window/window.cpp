@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -55,6 +57,17 @@ Window::Window(const WindowOptions& options) : options_(options) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");  // a mouse is never a finger
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw WindowError(NoDisplay(SDL_GetError()));
+    // When no real display answers, SDL falls back to drivers that show nothing: a
+    // game nobody can see is worse than a clear stop.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    std::string drv = driver ? driver : "";
+    if ((drv == "offscreen" || drv == "dummy" || drv == "evdev") && !(asked && drv == asked)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        const char* x = std::getenv("DISPLAY");
+        throw WindowError(NoDisplay(x && *x ? "the X display '" + std::string(x) + "' cannot be reached"
+                                            : "neither DISPLAY nor WAYLAND_DISPLAY leads to a display"));
+    }
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
         Log::Warningf("Gamepads are not available: {}", SDL_GetError());
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

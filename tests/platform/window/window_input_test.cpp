@@ -93,6 +93,37 @@ TEST_F(WindowInputTest, MousePressDragReleaseReachTheUIAsPointerEvents) {
                                                     "up@360,240", "click@360,240", "end@360,240"}));
 }
 
+// The first finger is the primary pointer until it lifts; a second finger meanwhile
+// neither moves nor releases it.
+TEST_F(WindowInputTest, TheFirstFingerDrivesThePointerOthersDoNot) {
+    Open(640, 360);
+    Step();
+    auto* in = E().GetSystem<eng::InputSystem>();
+    auto finger = [&](Uint32 type, SDL_FingerID id, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        Push(e);
+    };
+    finger(SDL_FINGERDOWN, 7, 0.25f, 0.5f);
+    Step();
+    EXPECT_TRUE(in->pointerDown());
+    EXPECT_EQ(in->pointerPosition(), (eng::Vector2{160, 180}));
+    finger(SDL_FINGERDOWN, 8, 0.9f, 0.9f);
+    finger(SDL_FINGERMOTION, 8, 0.8f, 0.8f);
+    finger(SDL_FINGERUP, 8, 0.8f, 0.8f);
+    Step();
+    EXPECT_TRUE(in->pointerHeld());
+    EXPECT_EQ(in->pointerPosition(), (eng::Vector2{160, 180}));
+    finger(SDL_FINGERMOTION, 7, 0.5f, 0.25f);
+    finger(SDL_FINGERUP, 7, 0.5f, 0.25f);
+    Step();
+    EXPECT_TRUE(in->pointerUp());
+    EXPECT_EQ(in->pointerPosition(), (eng::Vector2{320, 270}));
+}
+
 TEST_F(WindowInputTest, KeysFeedTheMovementAxisAndEscapeAsksForThePause) {
     Open(320, 180);
     Step();

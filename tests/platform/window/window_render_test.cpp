@@ -5,6 +5,8 @@
 #include <SDL.h>
 
 #include "platform/core/object.h"
+#include "platform/presentation/animator.h"
+#include "platform/presentation/particle_effect.h"
 #include "platform/render/visual.h"
 #include "platform/ui/camera.h"
 #include "platform/ui/canvas.h"
@@ -73,6 +75,42 @@ TEST_F(WindowRenderTest, SceneShowsTheHeroAtTheCentreOverADarkGround) {
     Pixel sky = At(width / 2, 2);
     EXPECT_GT(sky.b, 150);
     EXPECT_GT(sky.b, sky.r);
+}
+
+// What the presentation components say shows on screen: a "Hit" trigger flashes the
+// figure white for a moment; a particle effect draws while it plays and stops with it.
+TEST_F(WindowRenderTest, HitFlashesAndParticlesFollowThePresentationComponents) {
+    Open(320, 180);
+    AddCamera({0, 2, -5}, {0, 1, 0});
+    eng::Visual& enemy = AddVisual(eng::VisualShape::Enemy, {0.2f, 0.3f, 0.9f}, {0, 0, 0}, {1.5f, 1.5f, 1.5f});
+    eng::Animator& anim = enemy.gameObject().AddComponent<eng::Animator>();
+    enemy.animator.Reset(&anim);
+    auto whiteish = [](Pixel p) { return p.min() > 200; };
+    Step();
+    Read();
+    EXPECT_EQ(Count(100, 40, 220, 170, whiteish), 0);
+    anim.SetTrigger("Hit");
+    Step();
+    Read();
+    EXPECT_GT(Count(100, 40, 220, 170, whiteish), 400) << "flashed";
+    for (int i = 0; i < 12; ++i) Step();
+    Read();
+    EXPECT_EQ(Count(100, 40, 220, 170, whiteish), 0) << "the flash is over";
+
+    eng::Object& fxObj = E().CreateObject("Sparks");
+    fxObj.transform().SetPosition({0, 3, 0});
+    eng::ParticleEffect& fx = fxObj.AddComponent<eng::ParticleEffect>();
+    fx.duration = 0.5f;
+    eng::Visual& sparks = fxObj.AddComponent<eng::Visual>();
+    sparks.shape = eng::VisualShape::Particles;
+    Step();
+    EXPECT_EQ(front->lastStats().particles, 0) << "not playing yet";
+    fx.Play();
+    Step();
+    EXPECT_GT(front->lastStats().particles, 0);
+    for (int i = 0; i < 40; ++i) Step();
+    EXPECT_FALSE(fx.isPlaying());
+    EXPECT_EQ(front->lastStats().particles, 0);
 }
 
 // Two thousand enemy figures (about ten parts each) are drawn by instancing: one
