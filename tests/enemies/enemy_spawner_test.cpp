@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "enemies/boss.h"
+#include "enemies/simple_spawner.h"
 #include "enemies/weighted_pick.h"
 #include "platform/core/random.h"
 #include "enemy_world.h"
@@ -177,6 +178,28 @@ TEST_F(EnemySpawnerTest, StoppingAndFreeingTheEnemiesLeavesChestsAlone) {
         if (e->CompareTag("Chest")) e->GetComponent<Enemy>()->followPlayer = false;
     s.ActiveEnemies();
     for (auto& e : s.Enemies) EXPECT_EQ(e->GetComponent<Enemy>()->followPlayer, !e->CompareTag("Chest"));
+}
+
+TEST_F(EnemySpawnerTest, TheSimpleSpawnerDropsPlainClonesAtItsPlaceOnARandomTimer) {
+    auto& s = E().CreateObject("SimpleSpawner").AddComponent<SimpleSpawner>();
+    s.transform().SetPosition({4, 0, 4});
+    s.enemyTemplates = {T("walker"), T("runner")};
+    Frame();
+    const float first = s.nextSpawnTime;
+    EXPECT_GE(first, 1.0f);
+    EXPECT_LE(first, 3.0f + 1.0f / 60);
+    Seconds(first - 0.05);
+    EXPECT_TRUE(s.Enemies.empty());
+    Seconds(0.1);
+    ASSERT_EQ(s.Enemies.size(), 1u);
+    EXPECT_LT(Vector3::Distance(s.Enemies[0]->transform().position(), {4, 0, 4}), 0.2f) << "placed at the spawner";
+    EXPECT_GE(s.nextSpawnTime - first, 1.0f - 0.05f);
+    EXPECT_LE(s.nextSpawnTime - first, 3.0f + 0.05f);
+    Seconds(10.0);
+    ASSERT_GE(s.Enemies.size(), 4u);
+    s.KillAllEnemies();
+    Frame();
+    for (auto& e : s.Enemies) EXPECT_FALSE(e) << "plain clones are removed when they die";
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ public:
 protected:
     ~CloneRemap() = default;
 };
-inline thread_local CloneRemap* t_cloneRemap = nullptr;
+inline constinit thread_local CloneRemap* t_cloneRemap = nullptr;
 }  // namespace detail
 
 template <class T>
