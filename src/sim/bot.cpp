@@ -1,0 +1,264 @@
+#include "sim/bot.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <numbers>
+#include <set>
+
+namespace sim {
+
+namespace {
+
+// Reaction times, in seconds after a screen shows.
+constexpr double kCardDelay = 0.5;
+constexpr double kNextWaveDelay = 1.0;
+constexpr double kReviveDelay = 0.8;
+constexpr double kResumeDelay = 0.3;
+
+// Steering, in metres as the screen shows them around the hero.
+constexpr int kDirections = 16;
+constexpr float kLookAhead = 2.0f;       // how far ahead a direction is judged
+constexpr float kThreatRadius = 11.0f;   // enemies farther away are left to the guns
+constexpr float kCalmRadius = 6.5f;      // with no enemy nearer, the hero may stand
+constexpr float kPickupRadius = 8.0f;
+constexpr float kObstacleMargin = 0.7f;  // clearance kept from walls and obstacles
+constexpr float kSmallObstacle = 0.6f;   // smaller shapes (bullets, pickups) are walked through
+constexpr float kCentreFree = 9.0f;      // no pull back to the middle within this distance
+constexpr double kStuckInterval = 0.5;
+constexpr float kStuckDistance = 0.2f;   // moved less than this in a stuck interval: blocked
+
+std::string Upper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+int Rank(const std::string& title, float health) {
+    const std::string t = Upper(title);
+    if (t.empty()) return 1000;
+    if (t == "TREASURE") return 900;
+    if (health < kLowHealth) {
+        for (size_t i = 0; i < std::size(kSurvivalCards); ++i)
+            if (Upper(kSurvivalCards[i]) == t) return static_cast<int>(i);
+    }
+    for (size_t i = 0; i < std::size(kCardPriority); ++i)
+        if (Upper(kCardPriority[i]) == t) return 100 + static_cast<int>(i);
+    return 500;
+}
+
+int Tokens(const SeenElement* text) {
+    if (!text) return 0;
+    int n = 0;
+    bool digits = false;
+    for (char c : text->text) {
+        if (c >= '0' && c <= '9') {
+            n = n * 10 + (c - '0');
+            digits = true;
+            if (n > 1000000) break;
+        } else if (digits) {
+            break;
+        }
+    }
+    return n;
+}
+
+float Length(eng::Vector2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
+float Dot(eng::Vector2 a, eng::Vector2 b) { return a.x * b.x + a.y * b.y; }
+
+}  // namespace
+
+// [SECTION] The screens
+
+double Bot::Since(const std::string& screen, double now) { return now - seen_.try_emplace(screen, now).first->second; }
+
+BotCommand Bot::ClickWhenFree(std::string name) {
+    if (holding_) {
+        holding_ = false;
+        return BotCommand::Release();
+    }
+    return BotCommand::Click(std::move(name));
+}
+
+int Bot::ChooseCard(const std::vector<std::string>& titles, float health) {
+    int best = -1, bestRank = 0;
+    for (size_t i = 0; i < titles.size(); ++i) {
+        if (titles[i].empty()) continue;
+        int r = Rank(titles[i], health);
+        if (best < 0 || r < bestRank) {
+            best = static_cast<int>(i);
+            bestRank = r;
+        }
+    }
+    return best;
+}
+
+BotCommand Bot::Decide(const BotView& view, double now) {
+    static const char* const kScreens[] = {"WinScreen", "LoseScreen", "UpgradeShopScreen", "PerksShopScreen",
+                                           "PauseScreen"};
+    std::set<std::string> shown;
+    for (const char* s : kScreens)
+        if (view.Shows(s)) shown.insert(s);
+    std::erase_if(seen_, [&](const auto& e) { return !shown.contains(e.first); });
+    const SeenElement* healthBar = view.Find("HealthBarFill");
+    const float health = healthBar && healthBar->fill >= 0.0f ? healthBar->fill : 1.0f;
+    auto wait = [this]() {
+        if (!holding_) return BotCommand{};
+        holding_ = false;
+        return BotCommand::Release();
+    };
+
+    if (shown.contains("WinScreen")) return wait();
+    if (shown.contains("LoseScreen")) {
+        // The revive offer: a free revive is taken, an advertisement never.
+        if (!view.Shows("ReviveButton") || !view.Shows("NoThanksButton")) return wait();
+        if (Since("LoseScreen", now) < kReviveDelay) return wait();
+        const bool free = Tokens(view.Find("ReviveKeyText")) > 0;
+        return ClickWhenFree(free ? "ReviveButton" : "NoThanksButton");
+    }
+    if (shown.contains("UpgradeShopScreen")) {
+        if (Since("UpgradeShopScreen", now) < kCardDelay) return wait();
+        std::vector<std::string> titles;
+        for (int i = 0; i < 3; ++i) {
+            const std::string card = "Card" + std::to_string(i);
+            const SeenElement* title = view.Find(card) ? view.FindIn(card, "Title") : nullptr;
+            titles.push_back(title ? title->text : std::string());
+        }
+        const int slot = ChooseCard(titles, health);
+        if (slot < 0) return wait();
+        return ClickWhenFree("Card" + std::to_string(slot));
+    }
+    if (shown.contains("PerksShopScreen")) {
+        if (Since("PerksShopScreen", now) < kNextWaveDelay || !view.Shows("NextWaveButton")) return wait();
+        return ClickWhenFree("NextWaveButton");
+    }
+    if (shown.contains("PauseScreen")) {
+        if (Since("PauseScreen", now) < kResumeDelay || !view.Shows("ResumeButton")) return wait();
+        return ClickWhenFree("ResumeButton");
+    }
+    BotCommand c = Play(view, now);
+    if (c.kind == BotCommand::Kind::Hold) holding_ = true;
+    if (c.kind == BotCommand::Kind::Release) holding_ = false;
+    if (c.kind == BotCommand::Kind::Click && holding_) {
+        holding_ = false;
+        return BotCommand::Release();
+    }
+    return c;
+}
+
+// [SECTION] Steering
+
+BotCommand DefaultBot::Play(const BotView& view, double now) {
+    const SeenObject* hero = view.Hero();
+    if (!hero) {
+        last_ = {};
+        return BotCommand::Release();
+    }
+    // Metres around the hero as the screen shows them: the hero's footprint is one
+    // metre square, so its screen extent gives the scale across and up the screen.
+    const float mx = std::max(8.0f, hero->extent.width), my = std::max(8.0f, hero->extent.height);
+    auto rel = [&](eng::Vector2 p) { return eng::Vector2{(p.x - hero->at.x) / mx, (p.y - hero->at.y) / my}; };
+
+    struct Box {
+        float x0, y0, x1, y1;
+        bool Contains(eng::Vector2 p) const { return p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1; }
+    };
+    std::vector<std::pair<eng::Vector2, float>> threats;  // position, weight
+    std::vector<eng::Vector2> pickups;
+    std::vector<Box> obstacles;
+    const SeenObject* ground = nullptr;
+    float nearest = 1e9f;
+    for (const SeenObject& o : view.objects) {
+        switch (o.kind) {
+            case SeenObject::Kind::Enemy:
+            case SeenObject::Kind::Boss: {
+                eng::Vector2 q = rel(o.at);
+                float d = Length(q);
+                if (d > kThreatRadius) break;
+                threats.push_back({q, o.kind == SeenObject::Kind::Boss ? 4.0f : 1.0f});
+                nearest = std::min(nearest, d);
+                break;
+            }
+            case SeenObject::Kind::Coin:
+            case SeenObject::Kind::Gem:
+                if (Length(rel(o.at)) <= kPickupRadius) pickups.push_back(rel(o.at));
+                break;
+            case SeenObject::Kind::Obstacle: {
+                const float w = o.extent.width / mx, h = o.extent.height / my;
+                if (w < kSmallObstacle && h < kSmallObstacle) break;
+                eng::Vector2 a = rel({o.extent.xMin(), o.extent.yMin()});
+                eng::Vector2 b = rel({o.extent.xMax(), o.extent.yMax()});
+                obstacles.push_back({a.x - kObstacleMargin, a.y - kObstacleMargin, b.x + kObstacleMargin,
+                                     b.y + kObstacleMargin});
+                break;
+            }
+            case SeenObject::Kind::Ground:
+                if (!ground || o.extent.width * o.extent.height > ground->extent.width * ground->extent.height)
+                    ground = &o;
+                break;
+            case SeenObject::Kind::Hero: break;
+        }
+    }
+
+    // Blocked: the joystick was held but the world did not move under the hero.
+    if (ground && now - stuckCheck_ >= kStuckInterval) {
+        const eng::Vector2 moved = rel(ground->at);
+        const eng::Vector2 before = groundAt_;
+        if (Length(last_) > 0.0f && Length({moved.x - before.x, moved.y - before.y}) < kStuckDistance) {
+            blocked_ = last_;
+            blockedUntil_ = now + 1.0;
+        }
+        groundAt_ = moved;
+        stuckCheck_ = now;
+    }
+    const eng::Vector2 centre = ground ? rel(ground->at) : eng::Vector2{};
+    const float centreDistance = Length(centre);
+
+    if (nearest > kCalmRadius && pickups.empty() && centreDistance <= kCentreFree) {
+        last_ = {};
+        return BotCommand::Release();
+    }
+
+    float bestScore = -1e30f;
+    eng::Vector2 best{};
+    for (int i = 0; i < kDirections; ++i) {
+        const float a = 2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / kDirections;
+        const eng::Vector2 d{std::cos(a), std::sin(a)};
+        const eng::Vector2 p{d.x * kLookAhead, d.y * kLookAhead};
+        float score = 0.0f;
+        for (const auto& [q, w] : threats) {
+            const float dist = std::max(0.5f, Length({p.x - q.x, p.y - q.y}));
+            score -= 10.0f * w / (dist * dist);
+        }
+        for (const Box& b : obstacles) {
+            for (float s : {0.35f, 0.7f, 1.0f}) {
+                if (b.Contains({p.x * s, p.y * s})) {
+                    score -= 8.0f * (1.4f - s);
+                    break;
+                }
+            }
+        }
+        for (const eng::Vector2& c : pickups) score += 0.8f / (1.0f + Length({p.x - c.x, p.y - c.y}));
+        if (centreDistance > kCentreFree)
+            score += 0.6f * Dot(d, {centre.x / centreDistance, centre.y / centreDistance}) *
+                     std::min(1.0f, (centreDistance - kCentreFree) / 8.0f);
+        if (Length(last_) > 0.0f) score += 0.3f * Dot(d, last_);
+        if (now < blockedUntil_) score -= 3.0f * std::max(0.0f, Dot(d, blocked_));
+        if (score > bestScore) {
+            bestScore = score;
+            best = d;
+        }
+    }
+    last_ = best;
+    return BotCommand::Hold(best);
+}
+
+std::unique_ptr<Bot> MakeBot(std::string_view name) {
+    if (name == "default") return std::make_unique<DefaultBot>();
+    if (name == "idle") return std::make_unique<IdleBot>();
+    return nullptr;
+}
+
+std::vector<std::string> BotNames() { return {"default", "idle"}; }
+
+}  // namespace sim
