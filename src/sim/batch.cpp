@@ -110,6 +110,7 @@ std::vector<SimRunSpec> ExpandRuns(const BatchSpec& b) {
             s.maxSeconds = b.maxSeconds > 0.0 ? b.maxSeconds : (b.endless ? kEndlessLimit : kDailyLimit);
             s.store = b.store;
             s.levelFile = b.levelFile;
+            s.events = b.events;
             if (!b.recordDir.empty()) s.record = (std::filesystem::path(b.recordDir) / ReplayFileName(s)).string();
             out.push_back(std::move(s));
         }

@@ -24,6 +24,7 @@ struct BatchSpec {
     std::map<std::string, std::string> store;
     std::string levelFile;
     std::string recordDir;    // a replay per run in this folder, or none
+    std::string events;       // the game event log of the one run, or none
 };
 
 // The batch's runs, level by level, in run order.

@@ -15,14 +15,28 @@ constexpr double kCardDelay = 0.5;
 constexpr double kNextWaveDelay = 1.0;
 constexpr double kReviveDelay = 0.8;
 constexpr double kResumeDelay = 0.3;
+constexpr double kStartDelay = 0.5;
+constexpr double kRetouchDelay = 0.3;
 
 // Steering, in metres as the screen shows them around the hero.
 constexpr int kDirections = 16;
-constexpr float kLookAhead = 2.0f;       // how far ahead a direction is judged
+constexpr float kLookAhead = 3.0f;       // how far ahead a direction is judged
 constexpr float kThreatRadius = 11.0f;   // enemies farther away are left to the guns
 constexpr float kCalmRadius = 6.5f;      // with no enemy nearer, the hero may stand
 constexpr float kPickupRadius = 8.0f;
+constexpr float kGunReach = 7.5f;        // about the guns' range
+constexpr float kCoveredCos = -0.5f;     // cos 120°: what lies further back is out of the hands' sectors
+constexpr float kSafeDistance = 2.0f;    // enemies nearer than this after the step count against it
+constexpr float kCrowding = 1.0f;        // weight of that nearness (squared)
+constexpr float kCloseRange = 3.0f;      // enemies this near are answered by turning, not by running
+constexpr float kFrontCos = 0.996f;      // within 5° of the heading: neither hand's side
+constexpr float kCloseBehind = 1.5f, kCloseHeadOn = 0.5f, kCloseSide = 1.0f;
+constexpr float kPickupGain = 0.8f;   // pull of a coin or gem nearby
+constexpr float kCentreGain = 0.6f;   // pull back to the middle of the map
+constexpr float kKeep = 0.3f;         // keeping to the direction held (no dithering)
+constexpr float kCoverGain = 0.4f;       // weight of keeping each enemy in reach in front or at the side
 constexpr float kObstacleMargin = 0.7f;  // clearance kept from walls and obstacles
+constexpr float kHandOffset = 0.15f;     // a gun this far from the hero's middle is in a hand
 constexpr float kSmallObstacle = 0.6f;   // smaller shapes (bullets, pickups) are walked through
 constexpr float kCentreFree = 9.0f;      // no pull back to the middle within this distance
 constexpr double kStuckInterval = 0.5;
@@ -136,7 +150,18 @@ BotCommand Bot::Decide(const BotView& view, double now) {
         if (Since("PauseScreen", now) < kResumeDelay || !view.Shows("ResumeButton")) return wait();
         return ClickWhenFree("ResumeButton");
     }
+    // A player looks before moving: nothing in the first moments of the level.
+    if (now < kStartDelay) return wait();
     BotCommand c = Play(view, now);
+    // The joystick's ring shows under a finger that holds it; when it does not, the
+    // touch did not take: lift the finger and put it down again.
+    if (c.kind == BotCommand::Kind::Hold && holding_ && !view.Shows("JoystickBound")) {
+        if (now - holdSince_ >= kRetouchDelay) {
+            holding_ = false;
+            return BotCommand::Release();
+        }
+    }
+    if (c.kind == BotCommand::Kind::Hold && !holding_) holdSince_ = now;
     if (c.kind == BotCommand::Kind::Hold) holding_ = true;
     if (c.kind == BotCommand::Kind::Release) holding_ = false;
     if (c.kind == BotCommand::Kind::Click && holding_) {
@@ -168,6 +193,7 @@ BotCommand DefaultBot::Play(const BotView& view, double now) {
     std::vector<Box> obstacles;
     const SeenObject* ground = nullptr;
     float nearest = 1e9f;
+    bool seenLeft = false, seenRight = false;
     for (const SeenObject& o : view.objects) {
         switch (o.kind) {
             case SeenObject::Kind::Enemy:
@@ -196,8 +222,21 @@ BotCommand DefaultBot::Play(const BotView& view, double now) {
                 if (!ground || o.extent.width * o.extent.height > ground->extent.width * ground->extent.height)
                     ground = &o;
                 break;
+            case SeenObject::Kind::Gun: {
+                // Which hand holds a gun: seen against the way he walks.
+                const eng::Vector2 g = rel(o.at);
+                if (Length(last_) > 0.0f && Length(g) > kHandOffset && Length(g) < 1.5f) {
+                    const float side = last_.x * g.y - last_.y * g.x;
+                    (side > 0.0f ? seenLeft : seenRight) = true;
+                }
+                break;
+            }
             case SeenObject::Kind::Hero: break;
         }
+    }
+    if (seenLeft || seenRight) {
+        gunLeft_ = seenLeft;
+        gunRight_ = seenRight;
     }
 
     // Blocked: the joystick was held but the world did not move under the hero.
@@ -227,8 +266,21 @@ BotCommand DefaultBot::Play(const BotView& view, double now) {
         const eng::Vector2 p{d.x * kLookAhead, d.y * kLookAhead};
         float score = 0.0f;
         for (const auto& [q, w] : threats) {
-            const float dist = std::max(0.5f, Length({p.x - q.x, p.y - q.y}));
-            score -= 10.0f * w / (dist * dist);
+            // Too near after the step: the nearer, the worse.
+            const float dist = Length({p.x - q.x, p.y - q.y});
+            if (dist < kSafeDistance) score -= kCrowding * w * (kSafeDistance - dist) * (kSafeDistance - dist);
+            // The hero faces where he walks; a hand's gun covers its side from the
+            // front to a little behind. An enemy there is shot, one elsewhere is not,
+            // and one close behind hits him unanswered.
+            const float away = std::max(0.1f, Length(q));
+            const float facing = Dot(d, {q.x / away, q.y / away});
+            const float side = d.x * q.y - d.y * q.x;  // > 0: on his left
+            const bool covered = facing >= kCoveredCos && facing <= kFrontCos &&
+                                 ((side >= 0.0f && gunLeft_) || (side <= 0.0f && gunRight_));
+            if (away < kCloseRange)
+                score += w * (covered ? kCloseSide : facing < kCoveredCos ? -kCloseBehind : -kCloseHeadOn);
+            else if (away < kGunReach)
+                score += (covered ? kCoverGain : -kCoverGain) * w;
         }
         for (const Box& b : obstacles) {
             for (float s : {0.35f, 0.7f, 1.0f}) {
@@ -238,11 +290,11 @@ BotCommand DefaultBot::Play(const BotView& view, double now) {
                 }
             }
         }
-        for (const eng::Vector2& c : pickups) score += 0.8f / (1.0f + Length({p.x - c.x, p.y - c.y}));
+        for (const eng::Vector2& c : pickups) score += kPickupGain / (1.0f + Length({p.x - c.x, p.y - c.y}));
         if (centreDistance > kCentreFree)
-            score += 0.6f * Dot(d, {centre.x / centreDistance, centre.y / centreDistance}) *
+            score += kCentreGain * Dot(d, {centre.x / centreDistance, centre.y / centreDistance}) *
                      std::min(1.0f, (centreDistance - kCentreFree) / 8.0f);
-        if (Length(last_) > 0.0f) score += 0.3f * Dot(d, last_);
+        if (Length(last_) > 0.0f) score += kKeep * Dot(d, last_);
         if (now < blockedUntil_) score -= 3.0f * std::max(0.0f, Dot(d, blocked_));
         if (score > bestScore) {
             bestScore = score;

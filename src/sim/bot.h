@@ -3,10 +3,14 @@
 // would do next with the inputs a player has: hold the joystick at a value, let go,
 // or click a named UI element. They never see the run's state.
 //
-//   default  keeps away from the nearest enemies (the boss most of all) while staying
-//            near coins and gems and clear of walls and obstacles; takes the best card
-//            by kCardPriority; starts the next wave; spends a free revive when the
-//            lose screen shows one, else declines.
+//   default  judges 16 directions a few metres ahead: away from enemies that come
+//            too near (the boss most of all), keeping the ones in the guns' reach on
+//            the side of the hand seen holding a gun (the hero faces where he walks,
+//            and a hand covers its side from the front to a little behind), towards
+//            coins and gems, clear of walls and obstacles, back to the middle of the
+//            map when far out; stands while no enemy is near. Takes the best card by
+//            kCardPriority; starts the next wave; spends a free revive when the lose
+//            screen shows one, else declines.
 //   idle     stands still and otherwise does the same on the screens (a floor for
 //            balance: what the guns do on their own).
 //
@@ -67,6 +71,7 @@ private:
 
     std::map<std::string, double> seen_;
     bool holding_ = false;
+    double holdSince_ = 0.0;
 };
 
 class IdleBot final : public Bot {
@@ -86,6 +91,7 @@ protected:
 
 private:
     eng::Vector2 last_{};        // the direction held, or (0, 0)
+    bool gunLeft_ = true, gunRight_ = true;  // which hands were last seen holding a gun
     eng::Vector2 groundAt_{};    // where the ground's centre was on screen at the last check
     double stuckCheck_ = 0.0;    // when the last check was
     eng::Vector2 blocked_{};     // a direction that went nowhere, avoided until blockedUntil_

@@ -52,13 +52,14 @@ SeenObject::Kind KindOf(eng::VisualShape s) {
         case S::Coin: return K::Coin;
         case S::Gem: return K::Gem;
         case S::Plane: return K::Ground;
+        case S::Gun: return K::Gun;
         default: return K::Obstacle;
     }
 }
 
 bool Drawn(eng::VisualShape s) {
     using S = eng::VisualShape;
-    return s != S::Particles && s != S::Trail && s != S::Gun;
+    return s != S::Particles && s != S::Trail;
 }
 
 }  // namespace
@@ -120,8 +121,11 @@ BotView BotView::Capture(eng::Engine& engine) {
         const eng::Vector3 centre = t.position() + t.rotation() * v->offset;
         const eng::Vector3 size = t.lossyScale() * 1.0f;
         const eng::Vector3 half{std::fabs(size.x * v->scale.x) * 0.5f, 0.0f, std::fabs(size.z * v->scale.z) * 0.5f};
-        // The footprint on the ground: the shape's four corners at its foot.
-        const eng::Quaternion turn = t.rotation() * v->rotation;
+        // The footprint on the ground: the shape's four corners at its foot (a figure's
+        // square as it stands, so its size on screen does not change as it turns).
+        const bool figure = v->shape == eng::VisualShape::Hero || v->shape == eng::VisualShape::Enemy ||
+                            v->shape == eng::VisualShape::Brute || v->shape == eng::VisualShape::Boss;
+        const eng::Quaternion turn = figure ? eng::Quaternion::identity() : t.rotation() * v->rotation;
         const eng::Vector3 foot{centre.x, 0.0f, centre.z};
         float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
         bool inFront = true;

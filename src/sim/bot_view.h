@@ -29,7 +29,7 @@ struct SeenElement {
 };
 
 struct SeenObject {
-    enum class Kind { Hero, Enemy, Boss, Coin, Gem, Obstacle, Ground };
+    enum class Kind { Hero, Enemy, Boss, Coin, Gem, Obstacle, Ground, Gun };  // Gun: one in the hero's hand
     Kind kind = Kind::Obstacle;
     eng::Vector2 at;    // screen pixels of its foot point
     eng::Rect extent;   // screen rectangle of its footprint on the ground

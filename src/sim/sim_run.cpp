@@ -245,6 +245,7 @@ SimRunResult RunOne(const SimRunSpec& spec) {
     o.endless = spec.endless;
     o.levelFile = spec.levelFile;
     o.maxSeconds = spec.maxSeconds;
+    o.events = spec.events;
     tools::LevelRunContext ctx;
     ctx.frameTime = spec.frameTime;
     ctx.seed = spec.seed;
@@ -273,7 +274,8 @@ SimRunResult RunOne(const SimRunSpec& spec) {
     int status = 1;
     try {
         status = tools::RunLevel(o, ctx, *top, err);
-        if (recorder) recorder->Save(spec.record);
+        // A run that never started (a bad level file) leaves no replay.
+        if (recorder && status != 2) recorder->Save(spec.record);
     } catch (const std::exception& e) {
         err << e.what();
         status = 1;

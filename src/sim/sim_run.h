@@ -20,6 +20,7 @@ struct SimRunSpec {
     std::map<std::string, std::string> store;  // stored values the run starts from (over the defaults)
     std::string levelFile;                     // a level to play instead of level N's (tests)
     std::string record;                        // write a replay of the run to this file
+    std::string events;                        // write the game event log to this file
 };
 
 struct SimRunResult {

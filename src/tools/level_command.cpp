@@ -408,6 +408,8 @@ int LevelCommand::Run(const LevelRunContext& context) const {
     return RunLevel(o, context, std::cout, std::cerr);
 }
 
+void CheckLevelFile(const std::string& path) { (void)LoadLevelFile(path); }
+
 int RunLevel(const LevelCommandOptions& o, const LevelRunContext& context, std::ostream& out, std::ostream& err) {
     // Everything that can be wrong with the input is found before the run starts.
     LevelScript script;

@@ -154,6 +154,10 @@ public:
     virtual void End(LevelRun&, int /*status*/) {}
 };
 
+// Reads a --level-file as the runner does; throws eng::DesignDataError naming the
+// file, the entry and the field.
+void CheckLevelFile(const std::string& path);
+
 // The runner itself, for tests and the command: the script of `options`.
 int RunLevel(const LevelCommandOptions& options, const LevelRunContext& context, std::ostream& out,
              std::ostream& err);

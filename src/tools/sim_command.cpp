@@ -39,7 +39,7 @@ constexpr int kBadOption = 2;
 
 struct RawOptions {
     std::string level, levels, runs = "10", seed = "1", bot = "default", jobs, json, csv, report, record, profile;
-    std::string maxSeconds, levelFile, stress;
+    std::string maxSeconds, levelFile, stress, events;
     bool endless = false, fromMyProgress = false;
 };
 
@@ -164,6 +164,7 @@ SimCommand& SimCommand::Add(CLI::App& cli) {
     sub->add_flag("--from-my-progress", raw.fromMyProgress, "Start from the data folder's stored progress (read only)");
     sub->add_option("--max-seconds", raw.maxSeconds, "Safety limit of a run's clock (default 1800, endless 7200)");
     sub->add_option("--level-file", raw.levelFile, "Play this level (the form of data/levels.json) over level N");
+    sub->add_option("--events", raw.events, "Write the game event log of the run to FILE (one run only)");
     sub->add_option("--stress", raw.stress, "N enemies chase the hero on map 0 for 60 s; the step's times and memory");
     sub->fallthrough();
     command.sub_ = sub;
@@ -204,7 +205,11 @@ int SimCommand::Run(const LevelRunContext& context) const {
         if (!raw.maxSeconds.empty()) batch.maxSeconds = Number<double>(raw.maxSeconds, "--max-seconds", 1.0, 1e7);
         batch.frameTime = context.frameTime;
         if (!raw.levelFile.empty()) {
-            if (!std::filesystem::exists(raw.levelFile)) throw BadOption("--level-file: cannot read '" + raw.levelFile + "'");
+            try {
+                CheckLevelFile(raw.levelFile);
+            } catch (const std::exception& e) {
+                throw BadOption(std::string("--level-file: ") + e.what());
+            }
             batch.levelFile = raw.levelFile;
         }
         if (raw.fromMyProgress) batch.store = ReadMyProgress();
@@ -225,6 +230,11 @@ int SimCommand::Run(const LevelRunContext& context) const {
             if (ec || !std::filesystem::is_directory(*dir)) throw BadOption("cannot make the folder '" + *dir + "'");
         }
         batch.recordDir = raw.record;
+        if (!raw.events.empty()) {
+            if (batch.runs != 1 || batch.levels.size() > 1)
+                throw BadOption("--events writes the log of one run: give --runs 1 and one level");
+            batch.events = raw.events;
+        }
         jsonPath = raw.json;
         csvPath = raw.csv;
         reportDir = raw.report;
