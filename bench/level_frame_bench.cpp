@@ -13,6 +13,7 @@
 //   - a hero walking a circle with a kinematic capsule, 60 static obstacles, the
 //     UI system laying out every canvas twice a frame.
 // BM_PoolCycle: one park-and-take-out of a pooled enemy among 4,000 (µs).
+// BENCH_FRAMES=1 in the environment prints every measured frame's time to stderr.
 // Reported per N: mean and p99 frame time (ms); the N = 2,000 run also reports the
 // ratio of its mean and p99 to the N = 1,000 run's (close to 2 is linear). Where the
 // time goes, as mean ms per frame: `fixed_ms` (the enemies' FixedUpdate with their
@@ -23,6 +24,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <map>
 #include <random>
@@ -338,6 +341,9 @@ void BM_LevelFrame(benchmark::State& state) {
         double s = std::chrono::duration<double>(t1 - t0).count();
         state.SetIterationTime(s);
         ms.push_back(s * 1000.0);
+    }
+    if (std::getenv("BENCH_FRAMES")) {
+        for (size_t k = 0; k < ms.size(); ++k) std::fprintf(stderr, "%zu %.3f\n", k, ms[k]);
     }
     std::vector<double> sorted = ms;
     std::sort(sorted.begin(), sorted.end());

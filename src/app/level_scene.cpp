@@ -24,8 +24,6 @@ void BuildLevelScene(eng::Engine& e, const RunTuning& tuning, const LevelHudData
     e.CreateObject("TimeManager").AddComponent<TimeManager>();
     // Enemies: pool registrations, the spawner and the floating damage numbers.
     EnemyScene::AddToLevelScene(e, pool, ui.canvas);
-    // The HUD before the run, so it hears the run's first events.
-    BuildLevelHud(e, ui, hud);
     // The run: its fields are set before its Awake, as a scene sets them.
     tuning.ApplyTo(e.CreateObject("StateManager").AddComponent<StateManager>());
     // The hero, his guns, the camera rig and the joystick.
@@ -34,6 +32,9 @@ void BuildLevelScene(eng::Engine& e, const RunTuning& tuning, const LevelHudData
     // whether the run is endless, hands it the level's waves before the run starts and
     // puts the hero at the map's start.
     LevelLoader::Create(e, levels);
+    // The HUD after the run: its start shows the values the run's start has set
+    // (the bars' maxima, a resumed run's coins and wave).
+    BuildLevelHud(e, ui, hud);
 }
 
 }  // namespace app

@@ -1,6 +1,7 @@
 #include "app/windowed_game.h"
 
 #include "app/game_app.h"
+#include "app/pause_key.h"
 #include "platform/core/log.h"
 #include "platform/core/settings.h"
 #include "platform/input/input_system.h"
@@ -37,6 +38,7 @@ std::unique_ptr<eng::FrontEnd> OpenWindow(eng::Engine& engine, const WindowedOpt
 int RunWindowed(eng::Engine& engine, eng::FrontEnd& front, const WindowedOptions& o) {
     if (auto* in = engine.GetSystem<eng::InputSystem>())
         in->SetScreenSize(front.window().drawableWidth(), front.window().drawableHeight());
+    AddPauseKeyToLevels(engine);
     engine.LoadSceneNow(kStartupScene);
     eng::FrontEndRun run;
     run.frames = o.frames;

@@ -211,7 +211,8 @@ void Enemy::TakeDamage(float damageAmount) {
     health -= damageAmount;
     if (eng::Animator* a = hitAnimator.get()) a->SetTrigger("Hit");
     ShowHealthBar();
-    if (eng::Image* bar = healthBar.get()) bar->SetFillAmount(health / startHealth);
+    // Design data refuses a full health of 0; a template made in code may still have one.
+    if (eng::Image* bar = healthBar.get()) bar->SetFillAmount(startHealth > 0.0f ? health / startHealth : 0.0f);
     combat::PlaySound("EnemyHit");
     AdditionalDamageHits();
     if (health <= 0.0f && IsLive()) Death();

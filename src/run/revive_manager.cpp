@@ -1,5 +1,7 @@
 #include "run/revive_manager.h"
 
+#include <fmt/format.h>
+
 #include <string>
 
 #include "platform/core/object.h"
@@ -16,8 +18,7 @@ void ReviveManager::StartCountdown() {
     ShowOfferControls(true);
     StartRoutine(Countdown());
     const int tokens = ReviveTokens::Count();
-    // Appended, not "x" + ...: GCC 12 at -O3 misreads that as an overlapping copy.
-    if (eng::Text* key = ReviveKeyText.get()) key->text = std::string("x").append(std::to_string(tokens));
+    if (eng::Text* key = ReviveKeyText.get()) key->text = fmt::format("x{}", tokens);
     if (eng::Object* icon = adsIcon.get()) icon->SetActive(tokens <= 0);
     GameEventLog::Emit("revive_offered", {{"tokens", tokens}});
 }

@@ -8,6 +8,8 @@
 // [SECTION] Frame-time overlay
 // [SECTION] Assembly
 
+#include <fmt/format.h>
+
 #include <string>
 
 #include "app/game_app.h"
@@ -118,7 +120,8 @@ eng::Text& Label(eng::Engine& e, const std::string& name, Object& parent, const 
 eng::Button& MakeButton(eng::Engine& e, const std::string& name, Object& parent, const std::string& label,
                         Vector2 anchor, Vector2 size, Vector2 pos, Color color = kButton, float fontSize = 52.0f) {
     Object& o = Node(e, name, parent, anchor, size, pos);
-    AddImage(o, "button_" + name, color, /*raycast=*/true);
+    // The renderer picks a sprite's shape by the words in its name: "button" is a panel.
+    AddImage(o, "button", color, /*raycast=*/true);
     if (!label.empty()) AddText(Fill(e, "Text", o), label, fontSize);
     return o.AddComponent<eng::Button>();
 }
@@ -173,11 +176,11 @@ void BuildGameScreen(eng::Engine& e, Object& screen, UIManager& hud) {
     Object& top = Node(e, "TopBar", screen, {0.5f, 1}, {1080, 300}, {0, 0});
     AddImage(top, "hud_top_shade", {0, 0, 0, 0.25f});
 
-    Bar health = MakeBar(e, "HealthBar", top, {440, 46}, {40, -40}, kHealth, true);
+    Bar health = MakeBar(e, "HealthBar", top, {400, 46}, {40, -40}, kHealth, true);
     hud.healthBarRect = &eng::EnsureRect(*health.root);
     hud.healthBarFill = health.fill;
     hud.healthBarTakenDamageFill = health.trail;
-    Bar shield = MakeBar(e, "ShieldBar", top, {440, 30}, {40, -96}, kShield, true);
+    Bar shield = MakeBar(e, "ShieldBar", top, {400, 30}, {40, -96}, kShield, true);
     hud.shieldFill = shield.fill;
     hud.shieldTakenDamageFill = shield.trail;
     hud.HpbarAnimation = &AddClip(*shield.root, "Shake", 0.3f);
@@ -189,14 +192,15 @@ void BuildGameScreen(eng::Engine& e, Object& screen, UIManager& hud) {
 
     // Character level and its progress.
     Object& level = Node(e, "LevelBadge", top, {0, 1}, {440, 60}, {40, -176});
-    Label(e, "LevelCaption", level, "LV", 40, {0, 0.5f}, {70, 60}, {35, 0});
-    hud.levelText.emplace_back(&Label(e, "LevelText", level, "1", 48, {0, 0.5f}, {70, 60}, {105, 0}, TextAnchor::MiddleCenter, kGold));
-    Object& progress = Node(e, "LevelProgressBar", level, {0, 0.5f}, {100, 50}, {150, 0}, {0, 0.5f});
+    Label(e, "LevelCaption", level, "LV", 40, {0, 0.5f}, {60, 60}, {0, 0});
+    hud.levelText.emplace_back(
+        &Label(e, "LevelText", level, "1", 48, {0, 0.5f}, {70, 60}, {60, 0}, TextAnchor::MiddleCenter, kGold));
+    Object& progress = Node(e, "LevelProgressBar", level, {0, 0.5f}, {100, 50}, {140, 0}, {0, 0.5f});
     AddImage(progress, "hud_progress_back", kBarBack);
     Object& progressFill = Node(e, "LevelProgressFill", progress, {0, 0.5f}, {0, 50}, {0, 0}, {0, 0.5f});
     AddImage(progressFill, "hud_progress_fill", kProgress);
     hud.levelProgressRect = &eng::EnsureRect(progressFill);
-    hud.levelProgressText = &Label(e, "LevelProgressText", level, "0/100", 30, {0, 0.5f}, {130, 50}, {260, 0});
+    hud.levelProgressText = &Label(e, "LevelProgressText", level, "0/100", 30, {0, 0.5f}, {140, 50}, {250, 0});
 
     // Wave, timer and day in the middle.
     hud.dayText = &Label(e, "DayText", top, "DAY 1", 44, {0.5f, 1}, {400, 56}, {0, -20}, TextAnchor::MiddleCenter, kGold);
@@ -208,7 +212,7 @@ void BuildGameScreen(eng::Engine& e, Object& screen, UIManager& hud) {
     // Coins and the pause control on the right.
     Object& coins = Node(e, "CoinCounter", top, {1, 1}, {300, 70}, {-150, -40});
     AddImage(Node(e, "CoinIcon", coins, {0, 0.5f}, {60, 60}, {30, 0}), "icon_coin", kGold);
-    hud.coinText.emplace_back(&Label(e, "CoinText", coins, "0", 52, {1, 0.5f}, {200, 70}, {-10, 0}, TextAnchor::MiddleRight));
+    hud.coinText.emplace_back(&Label(e, "CoinText", coins, "0", 52, {0, 0.5f}, {220, 70}, {80, 0}, TextAnchor::MiddleLeft));
     hud.coinCollectAnimation = &AddClip(coins, "CoinPulse", 0.25f);
     eng::Button& pause = MakeButton(e, "PauseButton", top, "II", {1, 1}, {110, 110}, {-95, -150}, kButtonQuiet, 56);
     pause.onClick.AddListener(&hud, [h = eng::WeakRef<UIManager>(&hud)] {
@@ -297,7 +301,7 @@ void BuildUpgradeShopScreen(eng::Engine& e, Object& screen, CardManager& cards) 
     Label(e, "LevelUpTitle", screen, "LEVEL UP!", 110, {0.5f, 0.5f}, {1000, 150}, {0, 560}, TextAnchor::MiddleCenter, kGold);
     Label(e, "ChooseText", screen, "Choose an upgrade", 48, {0.5f, 0.5f}, {1000, 70}, {0, 450});
     for (int i = 0; i < CardDeal::kMaxAppearingCards; ++i) {
-        Object& card = Node(e, "Card" + std::to_string(i), screen, {0.5f, 0.5f}, {320, 560},
+        Object& card = Node(e, fmt::format("Card{}", i), screen, {0.5f, 0.5f}, {320, 560},
                             {static_cast<float>(i - 1) * 345.0f, 60});
         AddImage(card, "card_frame", kCard, /*raycast=*/true);
         card.AddComponent<eng::Button>();
@@ -315,9 +319,9 @@ void BuildUpgradeShopScreen(eng::Engine& e, Object& screen, CardManager& cards) 
         view.ChangedValue = &Label(e, "ChangedValue", card, "", 56, {0.5f, 0}, {300, 80}, {0, 90});
     }
     Object& reroll = Node(e, "RerollButton", screen, {0.5f, 0.5f}, {520, 140}, {0, -360});
-    AddImage(reroll, "button_reroll", kButtonQuiet, /*raycast=*/true);
+    AddImage(reroll, "button", kButtonQuiet, /*raycast=*/true);
     AddText(Node(e, "Text", reroll, {0.5f, 0.5f}, {360, 140}, {40, 0}), "REROLL", 52);
-    AddImage(Node(e, "AdIcon", reroll, {0, 0.5f}, {90, 90}, {70, 0}), "icon_ad", kGold);
+    AddImage(Node(e, "AdIcon", reroll, {0, 0.5f}, {90, 90}, {70, 0}), "icon_ad_play", kGold);
     reroll.AddComponent<eng::Button>();
     reroll.AddComponent<RerollUpgrades>().cardManager = &cards;
 }
@@ -357,22 +361,22 @@ void BuildLoseScreen(eng::Engine& e, Object& screen, UIManager& hud) {
     Object& panel = Node(e, "RevivePanel", screen, {0.5f, 0.5f}, {860, 620}, {0, -330});
     auto& revive = panel.AddComponent<ReviveManager>();
     revive.anim = &AddClip(panel, "ReviveEnd", 0.4f);
-    Object& counter = Node(e, "ReviveCounter", panel, {0.5f, 1}, {300, 200}, {0, -100});
+    // Everything of the open offer, the countdown included, goes when it is over.
+    Object& controls = Fill(e, "ReviveControls", panel);
+    revive.reviveControls = &controls;
+    Object& counter = Node(e, "ReviveCounter", controls, {0.5f, 1}, {300, 200}, {0, -30});
     revive.txt = &AddText(counter, "3", 160, TextAnchor::MiddleCenter, kGold);
     revive.numberAnim = &AddClip(counter, "CountPulse", 0.3f);
-
-    Object& controls = Node(e, "ReviveControls", panel, {0.5f, 0.5f}, {860, 400}, {0, -100});
-    revive.reviveControls = &controls;
-    Object& button = Node(e, "ReviveButton", controls, {0.5f, 0.5f}, {560, 160}, {0, 90});
-    AddImage(button, "button_revive", kButton, /*raycast=*/true);
+    Object& button = Node(e, "ReviveButton", controls, {0.5f, 0.5f}, {560, 160}, {0, -10});
+    AddImage(button, "button", kButton, /*raycast=*/true);
     AddText(Node(e, "Text", button, {0.5f, 0.5f}, {240, 160}, {0, 0}), "REVIVE", 60);
     revive.ReviveKeyText = &Label(e, "ReviveKeyText", button, "x0", 48, {1, 0.5f}, {110, 100}, {-30, 0});
     Object& adIcon = Node(e, "ReviveAdIcon", button, {0, 0.5f}, {90, 90}, {40, 0});
-    AddImage(adIcon, "icon_ad", kGold);
+    AddImage(adIcon, "icon_ad_play", kGold);
     revive.adsIcon = &adIcon;
     button.AddComponent<eng::Button>();
     button.AddComponent<ReviveHit>().reviveManager = &revive;
-    MakeButton(e, "NoThanksButton", controls, "NO THANKS", {0.5f, 0.5f}, {420, 110}, {0, -90}, kButtonQuiet, 44)
+    MakeButton(e, "NoThanksButton", controls, "NO THANKS", {0.5f, 0.5f}, {420, 110}, {0, -190}, kButtonQuiet, 44)
         .onClick.AddListener(&revive, [r = eng::WeakRef<ReviveManager>(&revive)] {
             if (r) r->Decline();
         });

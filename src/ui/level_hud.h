@@ -33,6 +33,6 @@ struct LevelHud {
 };
 
 // Builds everything under the scene's canvas and registers the screens with its
-// UIService. Call inside the level scene's build, before the run is created, so the
-// HUD hears the run's first events.
+// UIService. Call inside the level scene's build, after the run is created: the
+// HUD's start then shows what the run's start has set.
 LevelHud BuildLevelHud(eng::Engine& engine, const SceneUI& ui, const LevelHudData& data);

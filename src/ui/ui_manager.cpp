@@ -85,13 +85,13 @@ void UIManager::Start() {
         run->onWaveUpdated.AddListener(this, [this](int wave) { UpdateWaveText(wave); });
         subscribed_ = true;
     }
-    // The run may have started first (and resumed a saved run): show what it holds.
+    // The run starts first (and may have resumed a saved run): show what it holds.
     UpdateCoinCount(run ? run->Coins : 0);
     if (run && run->CurrentWave >= 0) {
         UpdateWaveText(run->CurrentWave);
         UpdateTimer(run->CurrentWaveTimer);
     }
-    SetText(dayText, run && run->endlessMode ? std::string("ENDLESS MODE") : "DAY " + StoredLevelNumber());
+    SetText(dayText, run && run->endlessMode ? std::string("ENDLESS MODE") : fmt::format("DAY {}", StoredLevelNumber()));
     if (::UIService* screens = Screens()) screens->LoadOnlyUIByType(UIType::Game);
 }
 
@@ -154,7 +154,7 @@ void UIManager::UpdateCoinCount(int coins) {
         const int a = static_cast<int>(run->LevelProgressInPercent);
         const int b = static_cast<int>(run->LevelProgressDifficulty);
         SetText(levelProgressText,
-                std::to_string(a * b) + "/" + StringExtensions::ToText(run->LevelProgressDifficulty * 100.0f));
+                fmt::format("{}/{}", a * b, StringExtensions::ToText(run->LevelProgressDifficulty * 100.0f)));
     }
     Play(coinCollectAnimation);
 }
@@ -177,12 +177,10 @@ void UIManager::UpdateWaveText(int /*wave*/) {
         eng::Log::Warningf("UIManager: waveText has {} entries, 2 are needed", waveText.size());
         waveTextWarned_ = true;
     }
-    const std::string number = std::to_string(run->CurrentWave + 1);
-    if (waveText.size() > 0) SetText(waveText[0], number);
+    const int number = run->CurrentWave + 1;
+    if (waveText.size() > 0) SetText(waveText[0], std::to_string(number));
     if (waveText.size() > 1)
-        // Appended, not "/" + ...: GCC 12 at -O3 misreads that as an overlapping copy.
-        SetText(waveText[1], number + (run->endlessMode ? std::string("/∞")
-                                                        : std::string("/").append(std::to_string(run->Waves.size()))));
+        SetText(waveText[1], run->endlessMode ? fmt::format("{}/∞", number) : fmt::format("{}/{}", number, run->Waves.size()));
 }
 
 void UIManager::UpdateHealthBar(float /*takenDamage*/) {

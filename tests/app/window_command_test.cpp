@@ -9,6 +9,7 @@
 #include "platform/window/virtual_display.h"
 #include "support/run_tarnwick.h"
 #include "support/temp_dir.h"
+#include "support/window_fixture.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ TEST(WindowCommand, NoDisplayFailsWithOneLineNamingHeadless) {
 
 // The PNG's own header: signature, then IHDR width and height (big endian).
 TEST(WindowCommand, ScreenshotWritesThePngOfTheWindow) {
+    testing_support::SoftwareGLWithoutThreads();
     eng::VirtualDisplay display(1280, 1024);
     testing_support::TempDir data;
     std::string shot = data.path() + "/shot.png";

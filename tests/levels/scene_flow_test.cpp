@@ -113,9 +113,10 @@ TEST_F(SceneFlowTest, StartUpMenuLevelWinAndHomeAgain) {
 
     run->Win();
     EXPECT_EQ(StorageData::Split(Stored(StorageCommonKeyType::Levels))[0], "1");
+    // Home goes through the level manager: its cover, the load, then the uncovering.
     Tap("HomeButton");
-    Seconds(0.5);
-    ASSERT_EQ(E().activeSceneIndex(), app::kMenuScene);
+    EXPECT_TRUE(levels->isCovered());
+    ASSERT_TRUE(Until([&] { return E().activeSceneIndex() == app::kMenuScene && !levels->isCovered(); }, 2.0));
 
     // Day 1 is won: Play goes on to day 2.
     TrustedTime();

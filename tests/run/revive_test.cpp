@@ -41,7 +41,8 @@ TEST_F(ReviveTest, AnIgnoredOfferEndsTheRunAfterThreeSecondsAndCreditsGemsOnce) 
     EXPECT_FALSE(run->gameIsOver) << "still counting at 2.75 s";
     Seconds(0.5);
     EXPECT_TRUE(run->gameIsOver);
-    EXPECT_EQ(TextOf("ReviveCounter"), "0");
+    EXPECT_EQ(E().FindObjectOfType<ReviveManager>(true)->counter, 0);
+    EXPECT_FALSE(Shown("ReviveCounter")) << "the countdown goes with the offer";
     EXPECT_EQ(Gems(), 112);
     ASSERT_EQ(Events("revive_declined").size(), 1u);
     EXPECT_EQ(Events("revive_declined")[0]["reason"], "countdown");

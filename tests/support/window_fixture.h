@@ -3,6 +3,7 @@
 // the test builds a scene, runs frames through the front end and reads the pixels.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -14,6 +15,14 @@
 
 namespace testing_support {
 
+// Mesa's software rasteriser draws on the calling thread (here and in the game
+// processes a test starts): no worker threads may still be ending when the
+// sanitizer's leak check stops the process at exit.
+inline void SoftwareGLWithoutThreads() {
+    setenv("LP_NUM_THREADS", "0", 1);
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+}
+
 struct Pixel {
     int r, g, b, a;
     int max() const { return std::max(r, std::max(g, b)); }
@@ -23,8 +32,10 @@ struct Pixel {
 class WindowTest : public EngineTest {
 protected:
     static void SetUpTestSuite() {
+        SoftwareGLWithoutThreads();
         if (!display) display = std::make_unique<eng::VirtualDisplay>(1280, 1024);
     }
+
     static void TearDownTestSuite() { display.reset(); }
 
     // Opens the front end with a window of `w` x `h` (the input and UI systems installed).

@@ -107,6 +107,7 @@ TEST_F(LevelCommandTest, ATwoWaveLevelPlayedFromAScriptWritesItsEvents) {
     std::stringstream text;
     text << tree.rdbuf();
     EXPECT_NE(text.str().find("Canvas"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("TimerText"), std::string::npos) << "the HUD\n" << text.str();
 
     // The settlement is stored progress: the gems are there for the next launch.
     testing_support::RunResult gems = Run("prefs get CK_CK");

@@ -83,11 +83,11 @@ protected:
         StateManager* made = nullptr;
         E().Build([&] {
             const SceneUI ui = BuildSceneUI(E());
-            level = BuildLevelHud(E(), ui, data);
             made = &E().CreateObject("StateManager").AddComponent<StateManager>();
             tuning.ApplyTo(*made);
             made->Waves = std::move(waves);
             if (tweak) tweak(*made);
+            level = BuildLevelHud(E(), ui, data);
         });
         run = made;
         Frame();

@@ -576,8 +576,9 @@ Camera* SceneRenderer::FindCamera(Engine& engine) {
 
 void SceneRenderer::Draw(Engine& engine, int width, int height, float dt, FrameStats& stats) {
     Impl& im = *impl_;
+    static const Lighting kDefaults;
     const Lighting* light = Lighting::ActiveIn(engine);
-    Color sky = light ? light->sky : Lighting{}.sky;
+    Color sky = light ? light->sky : kDefaults.sky;
     glViewport(0, 0, width, height);
     glClearColor(sky.r, sky.g, sky.b, 1.0f);
     glClearDepth(1.0);
@@ -612,11 +613,11 @@ void SceneRenderer::Draw(Engine& engine, int width, int height, float dt, FrameS
         else im.AddVisual(*v, time, dt, light, stats);
     }
 
-    Vector3 toSun = light ? -light->transform().forward() : Vector3{-0.45f, 1.0f, -0.35f};
-    toSun = toSun.Normalized();
-    Color sunC = light ? light->sunColor : Lighting{}.sunColor;
+    Vector3 toSun = -(light ? light->sunDirection : kDefaults.sunDirection).Normalized();
+    if (toSun.SqrMagnitude() < 0.5f) toSun = -kDefaults.sunDirection.Normalized();
+    Color sunC = light ? light->sunColor : kDefaults.sunColor;
     float sunI = light ? light->sunIntensity : 1.0f;
-    Color amb = light ? light->ambient : Lighting{}.ambient;
+    Color amb = light ? light->ambient : kDefaults.ambient;
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);

@@ -135,11 +135,13 @@ private:
 
 // [SECTION] Lighting
 
-// The scene's light. Put one on any object: the sun shines along the object's
-// forward. Without one the renderer uses these defaults with the sun from the upper
-// left behind the camera.
+// The scene's light: one per scene, on any object (its pose does not matter).
+// Without one the renderer uses these defaults.
 class Lighting : public Component {
 public:
+    // The way the sunlight travels, in world space (normalised when used): by default
+    // down and away from a camera behind the hero, a little from the left.
+    Vector3 sunDirection{0.45f, -1.0f, 0.35f};
     Color sunColor{1.0f, 0.96f, 0.88f, 1.0f};
     float sunIntensity = 1.0f;
     Color ambient{0.42f, 0.45f, 0.52f, 1.0f};

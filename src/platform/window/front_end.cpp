@@ -40,7 +40,7 @@ bool FrontEnd::PumpEvents() { return window_->PumpEvents(engine_); }
 
 void FrontEnd::Tick(float dt) {
     if (auto* in = engine_.GetSystem<InputSystem>()) in->SetScreenSize(window_->drawableWidth(), window_->drawableHeight());
-    if (!window_->appPaused()) engine_.Tick(dt);
+    if (!window_->appPaused() || ignorePause_) engine_.Tick(dt);
 }
 
 void FrontEnd::Render(float dt) {
@@ -63,6 +63,8 @@ bool FrontEnd::SaveScreenshot(const std::string& path, std::string& error) const
 
 int FrontEnd::Run(const FrontEndRun& run) {
     using Clock = std::chrono::steady_clock;
+    // A screenshot run is the same however the desktop treats its window.
+    ignorePause_ = !run.screenshot.empty();
     auto last = Clock::now();
     auto next = last;
     long long frame = 0;

@@ -64,6 +64,7 @@ private:
     std::unique_ptr<render::UIRenderer> ui_;
     std::unique_ptr<DebugOverlay> overlay_;
     render::FrameStats stats_;
+    bool ignorePause_ = false;
 };
 
 }  // namespace eng

@@ -77,6 +77,25 @@ TEST_F(WindowRenderTest, SceneShowsTheHeroAtTheCentreOverADarkGround) {
     EXPECT_GT(sky.b, sky.r);
 }
 
+// The scene's Lighting sits on any object: an unturned one still has the sun above
+// the ground, and with no ambient light only the sun lights the ground.
+TEST_F(WindowRenderTest, TheSunLightsTheGroundWhateverTheLightingObjectsPose) {
+    Open(320, 180);
+    AddCamera({0, 6, -8}, {0, 0, 0});
+    AddVisual(eng::VisualShape::Plane, {0.5f, 0.5f, 0.5f}, {0, 0, 0}, {60, 1, 60});
+    eng::Lighting& light = E().CreateObject("Map").AddComponent<eng::Lighting>();
+    light.ambient = {0, 0, 0, 1};
+    light.sky = {0, 0, 0, 1};
+    Step();
+    Read();
+    Pixel ground = At(width / 2, height - 10);
+    EXPECT_GT(ground.g, 90) << "sunlit";
+    light.sunIntensity = 0.0f;
+    Step();
+    Read();
+    EXPECT_LT(At(width / 2, height - 10).g, 40) << "no sun, no ambient: dark";
+}
+
 // What the presentation components say shows on screen: a "Hit" trigger flashes the
 // figure white for a moment; a particle effect draws while it plays and stops with it.
 TEST_F(WindowRenderTest, HitFlashesAndParticlesFollowThePresentationComponents) {

@@ -1,0 +1,25 @@
+#include "app/pause_key.h"
+
+#include "app/game_app.h"
+#include "platform/core/engine.h"
+#include "platform/input/input_system.h"
+#include "ui/ui_manager.h"
+
+namespace app {
+
+void PauseKey::Update() {
+    eng::InputSystem* in = eng::CurrentInput();
+    if (!in || !in->pausePressed()) return;
+    // Looked up on the first press only: the HUD is one object of the scene.
+    if (!hud_) hud_.Reset(engine().FindObjectOfType<UIManager>());
+    // Pausing is refused by the HUD itself outside a wave in play.
+    if (UIManager* hud = hud_.get()) hud->OnHitPause();
+}
+
+void AddPauseKeyToLevels(eng::Engine& engine) {
+    engine.sceneLoaded.AddListener(&engine, [&engine](int index) {
+        if (index == kLevelScene) engine.CreateObject("PauseKey").AddComponent<PauseKey>();
+    });
+}
+
+}  // namespace app
