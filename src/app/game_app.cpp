@@ -20,6 +20,8 @@
 #include "platform/notifications/notification_service.h"
 #include "platform/physics/physics_world.h"
 #include "platform/ui/ui_system.h"
+#include "run/resume_manager.h"
+#include "run/saved_game_service.h"
 #include "services/ad_events.h"
 #include "services/app_lovin_manager.h"
 #include "services/internet_utils.h"
@@ -72,6 +74,7 @@ void RegisterScenes(eng::Engine& engine) {
         SpawnSoundService(e);
         InternetUtils::Create(e);
         LevelManager::Create(e, levels->levels.initialLevelStates);
+        SavedGameService::Create(e);
         e.CreateObject("Boot").AddComponent<Boot>();
         e.CreateObject("LoadMenu").AddComponent<LoadMenu>();
     });
@@ -80,6 +83,7 @@ void RegisterScenes(eng::Engine& engine) {
     engine.RegisterScene(kMenuScene, "Menu", [](eng::Engine& e) {
         SceneUI ui = BuildSceneUI(e);
         BuildMenuScreen(e, *ui.canvas);
+        BuildResumeSavedGameDialog(e, ui);  // over the menu's screens
         e.CreateObject("AdEvents").AddComponent<AdEvents>();
         AddSoundPlayer(e, true);
         e.CreateObject("TimeManager").AddComponent<TimeManager>();

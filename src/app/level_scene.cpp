@@ -10,6 +10,7 @@
 #include "run/state_manager.h"
 #include "services/ad_events.h"
 #include "services/time_manager.h"
+#include "shop/gun_shop_screen.h"
 #include "ui/scene_ui.h"
 
 namespace app {
@@ -35,6 +36,9 @@ void BuildLevelScene(eng::Engine& e, const RunTuning& tuning, const LevelHudData
     // The HUD after the run: its start shows the values the run's start has set
     // (the bars' maxima, a resumed run's coins and wave).
     BuildLevelHud(e, ui, hud);
+    // The gun shop fills the between-waves screen: a card for every gun of the game.
+    if (eng::Transform* content = ui.canvas->transform().Find("PerksShopScreen/PerksShopContent"))
+        BuildGunShop(e, content->gameObject(), GunContent::Shared().Registry());
 }
 
 }  // namespace app

@@ -35,6 +35,8 @@ enum class ReviveState : int32_t {
     Canceled = 4,           // the offer is over without revive; the watcher ends the run
 };
 
+class GameData;
+
 class StateManager : public eng::Behaviour, public eng::SingleInstance<StateManager> {
 public:
     StateManager();
@@ -138,6 +140,11 @@ public:
     // Writes the saved run while a wave is in play and no loss is pending.
     void SaveGame();
     void RemoveSavedGame();
+    // The record of the run as it stands (run/state_manager_save.cpp).
+    GameData GetCurrentGameData() const;
+    // Applies a loaded record during the run start, before the first wave starts:
+    // the wave (replayed from its start), cards, guns, coins, progress and vitals.
+    void LoadSavedGame(const GameData& record);
     // The revive watcher, every frame (also at time scale 0).
     void ReviveFunc();
     void ResetRevive();

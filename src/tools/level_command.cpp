@@ -62,6 +62,7 @@ struct RawOptions {
     std::string levelFile;
     std::string maxSeconds = "3600";
     bool network = false;
+    bool menu = false;
     std::string record;
 };
 
@@ -147,7 +148,7 @@ public:
     // Runs every action due by now, in time and then line order.
     void BeforeFrame(LevelRun& run) override {
         const double now = run.Now();
-        while (next_ < script_.actions.size() && script_.actions[next_].at <= now + 1e-9)
+        while (!run.quit() && next_ < script_.actions.size() && script_.actions[next_].at <= now + 1e-9)
             Play(run, script_.actions[next_++]);
     }
     bool Finished(LevelRun& run) override {
@@ -155,6 +156,7 @@ public:
             case LevelScript::Until::Win: return run.events().won;
             case LevelScript::Until::Lose: return run.events().lost;
             case LevelScript::Until::Seconds: return run.Now() + 1e-9 >= script_.untilSeconds;
+            case LevelScript::Until::Quit: return run.quit();
         }
         return false;
     }
@@ -330,6 +332,13 @@ void LevelRun::Apply(const LevelScriptAction& a) {
             run.Win();
             break;
         }
+        // The window raises these on focus loss and minimising, and when it is closed.
+        case Kind::AppPause: engine_.SendApplicationPause(true); break;
+        case Kind::AppResume: engine_.SendApplicationPause(false); break;
+        case Kind::Quit:
+            engine_.Quit();
+            quit_ = true;
+            break;
         default: break;
     }
 }
@@ -373,6 +382,8 @@ LevelCommand& LevelCommand::Add(CLI::App& cli) {
     sub->add_option("--events", raw.events, "Write the game events to this file, one JSON object per line");
     sub->add_option("--level-file", raw.levelFile, "Play this level (one entry in the form of data/levels.json) instead of level N");
     sub->add_option("--max-seconds", raw.maxSeconds, "Safety limit in seconds of the run's clock (default 3600)");
+    sub->add_flag("--menu", raw.menu,
+                  "Start in the menu, as a launch does; the script's clicks start a level (N and --endless are not used)");
     sub->add_flag("--network", raw.network,
                   "Use the configured time and IP-trace hosts (default: a local stand-in, so a run needs no network)");
     sub->add_option("--record", raw.record, "Write a replay of the run (seed, settings, every input) to FILE");
@@ -404,6 +415,7 @@ int LevelCommand::Run(const LevelRunContext& context) const {
     o.events = raw.events;
     o.levelFile = raw.levelFile;
     o.network = raw.network;
+    o.menu = raw.menu;
     o.record = raw.record;
     return RunLevel(o, context, std::cout, std::cerr);
 }
@@ -472,9 +484,13 @@ int RunLevel(const LevelCommandOptions& o, const LevelRunContext& context, std::
             if (rc == 0) rc = 1;
         }
     }
-    if (rc == 0)
-        out << "level " << o.level << (o.endless ? " (endless)" : "") << ": the script's end was reached at "
-            << std::round(end * 1e4) / 1e4 << " s\n";
+    if (rc == 0) {
+        if (o.menu)
+            out << "menu";
+        else
+            out << "level " << o.level << (o.endless ? " (endless)" : "");
+        out << ": the script's end was reached at " << std::round(end * 1e4) / 1e4 << " s\n";
+    }
     return rc;
 }
 
@@ -511,6 +527,7 @@ int RunLevel(const LevelCommandOptions& o, const LevelRunContext& context, Level
     }
     eng::Random::InitState(context.seed >= 0 ? static_cast<uint64_t>(context.seed) : 1);
 
+    std::string levelProblem;  // before the engine: its listener below writes it
     eng::Engine engine;
     eng::AudioSystem::Install(engine, "silent");
     app::RegisterScenes(engine);
@@ -527,17 +544,28 @@ int RunLevel(const LevelCommandOptions& o, const LevelRunContext& context, Level
         }
     } cleanup{observer};
 
-    int status = 0;
-    try {
-        StoreLevelChoice(o.level, o.endless);
-        if (!o.events.empty()) GameEventLog::Open(o.events);
-        engine.LoadSceneNow(app::kLevelScene);
+    // Every level scene (also one the script's clicks start) gets the level file
+    // before its run starts: the run reads its wave table at its start, in the next frame.
+    engine.sceneLoaded.AddListener(&engine, [&](int index) {
+        if (index != app::kLevelScene) return;
         StateManager* state = StateManager::Instance();
-        if (!state) throw RunFailure("the level scene has no run (StateManager)");
-        // The run reads its wave table at its start, in the first frame.
+        if (!state) {
+            levelProblem = "the level scene has no run (StateManager)";
+            return;
+        }
         if (levelFile) levelFile->ApplyTo(*state);
         if (state->Waves.empty())
-            throw RunFailure("level " + std::to_string(o.level) + " has no wave table here; give --level-file FILE");
+            levelProblem = "level " + std::to_string(LevelLoader::Instance() ? LevelLoader::Instance()->levelNumber() : o.level) +
+                           " has no wave table here; give --level-file FILE";
+    }, "level runner");
+
+    int status = 0;
+    try {
+        if (!o.menu) StoreLevelChoice(o.level, o.endless);
+        if (!o.events.empty()) GameEventLog::Open(o.events);
+        // From the menu the start-up scene goes on by itself, as at a launch.
+        if (!o.menu) engine.LoadSceneNow(app::kLevelScene);
+        if (!levelProblem.empty()) throw RunFailure(levelProblem);
 
         run.startTime = engine.time().unscaledTime;
         driver.Begin(run);
@@ -545,6 +573,7 @@ int RunLevel(const LevelCommandOptions& o, const LevelRunContext& context, Level
             run.BeginFrame();
             driver.BeforeFrame(run);
             if (driver.Finished(run)) break;
+            if (run.quit()) throw RunFailure("the script quit the game before its end");
             if (run.Now() + 1e-9 >= o.maxSeconds) {
                 err << "tarnwick level: the safety limit of " << o.maxSeconds << " s ended the run first\n";
                 status = kSafetyLimit;
@@ -552,6 +581,7 @@ int RunLevel(const LevelCommandOptions& o, const LevelRunContext& context, Level
             }
             engine.Tick(context.frameTime);
             run.FramePlayed();
+            if (!levelProblem.empty()) throw RunFailure(levelProblem);
             driver.AfterFrame(run);
             if (engine.quitRequested()) throw RunFailure("the game quit before the script's end");
         }

@@ -1,7 +1,9 @@
 #pragma once
 // `tarnwick level [N] [--endless] --script FILE [--events FILE.jsonl]`: plays the
 // level scene headless at the fixed frame time, driven by a script of timed inputs
-// (tools/level_script.h), and writes the game event log.
+// (tools/level_script.h), and writes the game event log. With `--menu` the game
+// starts as a launch does (start-up, then the menu) and the script goes on from
+// there: its clicks start a level (the menu's controls, the resume offer).
 //
 // Exit status: 0 when the script's `until` condition was reached; 2 for a bad
 // script or option; 3 when the safety limit (--max-seconds of the run's clock)
@@ -34,6 +36,7 @@ struct LevelCommandOptions {
     std::string levelFile;  // a wave table to play instead of the level's own
     double maxSeconds = 3600.0;
     bool network = false;  // the configured time and IP-trace hosts instead of a local stand-in
+    bool menu = false;     // start in the menu (N and --endless are not used)
     std::string record;    // write a replay of the run to this file
 };
 
@@ -118,6 +121,8 @@ public:
     void Release(eng::Vector2 at);
     // A script statement other than joystick, release, click and dump-ui.
     void Apply(const LevelScriptAction& action);
+    // The script's quit action has run (the engine was told to quit).
+    bool quit() const { return quit_; }
 
     // Sees every input sent (the recorder).
     std::function<void(const LevelInputEvent&)> onInput;
@@ -133,6 +138,7 @@ private:
     eng::Engine& engine_;
     LevelRunEvents events_;
     long long frame_ = 0;
+    bool quit_ = false;
     bool held_ = false;
     eng::Vector2 finger_{};
     std::unique_ptr<eng::Vector2> pendingMove_;

@@ -80,12 +80,14 @@ public:
                 script.until = LevelScript::Until::Win;
             } else if (w.size() == 2 && w[1] == "lose") {
                 script.until = LevelScript::Until::Lose;
+            } else if (w.size() == 2 && w[1] == "quit") {
+                script.until = LevelScript::Until::Quit;
             } else if (w.size() == 3 && w[1] == "seconds") {
                 script.until = LevelScript::Until::Seconds;
                 script.untilSeconds = Number(w[2], "the seconds");
                 if (script.untilSeconds < 0) Fail("the seconds must not be negative");
             } else {
-                Fail("expected 'until win', 'until lose' or 'until seconds S'");
+                Fail("expected 'until win', 'until lose', 'until seconds S' or 'until quit'");
             }
             return;
         }
@@ -123,7 +125,8 @@ public:
                 {"release", Kind::Release},   {"pause", Kind::Pause},       {"resume", Kind::Resume},
                 {"next-wave", Kind::NextWave}, {"take-card", Kind::TakeCard}, {"boost", Kind::Boost},
                 {"revive", Kind::Revive},     {"decline-revive", Kind::DeclineRevive},
-                {"boss-killed", Kind::BossKilled}};
+                {"boss-killed", Kind::BossKilled}, {"app-pause", Kind::AppPause}, {"app-resume", Kind::AppResume},
+                {"quit", Kind::Quit}};
             auto it = std::find_if(std::begin(kBare), std::end(kBare), [&](const auto& p) { return p.first == verb; });
             if (it == std::end(kBare)) Fail("unknown action '" + std::string(verb) + "'");
             if (w.size() != 3) Fail("'" + std::string(verb) + "' takes nothing after it");
@@ -151,7 +154,13 @@ LevelScript LevelScript::Parse(std::string_view text, const std::string& fileNam
         if (nl == std::string_view::npos) break;
         pos = nl + 1;
     }
-    if (!haveUntil) throw LevelScriptError(fileName + ": no 'until' line (until win, until lose or until seconds S)");
+    if (!haveUntil)
+        throw LevelScriptError(fileName + ": no 'until' line (until win, until lose, until seconds S or until quit)");
+    // The run's end is the quit action itself: without one the script could never end.
+    const bool quits = std::any_of(script.actions.begin(), script.actions.end(),
+                                   [](const LevelScriptAction& a) { return a.kind == Kind::Quit; });
+    if (script.until == LevelScript::Until::Quit && !quits)
+        throw LevelScriptError(fileName + ": 'until quit' needs an 'at T quit' line");
     std::stable_sort(script.actions.begin(), script.actions.end(),
                      [](const LevelScriptAction& a, const LevelScriptAction& b) { return a.at < b.at; });
     return script;

@@ -15,7 +15,9 @@
 //   at T boost             the boost button
 //   at T revive | decline-revive   the revive offer is taken / declined
 //   at T boss-killed       the boss dies (the run is won)
-//   until win | lose | seconds S
+//   at T app-pause | app-resume    the app goes to the background / comes back
+//   at T quit              the app quits (as closing the window does); the run ends
+//   until win | lose | seconds S | quit
 //
 // T and S are seconds of the run's clock (unscaled, so it goes on while the game
 // is paused). Exactly one `until` line is required.
@@ -33,7 +35,7 @@ public:
 struct LevelScriptAction {
     enum class Kind {
         Joystick, Release, Click, Pause, Resume, DumpUI, NextWave, Coin, Gem, Damage, TakeCard, Boost,
-        Revive, DeclineRevive, BossKilled,
+        Revive, DeclineRevive, BossKilled, AppPause, AppResume, Quit,
     };
     double at = 0.0;
     Kind kind = Kind::Release;
@@ -45,7 +47,7 @@ struct LevelScriptAction {
 };
 
 struct LevelScript {
-    enum class Until { Win, Lose, Seconds };
+    enum class Until { Win, Lose, Seconds, Quit };
     std::vector<LevelScriptAction> actions;  // by time, then by line
     Until until = Until::Seconds;
     double untilSeconds = 0.0;

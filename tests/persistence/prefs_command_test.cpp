@@ -217,7 +217,9 @@ TEST_F(Prefs, ListGetSetResetThroughTheEntries) {
     std::istringstream lines(list.out);
     int count = 0;
     for (std::string l; std::getline(lines, l);) ++count;
-    EXPECT_EQ(count, 26);
+    // One line per entry of the game's storage table.
+    EXPECT_EQ(count, static_cast<int>(StorageService::LoadData(std::string(TARNWICK_SOURCE_DIR) + "/data/storage.json").size()));
+    EXPECT_GE(count, 26);
 
     EXPECT_EQ(Run("prefs set --float CK_SS 0.33333333333").rc, 0);
     EXPECT_EQ(Run("prefs get CK_SS").out, "0.3333333\n");

@@ -116,6 +116,65 @@ TEST_F(LevelCommandTest, ATwoWaveLevelPlayedFromAScriptWritesItsEvents) {
     EXPECT_EQ(level.out, "4\n");
 }
 
+// Two launches on one data folder: the first pauses mid-level and quits, the second
+// is offered the saved run in the menu, resumes it and wins.
+TEST_F(LevelCommandTest, APausedRunQuitsAndTheNextLaunchResumesItAndWins) {
+    const std::string level = std::string(TARNWICK_SOURCE_DIR) + "/tests/tools/data/three_wave_level.json";
+    std::string first = Write("first.txt",
+                              "at 0.5 coin 20\n"                 // 2,000 coins
+                              "at 5 click GunCard_SMG\n"         // in the shop after the 4 s first wave
+                              "at 6 click NextWaveButton\n"
+                              "at 7 damage 40\n"
+                              "at 8 pause\n"
+                              "at 8.5 quit\n"
+                              "until quit\n");
+    std::string a = dir.path() + "/first.jsonl";
+    testing_support::RunResult r = Run("level 4 --script " + first + " --events " + a + " --level-file " + level);
+    ASSERT_EQ(r.rc, 0) << r.out;
+    std::vector<nlohmann::json> saves;
+    for (const auto& e : Events(a))
+        if (e["event"] == "run_saved") saves.push_back(e);
+    ASSERT_EQ(saves.size(), 2u) << "at the first wave's end and at the pause; none in the shop or at the quit";
+    EXPECT_EQ(saves[0]["wave"], 0);
+    EXPECT_EQ(saves[1]["wave"], 1);
+    EXPECT_EQ(saves[1]["coins"], 500);
+    EXPECT_EQ(saves[1]["guns"], 2);
+    EXPECT_EQ(Run("prefs get PS_CW").out, "1\n");
+    EXPECT_EQ(Run("prefs get PS_EW").out, "0@0&2@0\n");
+
+    // The second launch starts in the menu; the cover lifts within five seconds.
+    std::string second = Write("second.txt",
+                               "at 6 click ResumeSavedGameButton\n"
+                               "at 13 next-wave\n"
+                               "at 14 boss-killed\n"
+                               "until win\n");
+    std::string b = dir.path() + "/second.jsonl";
+    r = Run("level --menu --script " + second + " --events " + b + " --level-file " + level);
+    ASSERT_EQ(r.rc, 0) << r.out;
+    EXPECT_NE(r.out.find("menu: the script's end was reached at 14 s"), std::string::npos) << r.out;
+    const std::vector<std::string> shown{"resume_offered", "level_loaded", "run_resumed", "run_started",
+                                         "wave_started",   "wave_ended",   "win"};
+    std::vector<nlohmann::json> log;
+    for (const auto& e : Events(b))
+        if (std::find(shown.begin(), shown.end(), e["event"].get<std::string>()) != shown.end()) log.push_back(e);
+    std::vector<std::string> names;
+    for (const auto& e : log) names.push_back(e["event"]);
+    EXPECT_EQ(names, (std::vector<std::string>{"resume_offered", "level_loaded", "run_resumed", "run_started",
+                                               "wave_started", "wave_ended", "wave_started", "win"}));
+    ASSERT_EQ(log.size(), 8u);
+    EXPECT_EQ(log[0]["level"], 4);
+    EXPECT_EQ(log[0]["wave"], 1);
+    EXPECT_EQ(log[1]["level"], 4);
+    EXPECT_EQ(log[2]["wave"], 1);
+    EXPECT_EQ(log[2]["coins"], 500);
+    EXPECT_EQ(log[2]["guns"], 2);
+    EXPECT_EQ(log[4]["wave"], 1);
+    EXPECT_EQ(log[4]["time"], 4) << "the paused wave is played again in full";
+    EXPECT_EQ(log[6]["boss"], true);
+    // A won run leaves no record behind.
+    EXPECT_EQ(Run("prefs get PS_SK").out, "False\n");
+}
+
 TEST_F(LevelCommandTest, ExitStatusTellsHowTheRunEnded) {
     std::string events = dir.path() + "/events.jsonl";
     std::string bad = Write("bad.txt", "at 1 coin 2\nat 2 fly away\nuntil win\n");

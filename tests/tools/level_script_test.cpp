@@ -36,6 +36,12 @@ TEST(LevelScriptTest, StatementsBecomeTimedActionsInTimeThenLineOrder) {
     EXPECT_EQ(s.untilSeconds, 30.0);
     EXPECT_EQ(LevelScript::Parse("until win", "w").until, LevelScript::Until::Win);
     EXPECT_EQ(LevelScript::Parse("at 0 pause\nat 1 resume\nuntil lose\n", "l").until, LevelScript::Until::Lose);
+    LevelScript q = LevelScript::Parse("at 3 quit\nat 1 app-pause\nat 2 app-resume\nuntil quit\n", "q");
+    EXPECT_EQ(q.until, LevelScript::Until::Quit);
+    ASSERT_EQ(q.actions.size(), 3u);
+    EXPECT_EQ(q.actions[0].kind, Kind::AppPause);
+    EXPECT_EQ(q.actions[1].kind, Kind::AppResume);
+    EXPECT_EQ(q.actions[2].kind, Kind::Quit);
 }
 
 struct BadScript {
@@ -67,9 +73,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"CoinNotWhole", "at 1 coin 1.5\nuntil win", "run.txt:1: N must be a whole number from 1 to 1000000, got '1.5'"},
         BadScript{"ExtraWords", "at 1 pause now\nuntil win", "run.txt:1: 'pause' takes nothing after it"},
         BadScript{"NoStatement", "wait 3\nuntil win", "run.txt:1: expected 'at T ACTION ...' or 'until ...', got 'wait'"},
-        BadScript{"BadUntil", "until dawn", "run.txt:1: expected 'until win', 'until lose' or 'until seconds S'"},
+        BadScript{"BadUntil", "until dawn", "run.txt:1: expected 'until win', 'until lose', 'until seconds S' or 'until quit'"},
         BadScript{"TwoUntils", "until win\nuntil lose", "run.txt:2: a second 'until' line (a script has exactly one)"},
-        BadScript{"NoUntil", "at 1 pause\n", "run.txt: no 'until' line (until win, until lose or until seconds S)"}),
+        BadScript{"UntilQuitWithoutQuit", "at 1 pause\nuntil quit\n", "run.txt: 'until quit' needs an 'at T quit' line"},
+        BadScript{"NoUntil", "at 1 pause\n", "run.txt: no 'until' line (until win, until lose, until seconds S or until quit)"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -1,0 +1,186 @@
+#include "shop/gun_shop_screen.h"
+
+#include <string>
+
+#include "platform/core/object.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
+#include "run/game_event_log.h"
+#include "run/state_manager.h"
+#include "shop/gun_card.h"
+#include "shop/gun_shop_rewards.h"
+
+// [SECTION] The screen's log and coin counter
+// [SECTION] Element helpers
+// [SECTION] Cards and offers
+
+// [SECTION] The screen's log and coin counter
+
+StateManager* GunShopScreen::Run() {
+    if (!stateManager) stateManager = StateManager::Instance();
+    return stateManager.get();
+}
+
+void GunShopScreen::ShowCoins(int coins) {
+    if (eng::Text* t = coinText.get()) t->text = std::to_string(coins);
+}
+
+void GunShopScreen::OnEnable() {
+    StateManager* run = Run();
+    if (!run) return;
+    ShowCoins(run->Coins);
+    // Purchases and the coin offer change the coins while the screen is shown.
+    run->onCoinCollected.AddListener(this, [this](int coins) { ShowCoins(coins); }, "gun shop coins");
+    listeningTo_ = run;
+    openedAt_ = run->CurrentWave;
+    GameEventLog::Emit("gun_shop_opened", {{"wave", openedAt_}, {"coins", run->Coins}});
+}
+
+void GunShopScreen::OnDisable() {
+    StateManager* run = listeningTo_.get();
+    if (!run) return;
+    run->onCoinCollected.RemoveAllListeners(this);
+    listeningTo_ = nullptr;
+    // The next wave may have started already: the event names the wave the shop followed.
+    GameEventLog::Emit("gun_shop_closed", {{"wave", openedAt_}, {"coins", run->Coins}});
+}
+
+std::string GunCardName(const std::string& gunName) {
+    std::string name = "GunCard_";
+    for (char c : gunName)
+        if (c != ' ') name += c;
+    return name;
+}
+
+namespace {
+
+using eng::Color;
+using eng::Object;
+using eng::TextAnchor;
+using eng::Vector2;
+
+// [SECTION] Element helpers
+
+constexpr Color kCard{0.16f, 0.2f, 0.33f, 1.0f};
+constexpr Color kView{0.98f, 0.66f, 0.13f, 1.0f};
+constexpr Color kEquip{0.3f, 0.7f, 0.4f, 1.0f};
+constexpr Color kHeld{0.35f, 0.37f, 0.45f, 1.0f};
+constexpr Color kGold{1.0f, 0.84f, 0.25f, 1.0f};
+constexpr Color kAd{0.25f, 0.55f, 0.95f, 1.0f};
+constexpr Color kHealth{0.86f, 0.2f, 0.22f, 1.0f};
+
+// Card grid: four columns, two rows, inside the 1000 x 1000 content area.
+constexpr int kColumns = 4;
+constexpr Vector2 kCardSize{235, 400};
+constexpr float kCardGap = 20.0f;
+
+// An element centred at `pos` from its parent's centre.
+Object& Node(eng::Engine& e, const std::string& name, Object& parent, Vector2 size, Vector2 pos) {
+    Object& o = e.CreateObject(name, &parent);
+    auto& r = eng::EnsureRect(o);
+    r.SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+    r.SetPivot({0.5f, 0.5f});
+    r.SetSizeDelta(size);
+    r.SetAnchoredPosition(pos);
+    return o;
+}
+
+eng::Image& AddImage(Object& o, const std::string& sprite, Color color, bool raycast = false) {
+    auto& i = o.AddComponent<eng::Image>();
+    i.sprite = sprite;
+    i.color = color;
+    i.raycastTarget = raycast;
+    return i;
+}
+
+eng::Text& Label(eng::Engine& e, const std::string& name, Object& parent, const std::string& text, float fontSize,
+                 Vector2 size, Vector2 pos, Color color = Color::white()) {
+    auto& t = Node(e, name, parent, size, pos).AddComponent<eng::Text>();
+    t.text = text;
+    t.fontSize = fontSize;
+    t.alignment = TextAnchor::MiddleCenter;
+    t.color = color;
+    t.raycastTarget = false;
+    return t;
+}
+
+// [SECTION] Cards and offers
+
+// A view of the card in one gun state: a coloured plate with its caption.
+Object& View(eng::Engine& e, Object& card, const std::string& name, const std::string& caption, Color color) {
+    Object& view = Node(e, name, card, {205, 64}, {0, -95});
+    AddImage(view, "card_action_plate", color);
+    Label(e, "Text", view, caption, 36, {205, 64}, {0, 0});
+    view.SetActive(false);
+    return view;
+}
+
+void BuildCard(eng::Engine& e, Object& parent, const GunRef& gun, Vector2 pos) {
+    Object& root = Node(e, GunCardName(gun->name), parent, kCardSize, pos);
+    AddImage(root, "gun_card_frame", kCard, /*raycast=*/true);
+    root.AddComponent<eng::Button>();
+    auto& card = root.AddComponent<GunCard>();
+    card.Gun = gun;
+
+    card.NameText = &Label(e, "Name", root, gun->name, 34, {225, 50}, {0, 168});
+    Object& art = Node(e, "Art", root, {170, 110}, {0, 90});
+    card.Art = &AddImage(art, gun->GetGunByLevel(0) ? gun->GetGunByLevel(0)->art : "", Color::white());
+    AddImage(Node(e, "StarTrack", root, {200, 34}, {0, 12}), "card_stars_track", {0.05f, 0.05f, 0.08f, 1});
+    card.FillStars = &AddImage(Node(e, "Stars", root, {200, 34}, {0, 12}), "card_stars_bar", kGold);
+    Label(e, "DPSCaption", root, "DPS", 26, {80, 40}, {-55, -35}, {0.75f, 0.78f, 0.85f, 1});
+    card.DPSText = &Label(e, "DPSText", root, "0.00", 32, {130, 40}, {40, -35});
+
+    card.GunCardUITransforms = {
+        {GunState::NotPurchased, &View(e, root, "BuyView", "BUY", kView)},
+        {GunState::PurchasedNotEquipped, &View(e, root, "EquipView", "EQUIP", kEquip)},
+        {GunState::PurchasedAndEquipped, nullptr},
+    };
+    Object& held = View(e, root, "UpgradeView", "UPGRADE", kHeld);
+    card.GunCardUITransforms.back().UITransform = &held;
+    card.HandText = &Label(e, "HandText", held, "", 22, {205, 26}, {0, -46}, kGold);
+
+    Object& coin = Node(e, "GunCoinIcon", root, {40, 40}, {-70, -158});
+    AddImage(coin, "icon_coin", kGold);
+    card.CoinIconUI = &coin;
+    card.PriceText = &Label(e, "GunPriceText", root, "", 34, {150, 46}, {20, -158}, kGold);
+    card.maxLevel = &Label(e, "MaxLevel", root, "MAX LEVEL", 32, {220, 46}, {0, -158}, kGold);
+    card.maxLevel->gameObject().SetActive(false);
+}
+
+void BuildOffer(eng::Engine& e, Object& parent, const std::string& name, const std::string& caption,
+                GunShopRewardType type, Color color, float x) {
+    Object& o = Node(e, name, parent, {460, 130}, {x, -540});
+    AddImage(o, "button_" + name, color, /*raycast=*/true);
+    AddImage(Node(e, "AdIcon", o, {80, 80}, {-170, 0}), "icon_ad", kGold);
+    Label(e, "Text", o, caption, 44, {330, 130}, {40, 0});
+    o.AddComponent<eng::Button>();
+    o.AddComponent<GunShopRewards>().rewardType = type;
+}
+
+}  // namespace
+
+GunShopScreen& BuildGunShop(eng::Engine& e, Object& content, const std::vector<GunRegister>& guns) {
+    Object& root = Node(e, "GunShop", content, {1000, 1000}, {0, 0});
+    auto& screen = root.AddComponent<GunShopScreen>();
+
+    Object& coins = Node(e, "ShopCoins", root, {400, 70}, {0, 470});
+    AddImage(Node(e, "ShopCoinIcon", coins, {60, 60}, {-120, 0}), "icon_coin", kGold);
+    screen.coinText = &Label(e, "ShopCoinText", coins, "0", 52, {260, 70}, {40, 0}, kGold);
+
+    const float width = kColumns * kCardSize.x + (kColumns - 1) * kCardGap;
+    int i = 0;
+    for (const GunRegister& reg : guns) {
+        if (!reg.gun) continue;
+        const int col = i % kColumns, row = i / kColumns;
+        const Vector2 pos{-width / 2 + kCardSize.x / 2 + static_cast<float>(col) * (kCardSize.x + kCardGap),
+                          215.0f - static_cast<float>(row) * (kCardSize.y + kCardGap)};
+        BuildCard(e, root, reg.gun, pos);
+        ++i;
+    }
+
+    BuildOffer(e, root, "DoubleCoinsButton", "x2 COINS", GunShopRewardType::Coin, kAd, -250);
+    BuildOffer(e, root, "RestoreHealthButton", "FULL HEALTH", GunShopRewardType::Health, kHealth, 250);
+    return screen;
+}

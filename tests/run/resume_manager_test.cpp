@@ -1,0 +1,166 @@
+// The menu's resume offer in the game's own scenes: shown at the first menu start of
+// a launch when a run is saved, Resume plays that run again, Cancel discards it, and
+// a resume refused for want of a trusted time leaves no request behind.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "app/game_app.h"
+#include "levels/level_loader.h"
+#include "levels/level_manager.h"
+#include "persistence/storage_fixture.h"
+#include "platform/core/object.h"
+#include "platform/core/settings.h"
+#include "platform/input/input_system.h"
+#include "platform/net/http_server.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
+#include "run/game_data.h"
+#include "run/resume_manager.h"
+#include "run/saved_game_service.h"
+#include "run/state_manager.h"
+#include "services/time_manager.h"
+#include "services/time_service_stand_in.h"
+#include "support/net_support.h"
+
+namespace {
+
+using Key = StorageCommonKeyType;
+
+class ResumeOfferTest : public testing_support::StorageTest {
+protected:
+    ResumeOfferTest() {
+        TimeServiceStandIn(eng::DateTime{2026, 7, 20, 9, 0, 0}).Install(server);
+        server.Start();
+        eng::Settings::Global().Set("net.reachability", "online");
+        eng::Settings::Global().Set("net.time_host", server.baseUrl());
+        eng::Settings::Global().Set("net.trace_hosts", server.baseUrl());
+        ClearSingles();
+        ResumeManager::FirstCall = true;  // a new launch
+    }
+    ~ResumeOfferTest() override {
+        engine.reset();
+        ClearSingles();
+    }
+    static void ClearSingles() {
+        LevelManager::ClearInstance();
+        LevelLoader::ClearInstance();
+        StateManager::ClearInstance();
+        SavedGameService::ClearInstance();
+    }
+
+    // Boots the game; with `record`, a run of day 1 saved in its second wave is
+    // stored first (as the last launch left it).
+    void Boot(bool record) {
+        app::RegisterScenes(E());
+        E().LoadSceneNow(app::kStartupScene);
+        if (record) {
+            StorageService& s = *StorageService::Instance();
+            StorageService::WriteGroup([&] {
+                s.GetData(Key::SavedGame)->Write(true);
+                s.GetData(Key::SavedCurrentWave)->Write(1);
+                s.GetData(Key::SavedWeapons)->Write({"0@1"});
+                s.GetData(Key::SavedEquippedWeapons)->Write({"0@1"});
+                s.GetData(Key::SavedCurrentCoins)->Write(300);
+                s.GetData(Key::SavedHP)->Write(50.0f);
+                s.GetData(GameData::kLevelNumberKey)->Write(1);
+            });
+        }
+        Seconds(0.3);
+        ASSERT_EQ(E().activeSceneIndex(), app::kMenuScene);
+    }
+    void TrustedTime() {
+        ASSERT_TRUE(testing_support::RunUntil(
+            E(),
+            [&] {
+                TimeManager* tm = E().FindObjectOfType<TimeManager>();
+                return tm && tm->GetTime().has_value();
+            },
+            kFrame));
+    }
+    // Frames until the start-up cover has lifted from the menu.
+    void Uncovered() {
+        ASSERT_TRUE(Until([&] { return !LevelManager::Instance()->isCovered(); }, 6.0));
+    }
+    void Tap(const std::string& name) {
+        eng::Object* o = E().Find(name);
+        ASSERT_NE(o, nullptr) << name;
+        eng::Vector2 at = o->GetComponent<eng::RectTransform>()->worldRect().center();
+        eng::InputSystem* input = E().GetSystem<eng::InputSystem>();
+        input->PointerPress(at);
+        input->PointerRelease(at);
+        Frame();
+    }
+    bool Until(const std::function<bool()>& done, double seconds) {
+        for (double t = 0; t < seconds && !done(); t += kFrame) Frame();
+        return done();
+    }
+    bool DialogShown() { return E().Find("ResumeSavedGameDialog") != nullptr; }
+    std::string Stored(Key k) { return StorageService::Instance()->GetData(k)->Read(); }
+
+    eng::HttpServer server;
+};
+
+TEST_F(ResumeOfferTest, OfferedOnceAndResumePlaysTheSavedRun) {
+    Boot(/*record=*/true);
+    ASSERT_TRUE(DialogShown());
+    eng::Object* info = E().Find("ResumeSavedGameInfo");
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->GetComponent<eng::Text>()->text, "DAY 1 - WAVE 2");
+    TrustedTime();
+    Uncovered();
+    Tap("ResumeSavedGameButton");
+    EXPECT_FALSE(DialogShown());
+    ASSERT_TRUE(Until([&] { return E().activeSceneIndex() == app::kLevelScene && StateManager::Instance(); }, 2.0));
+    Frame();
+    StateManager* run = StateManager::Instance();
+    EXPECT_EQ(run->CurrentWave, 1);
+    EXPECT_EQ(run->Coins, 300);
+    EXPECT_FLOAT_EQ(run->HP, 50.0f);
+    EXPECT_FALSE(LevelManager::Instance()->isSavedGame()) << "the request was used up";
+
+    // Back in the menu in the same launch the record is still there, the offer is not.
+    run->Pause();
+    ASSERT_EQ(Stored(Key::SavedGame), "True");
+    LevelManager::Instance()->LoadLevel(0, 0.1f);
+    ASSERT_TRUE(Until([&] { return E().activeSceneIndex() == app::kMenuScene; }, 2.0));
+    Seconds(0.5);
+    EXPECT_FALSE(DialogShown());
+}
+
+TEST_F(ResumeOfferTest, NoRecordNoOfferAndCancelDiscardsTheRecord) {
+    Boot(/*record=*/false);
+    EXPECT_FALSE(DialogShown());
+    EXPECT_FALSE(ResumeManager::FirstCall);
+
+    engine.reset();
+    ClearSingles();
+    engine = std::make_unique<eng::Engine>();  // the next launch, on the same store
+    ResumeManager::FirstCall = true;
+    Boot(/*record=*/true);
+    ASSERT_TRUE(DialogShown());
+    Uncovered();
+    Tap("CancelSavedGameButton");
+    EXPECT_FALSE(DialogShown());
+    EXPECT_EQ(Stored(Key::SavedGame), "False");
+    EXPECT_EQ(Stored(Key::SavedCurrentCoins), "0");
+    EXPECT_EQ(E().activeSceneIndex(), app::kMenuScene);
+}
+
+TEST_F(ResumeOfferTest, AResumeRefusedWithoutATrustedTimeLeavesNoRequest) {
+    // The trace answers (no retry overlay), the time service does not.
+    eng::Settings::Global().Set("net.time_host", "http://127.0.0.1:1");
+    Boot(/*record=*/true);
+    ASSERT_TRUE(DialogShown());
+    Uncovered();  // after five seconds without a time
+    Tap("ResumeSavedGameButton");
+    ASSERT_TRUE(log.Contains("is refused (no_trusted_time)")) << "the tap reached the dialog";
+    EXPECT_EQ(E().activeSceneIndex(), app::kMenuScene);
+    EXPECT_FALSE(LevelManager::Instance()->isLoadingLevel);
+    EXPECT_FALSE(LevelManager::Instance()->isSavedGame()) << "a refused resume must not stay requested";
+    EXPECT_TRUE(DialogShown()) << "the player may try again";
+    EXPECT_EQ(Stored(Key::SavedGame), "True") << "the record is kept for that";
+}
+
+}  // namespace
