@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 #include <set>
+#include <cstdlib>
 
 namespace sim {
 
@@ -13,6 +14,9 @@ namespace {
 // Reaction times, in seconds after a screen shows.
 constexpr double kCardDelay = 0.5;
 constexpr double kNextWaveDelay = 1.0;
+constexpr double kShopDelay = 0.6;        // the shop is read before the first purchase
+constexpr double kPurchaseInterval = 0.3;
+constexpr int kMostPurchases = 8;         // per visit: a click that buys nothing is not repeated for ever
 constexpr double kReviveDelay = 0.8;
 constexpr double kResumeDelay = 0.3;
 constexpr double kStartDelay = 0.5;
@@ -143,7 +147,21 @@ BotCommand Bot::Decide(const BotView& view, double now) {
         return ClickWhenFree("Card" + std::to_string(slot));
     }
     if (shown.contains("PerksShopScreen")) {
-        if (Since("PerksShopScreen", now) < kNextWaveDelay || !view.Shows("NextWaveButton")) return wait();
+        const double since = Since("PerksShopScreen", now);
+        if (since < kShopDelay) {
+            purchases_ = 0;
+            return wait();
+        }
+        int coins = -1;
+        const std::vector<GunOffer> offers = ReadGunShop(view, coins);
+        const std::string buy = ChooseGunPurchase(offers, coins);
+        if (!buy.empty() && purchases_ < kMostPurchases) {
+            if (now < nextPurchase_) return wait();
+            nextPurchase_ = now + kPurchaseInterval;
+            ++purchases_;
+            return ClickWhenFree(buy);
+        }
+        if (since < kNextWaveDelay || now < nextPurchase_ || !view.Shows("NextWaveButton")) return wait();
         return ClickWhenFree("NextWaveButton");
     }
     if (shown.contains("PauseScreen")) {
@@ -169,6 +187,69 @@ BotCommand Bot::Decide(const BotView& view, double now) {
         return BotCommand::Release();
     }
     return c;
+}
+
+// [SECTION] The gun shop
+
+namespace {
+
+int Digits(const std::string& text) {
+    long long n = 0;
+    bool any = false;
+    for (char c : text) {
+        if (c < '0' || c > '9') continue;
+        n = std::min<long long>(n * 10 + (c - '0'), 1000000000);
+        any = true;
+    }
+    return any ? static_cast<int>(n) : 0;
+}
+
+}  // namespace
+
+std::vector<GunOffer> Bot::ReadGunShop(const BotView& view, int& coins) {
+    const SeenElement* coinText = view.Find("ShopCoinText");
+    coins = coinText ? Digits(coinText->text) : -1;
+    std::vector<GunOffer> out;
+    for (const SeenElement& e : view.ui) {
+        if (e.name.rfind("GunCard_", 0) != 0) continue;
+        GunOffer o;
+        o.card = e.name;
+        if (view.FindIn(e.name, "BuyView"))
+            o.state = GunOffer::State::Buy;
+        else if (view.FindIn(e.name, "EquipView"))
+            o.state = GunOffer::State::Equip;
+        else if (view.FindIn(e.name, "UpgradeView"))
+            o.state = GunOffer::State::Held;
+        else
+            continue;
+        const SeenElement* price = view.FindIn(e.name, "GunPriceText");
+        o.price = price ? Digits(price->text) : 0;
+        const SeenElement* dps = view.FindIn(e.name, "DPSText");
+        o.dps = dps ? std::strtof(dps->text.c_str(), nullptr) : 0.0f;
+        o.maxLevel = view.FindIn(e.name, "MaxLevel") != nullptr;
+        out.push_back(std::move(o));
+    }
+    return out;
+}
+
+std::string Bot::ChooseGunPurchase(const std::vector<GunOffer>& offers, int coins) {
+    if (coins < 0) return {};
+    int held = 0;
+    for (const GunOffer& o : offers) held += o.state == GunOffer::State::Held ? 1 : 0;
+    const GunOffer* best = nullptr;
+    if (held < 2) {
+        for (const GunOffer& o : offers)
+            if (o.state == GunOffer::State::Equip && (!best || o.dps > best->dps)) best = &o;
+        if (best) return best->card;
+        for (const GunOffer& o : offers)
+            if (o.state == GunOffer::State::Buy && o.price <= coins && (!best || o.dps > best->dps)) best = &o;
+        if (best) return best->card;
+    }
+    for (const GunOffer& o : offers)
+        if (o.state == GunOffer::State::Held && !o.maxLevel && o.price > 0 && o.price <= coins &&
+            (!best || o.price < best->price))
+            best = &o;
+    return best ? best->card : std::string();
 }
 
 // [SECTION] Steering

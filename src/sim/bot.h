@@ -9,8 +9,9 @@
 //            and a hand covers its side from the front to a little behind), towards
 //            coins and gems, clear of walls and obstacles, back to the middle of the
 //            map when far out; stands while no enemy is near. Takes the best card by
-//            kCardPriority; starts the next wave; spends a free revive when the lose
-//            screen shows one, else declines.
+//            kCardPriority; between waves spends the run's coins in the gun shop
+//            (ChooseGunPurchase), then starts the next wave; spends a free revive when
+//            the lose screen shows one, else declines.
 //   idle     stands still and otherwise does the same on the screens (a floor for
 //            balance: what the guns do on their own).
 //
@@ -47,6 +48,16 @@ inline constexpr std::string_view kCardPriority[] = {
 inline constexpr std::string_view kSurvivalCards[] = {"Vitality", "Energy Shield", "Plating", "Steady Shield"};
 inline constexpr float kLowHealth = 0.35f;
 
+// One card of the between-waves gun shop as the screen shows it.
+struct GunOffer {
+    enum class State { Buy, Equip, Held };
+    std::string card;  // the card's element name
+    State state = State::Buy;
+    int price = 0;     // the price shown (0 when none)
+    float dps = 0.0f;  // the DPS shown
+    bool maxLevel = false;
+};
+
 class Bot {
 public:
     virtual ~Bot() = default;
@@ -59,6 +70,12 @@ public:
     // that slot), by kCardPriority; cards it does not know come after those it does,
     // "Treasure" last. `health` is the health bar's fill.
     static int ChooseCard(const std::vector<std::string>& titles, float health);
+    // The gun cards of the shop on screen, and the run's coins it shows (-1: none).
+    static std::vector<GunOffer> ReadGunShop(const BotView& view, int& coins);
+    // The card to click in the gun shop, or "" for none: with a hand free, the
+    // affordable gun of the best DPS shown (an owned one is equipped first); then the
+    // cheapest affordable upgrade of a held gun.
+    static std::string ChooseGunPurchase(const std::vector<GunOffer>& offers, int coins);
 
 protected:
     // Play on the game screen (no other screen is up).
@@ -70,6 +87,8 @@ private:
     BotCommand ClickWhenFree(std::string name);
 
     std::map<std::string, double> seen_;
+    double nextPurchase_ = 0.0;
+    int purchases_ = 0;  // clicks in the shop on screen
     bool holding_ = false;
     double holdSince_ = 0.0;
 };

@@ -83,7 +83,6 @@ public:
     void End(tools::LevelRun& run, int status) override {
         GameEventLog::RemoveObserver(observer_);
         result_.gameSeconds = std::round(run.Now() * 1e4) / 1e4;
-        if (const GunManager* guns = GunManager::Instance()) result_.guns = guns->GetEquippedGunSaveData();
         if (!settled_) result_.gems = lootGems_ + rewardGems_;
         result_.outcome = run.events().won ? "win" : status == 3 ? "timeout" : status != 0 ? "error" : "lose";
         result_.stepMsP50 = Percentile(steps_, 0.50);
@@ -112,7 +111,11 @@ private:
     }
 
     void Sample(tools::LevelRun& run) {
-        if (const StateManager* state = StateManager::Instance()) result_.hp.push_back(state->HP);
+        const StateManager* state = StateManager::Instance();
+        if (state) result_.hp.push_back(state->HP);
+        // The guns in the hands while the run goes on (the end of a run lets go of them).
+        if (const GunManager* guns = GunManager::Instance(); guns && state && !state->gameIsOver)
+            result_.guns = guns->GetEquippedGunSaveData();
         using S = eng::VisualShape;
         const eng::Engine& e = run.engine();
         const int enemies = static_cast<int>(eng::Visual::CountIn(e, S::Enemy) + eng::Visual::CountIn(e, S::Brute) +

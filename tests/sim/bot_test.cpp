@@ -104,6 +104,57 @@ INSTANTIATE_TEST_SUITE_P(
                       CardCase{"NothingToTake", {"", "", ""}, 1.0f, -1}),
     [](const auto& c) { return std::string(c.param.name); });
 
+TEST(Bot, SpendsTheRunsCoinsInTheGunShop) {
+    using S = sim::GunOffer::State;
+    const std::vector<sim::GunOffer> oneHeld{{"GunCard_Pistol", S::Held, 500, 55, false},
+                                             {"GunCard_SMG", S::Buy, 1500, 66, false},
+                                             {"GunCard_Minigun", S::Buy, 6000, 90, false},
+                                             {"GunCard_Shotgun", S::Buy, 1200, 18, false}};
+    struct Case {
+        const char* name;
+        std::vector<sim::GunOffer> offers;
+        int coins;
+        std::string card;
+    };
+    std::vector<sim::GunOffer> owned = oneHeld;
+    owned[3].state = S::Equip;
+    std::vector<sim::GunOffer> twoHeld = oneHeld;
+    twoHeld[1].state = S::Held;
+    twoHeld[1].price = 2200;
+    std::vector<sim::GunOffer> maxed = twoHeld;
+    maxed[0].maxLevel = true;
+    for (const Case& c : {Case{"BestAffordableGunForTheFreeHand", oneHeld, 2000, "GunCard_SMG"},
+                          Case{"TheOwnedOneIsEquippedFirst", owned, 9000, "GunCard_Shotgun"},
+                          Case{"ElseTheCheapestUpgrade", oneHeld, 700, "GunCard_Pistol"},
+                          Case{"BothHandsHeldUpgrades", twoHeld, 9000, "GunCard_Pistol"},
+                          Case{"NotAtTheLastLevel", maxed, 9000, "GunCard_SMG"},
+                          Case{"NotEnoughCoins", oneHeld, 400, ""},
+                          Case{"NoCoinsShown", oneHeld, -1, ""}})
+        EXPECT_EQ(sim::Bot::ChooseGunPurchase(c.offers, c.coins), c.card) << c.name;
+
+    // Read from the screen: the card's shown view, price and DPS.
+    BotView v = GameView();
+    v.ui.push_back(Element("PerksShopScreen", "PerksShopScreen", {0, 0, 1080, 1920}));
+    v.ui.push_back(Element("ShopCoinText", "PerksShopScreen", {400, 1500, 260, 70}, "1,250"));
+    v.ui.push_back(Element("GunCard_SMG", "PerksShopScreen", {100, 700, 250, 420}, {}, true));
+    v.ui.push_back(Element("DPSText", "PerksShopScreen", {180, 850, 130, 40}, "66.00"));
+    v.ui.push_back(Element("BuyView", "PerksShopScreen", {120, 800, 205, 64}));
+    v.ui.push_back(Element("GunPriceText", "PerksShopScreen", {180, 720, 150, 46}, "1,200"));
+    v.ui.push_back(Element("GunCard_Rifle", "PerksShopScreen", {400, 700, 250, 420}, {}, true));
+    v.ui.push_back(Element("UpgradeView", "PerksShopScreen", {420, 800, 205, 64}));
+    v.ui.push_back(Element("MaxLevel", "PerksShopScreen", {420, 720, 220, 46}, "MAX LEVEL"));
+    int coins = 0;
+    const std::vector<sim::GunOffer> seen = sim::Bot::ReadGunShop(v, coins);
+    EXPECT_EQ(coins, 1250);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].state, S::Buy);
+    EXPECT_EQ(seen[0].price, 1200);
+    EXPECT_FLOAT_EQ(seen[0].dps, 66.0f);
+    EXPECT_EQ(seen[1].state, S::Held);
+    EXPECT_TRUE(seen[1].maxLevel);
+    EXPECT_FALSE(seen[0].maxLevel);
+}
+
 TEST(Bot, AnswersEachScreenAfterAPlayersReactionWithTheFingerFree) {
     sim::DefaultBot bot;
     // The level-up screen while the joystick is held: first the finger lets go.
