@@ -29,6 +29,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
+#include "platform/core/desktop_settings.h"
 #include "platform/core/settings.h"
 #include "platform/net/http_server.h"
 #include "platform/notifications/notification_service.h"
@@ -119,7 +120,8 @@ int RunGame(const Options& o) {
     eng::Random::InitState(seed);
 
     eng::Engine engine;
-    engine.time().targetFrameRate = eng::Settings::Global().GetInt("target_frame_rate", 60);
+    // The desktop settings: each damaged value is reported once and its default used.
+    eng::DesktopSettings::LoadCurrent();
     // The window first: without a display the start stops here with its message.
     app::WindowedOptions wo{o.configFile.empty() ? eng::Settings::DefaultConfigFile() : o.configFile, o.fullscreen,
                             o.frames, o.seconds, o.frameTimeGiven || !o.screenshot.empty() ? o.frameTime : 0.0f,
@@ -127,6 +129,7 @@ int RunGame(const Options& o) {
     std::unique_ptr<eng::FrontEnd> front = o.headless ? nullptr : app::OpenWindow(engine, wo);
     eng::AudioSystem::Install(engine, AudioBackendName(o.headless));
     app::RegisterScenes(engine);
+    eng::DesktopSettings::Current().ApplyTo(engine);
     app::RegisterAdvertising(engine, o.headless);
     if (front) {
         int rc = app::RunWindowed(engine, *front, wo);

@@ -1,22 +1,31 @@
 #include "app/design_data_checks.h"
 
 #include "enemies/enemy_data.h"
+#include "leaderboard/leaderboard_data.h"
 #include "levels/level_data.h"
 #include "platform/core/design_data.h"
 #include "player/gun_content.h"
 #include "run/run_tuning.h"
+#include "shop/outfit_catalogue.h"
 #include "upgrades/card_manager.h"
 #include "upgrades/upgrade_data_files.h"
+#include "wheel/wheel_data.h"
 
 namespace app {
 
 void RegisterDesignDataChecks() {
     eng::DesignData::AddCheck("upgrades", [] { UpgradeDataFiles::LoadUpgrades(); });
     eng::DesignData::AddCheck("cards", [] { UpgradeDataFiles::LoadCards(); });
+    eng::DesignData::AddCheck("outfits", [] { OutfitCatalogue::Load(); });
     eng::DesignData::AddCheck("enemies", [] { EnemyData::Load(); });
     eng::DesignData::AddCheck("run", [] { RunTuning::Load(); });
     eng::DesignData::AddCheck("card deal", [] { CardDeal::Load(UpgradeDataFiles::CardsPath()); });
     eng::DesignData::AddCheck("guns", [] { GunContent::Load(); });
+    eng::DesignData::AddCheck("wheel", [] { WheelData::Load(); });
+    eng::DesignData::AddCheck("leaderboard", [] {
+        LeaderboardTuning::Load();
+        LeaderBoardsKeys::LoadNicknames();
+    });
     eng::DesignData::AddCheck("levels and maps", [] {
         const LevelSceneContent levels = LevelDataFiles::Load();
         const RunTuning run = RunTuning::Load();

@@ -1,6 +1,7 @@
 #include "app/game_app.h"
 
 #include "app/level_scene.h"
+#include "app/reward_screens.h"
 
 #include <memory>
 
@@ -19,6 +20,8 @@
 #include "platform/net/http_client.h"
 #include "platform/notifications/notification_service.h"
 #include "platform/physics/physics_world.h"
+#include "platform/presentation/animator.h"
+#include "player/player_controller.h"
 #include "platform/ui/ui_system.h"
 #include "run/resume_manager.h"
 #include "run/saved_game_service.h"
@@ -27,9 +30,15 @@
 #include "services/internet_utils.h"
 #include "services/os_notification.h"
 #include "services/time_manager.h"
+#include "shop/hero_outfit.h"
+#include "shop/outfit_catalogue.h"
+#include "shop/shop_screen.h"
 #include "ui/notification_permission_dialog.h"
 #include "ui/scene_ui.h"
+#include "ui/settings_screen.h"
 #include "ui/toast_system.h"
+#include "upgrades/upgrade_data_files.h"
+#include "upgrades/upgrade_manager.h"
 
 namespace app {
 
@@ -66,7 +75,10 @@ void RegisterScenes(eng::Engine& engine) {
     InstallNotificationPermissionDialog(engine);
     // The levels and maps are checked now: a bad data file stops the start, not a level.
     auto levels = std::make_shared<const LevelSceneContent>(LevelDataFiles::Load());
-    engine.RegisterScene(kStartupScene, "Startup", [levels](eng::Engine& e) {
+    // So are the permanent upgrades and the outfits.
+    auto upgrades = std::make_shared<const std::vector<UpgradeDataObject>>(UpgradeDataFiles::LoadUpgrades());
+    auto outfits = std::make_shared<const OutfitCatalogue>(OutfitCatalogue::Load());
+    engine.RegisterScene(kStartupScene, "Startup", [levels, upgrades](eng::Engine& e) {
         // Long-lived services first: they survive every scene change.
         StorageService::Create(e);
         AppLovinManager::Create(e);
@@ -74,15 +86,21 @@ void RegisterScenes(eng::Engine& engine) {
         SpawnSoundService(e);
         InternetUtils::Create(e);
         LevelManager::Create(e, levels->levels.initialLevelStates);
+        UpgradeManager::Create(e, *upgrades);
         SavedGameService::Create(e);
         e.CreateObject("Boot").AddComponent<Boot>();
         e.CreateObject("LoadMenu").AddComponent<LoadMenu>();
     });
     eng::InstallUI(engine);
     // The menu and level scenes are filled by their subsystems as they are built.
-    engine.RegisterScene(kMenuScene, "Menu", [](eng::Engine& e) {
+    auto rewards = std::make_shared<const RewardScreensContent>(RewardScreensContent::Load());
+    engine.RegisterScene(kMenuScene, "Menu", [rewards, upgrades, outfits](eng::Engine& e) {
         SceneUI ui = BuildSceneUI(e);
-        BuildMenuScreen(e, *ui.canvas);
+        BuildMenuScreen(e, ui);
+        // The outfit shop with the upgrades, the gifts, the daily gems and the gem dialog.
+        BuildShopScreen(e, ui, *outfits, *upgrades);
+        AddRewardScreens(e, ui, *rewards);
+        BuildSettingsScreen(e, ui);  // the menu's SettingsButton opens it
         BuildResumeSavedGameDialog(e, ui);  // over the menu's screens
         e.CreateObject("AdEvents").AddComponent<AdEvents>();
         AddSoundPlayer(e, true);
@@ -91,8 +109,12 @@ void RegisterScenes(eng::Engine& engine) {
     });
     // The run's values are checked now: a bad data file stops the start, not a level.
     engine.RegisterScene(kLevelScene, "Level",
-                         [tuning = RunTuning::Load(), hud = LevelHudData::Load(), levels](eng::Engine& e) {
+                         [tuning = RunTuning::Load(), hud = LevelHudData::Load(), levels, outfits](eng::Engine& e) {
                              BuildLevelScene(e, tuning, hud, *levels);
+                             // The hero wears what the shop says is worn.
+                             if (auto* hero = e.FindObjectOfType<PlayerController>(/*includeInactive=*/true))
+                                 if (eng::Animator* body = hero->myAnimator.get())
+                                     DressHero(e, body->gameObject(), *outfits);
                          });
 }
 

@@ -3,6 +3,7 @@
 #include "audio/sound_player.h"
 #include "enemies/enemy_scene.h"
 #include "enemies/object_pool.h"
+#include "levels/backpack_ui.h"
 #include "levels/level_loader.h"
 #include "platform/core/object.h"
 #include "player/gun_content.h"
@@ -10,8 +11,10 @@
 #include "run/state_manager.h"
 #include "services/ad_events.h"
 #include "services/time_manager.h"
+#include "shop/currency_ui.h"
 #include "shop/gun_shop_screen.h"
 #include "ui/scene_ui.h"
+#include "ui/settings_screen.h"
 
 namespace app {
 
@@ -39,6 +42,11 @@ void BuildLevelScene(eng::Engine& e, const RunTuning& tuning, const LevelHudData
     // The gun shop fills the between-waves screen: a card for every gun of the game.
     if (eng::Transform* content = ui.canvas->transform().Find("PerksShopScreen/PerksShopContent"))
         BuildGunShop(e, content->gameObject(), GunContent::Shared().Registry());
+    // Over the pause screen, whose SettingsButton opens it.
+    BuildSettingsScreen(e, ui);
+    // Restart from the win and lose screens opens the backpack over them.
+    BuildBackpackScreen(e, ui);
+    CurrencyUI::Create(e);
 }
 
 }  // namespace app

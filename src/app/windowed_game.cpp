@@ -2,6 +2,7 @@
 
 #include "app/game_app.h"
 #include "app/pause_key.h"
+#include "platform/core/desktop_settings.h"
 #include "platform/core/log.h"
 #include "platform/core/settings.h"
 #include "platform/input/input_system.h"
@@ -28,9 +29,15 @@ std::unique_ptr<eng::FrontEnd> OpenWindow(eng::Engine& engine, const WindowedOpt
     w.state.height = s.GetInt("window.height", w.state.height);
     if (RemembersWindow(o))
         if (auto remembered = eng::WindowState::Load(StatePath(o))) w.state = *remembered;
+    // The settings screen's window mode, once the player has set it, wins over the
+    // remembered pose; --fullscreen wins over both.
+    eng::DesktopSettings desktop = eng::DesktopSettings::Current();
+    if (s.Has("window.fullscreen")) w.state.fullscreen = desktop.fullscreen;
     if (o.fullscreen) w.state.fullscreen = true;
-    w.vsync = s.GetBool("window.vsync", true);
-    w.pauseOnFocusLoss = s.GetBool("window.pause_on_focus_loss", true);
+    desktop.fullscreen = w.state.fullscreen;
+    eng::DesktopSettings::Replace(desktop);
+    w.vsync = desktop.vsync;
+    w.pauseOnFocusLoss = desktop.pauseOnFocusLoss;
     w.hidden = s.GetBool("window.hidden", false);
     return std::make_unique<eng::FrontEnd>(engine, w, eng::render::FontPaths::FromSettings(s));
 }

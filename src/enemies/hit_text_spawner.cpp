@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/core/desktop_settings.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "ui/follow_realworld_in_ui.h"
@@ -19,6 +20,8 @@ void HitTextSpawner::Awake() {
 }
 
 void HitTextSpawner::HitUI(eng::Vector3 hitPos, int damageAmount, bool isCritic) {
+    // Damage numbers off on the settings screen.
+    if (!eng::DesktopSettings::Current().damageNumbers) return;
     eng::Object& number = engine().Instantiate(textTemplate, &gameObject());
     if (auto* follow = number.GetComponent<FollowRealworldInUI>()) follow->position = hitPos;
     if (auto* text = number.GetComponentInChildren<eng::Text>()) {

@@ -62,8 +62,9 @@ void Aim::SelectClosestEnemy() {
         eng::Object* e = ref.get();
         if (!e || !EnemyInLimitRange(*e)) continue;
         const float d = eng::Vector3::Distance(hand, e->transform().position());
-        // Strictly closer: ties go to the entry the scan returned first.
-        if (!best || d < bestDistance) {
+        // Strictly closer: ties go to the entry the scan returned first. Sight last:
+        // only a candidate that would win costs a ray.
+        if ((!best || d < bestDistance) && EnemyInSight(*e)) {
             best = e;
             bestDistance = d;
         }
@@ -78,16 +79,27 @@ bool Aim::EnemyInLimitRange(const eng::Object& enemy) {
     const eng::Vector3 side = handDirection == HandDirection::Right ? transform().right() : -transform().right();
     const float a = eng::Vector3::Angle(v, side);
     angle = eng::Vector3::Dot(v, transform().forward()) >= 0.0f ? a : -a;
+    if (const Aim* other = otherHand.get(); other && !other->canAim) return true;
     return aimRangeLimit.y <= angle && angle <= aimRangeLimit.x;
 }
 
 bool Aim::EnemyStayOnRange() {
     eng::Object* enemy = selectedEnemy.get();
     if (enemy && enemy->activeInHierarchy() && EnemyInLimitRange(*enemy) &&
-        eng::Vector3::Distance(transform().position(), enemy->transform().position()) < range)
+        eng::Vector3::Distance(transform().position(), enemy->transform().position()) < range && EnemyInSight(*enemy))
         return true;
     if (HeadLook* head = HeadLook::Instance())
         if (enemy && head->target.get() == enemy) head->target = nullptr;
     selectedEnemy = nullptr;
     return false;
+}
+
+bool Aim::EnemyInSight(const eng::Object& enemy) const {
+    if (sightBlockers.value == 0) return true;
+    const eng::AimConstraint* arm = armConstraint.get();
+    const eng::Vector3 from = arm ? arm->transform().position() : transform().position();
+    const eng::Vector3 to = AimCentre(enemy) - from;
+    const float distance = to.Magnitude();
+    if (distance < 1e-4f) return true;
+    return !eng::Physics::Raycast(from, to / distance, distance, sightBlockers, eng::QueryTriggerInteraction::Ignore);
 }

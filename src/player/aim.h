@@ -43,6 +43,15 @@ public:
     eng::Vector2 aimRangeLimit{90.0f, -30.0f};
     HandDirection handDirection = HandDirection::Right;
     eng::LayerMask enemyLayer = eng::LayerMask::Of(eng::Layer::Enemy);
+    // The other hand's targeting, when there is one. While it cannot aim (it holds no
+    // gun, so its own sector is dead), this hand takes the whole circle: a lone gun
+    // must not ignore an enemy biting the hero from the empty hand's side.
+    eng::WeakRef<Aim> otherHand;
+    // Layers that hide an enemy from the gun (Nothing: no sight test). A hidden enemy
+    // is neither picked nor kept, so the gun does not empty itself into a gravestone
+    // while a visible enemy bites the hero. Sight runs from the arm (the hand) to the
+    // centre of the enemy's collider bounds, where the bullets go; triggers never hide.
+    eng::LayerMask sightBlockers = eng::LayerMask::Nothing();
     // Candidates of the last scan (an enemy with two colliders is listed twice).
     std::vector<eng::WeakRef<eng::Object>> enemiesInRange;
     // Mirrored from the hand's gun every frame; while false the hand freezes.
@@ -60,10 +69,13 @@ public:
     // [SECTION] Steps, public for the gun and for tests
     void DetectEnemiesInRange();
     void SelectClosestEnemy();
-    // Stores the signed angle in `angle`; true inside the sector.
+    // Stores the signed angle in `angle`; true inside the sector (any angle while the
+    // other hand cannot aim).
     bool EnemyInLimitRange(const eng::Object& enemy);
     // False releases the target (and the head's, when it looks at this one).
     bool EnemyStayOnRange();
+    // Whether nothing on sightBlockers stands between the hand and the enemy.
+    bool EnemyInSight(const eng::Object& enemy) const;
 
 private:
     std::string aimBoolName_;

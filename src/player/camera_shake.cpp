@@ -1,5 +1,6 @@
 #include "player/camera_shake.h"
 
+#include "platform/core/desktop_settings.h"
 #include "platform/core/engine.h"
 #include "platform/core/random.h"
 #include "platform/ui/camera.h"
@@ -16,6 +17,8 @@ void CameraShake::Awake() {
 }
 
 void CameraShake::Shake() {
+    // Screen shake off on the settings screen: the camera stays still.
+    if (!eng::DesktopSettings::Current().screenShake) return;
     isShaking = true;
     shakeTimer = shakeDuration;
 }

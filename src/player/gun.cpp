@@ -1,5 +1,6 @@
 #include "player/gun.h"
 
+#include <algorithm>
 #include <string>
 
 #include "audio/sfx_service.h"
@@ -27,17 +28,22 @@ void Gun::Update() {
 
 void Gun::Shoot(eng::Transform& targetTransform) {
     if (DisableFire || !GunData) return;
-    // A few microseconds of slack: frame times add up in float, and thirty frames of
-    // 1/60 s must make half a second, not a hair more.
-    if (CurrentTime <= GunData->GetFireInterval() + kIntervalSlack) {
-        CurrentTime += eng::Time::deltaTime();
-        return;
-    }
+    // Every frame's time counts, the firing frame's too, and a shot keeps what its
+    // frame ran past the interval: a gun of f volleys per second fires f a second at
+    // any frame rate. (Dropping both once made a 10 per second gun fire 7.5 at 60 fps.)
+    const float interval = GunData->GetFireInterval();
+    CurrentTime += eng::Time::deltaTime();
+    // A few microseconds of slack: frame times add up in float, and 24 frames of
+    // 1/60 s must make 0.4 s, not a hair less.
+    if (CurrentTime + kIntervalSlack < interval) return;
     if (auto* recoil = gunAnim.get()) {
         recoil->Stop();
         recoil->Play(recoil->HasClip(kRecoilClip) ? kRecoilClip : std::string{});
     }
-    CurrentTime = 0.0f;
+    // What carries on is this frame's overshoot: never more than the frame (a wait
+    // stored beyond the interval fires once, not a burst) nor than the interval (at
+    // most one volley a frame when frames are longer than the interval).
+    CurrentTime = std::clamp(CurrentTime - interval, 0.0f, std::min(eng::Time::deltaTime(), interval));
     ObjectPool* pool = ObjectPool::Instance();
     if (!pool) throw std::runtime_error("Gun: the scene has no ObjectPool to take bullets from");
     GunData->GunFireFunc(*pool, targetTransform, MuzzlePoint());

@@ -4,10 +4,10 @@
 // fires one volley (one pooled bullet per fire direction) with the recoil, the
 // muzzle flash, the shot sound and the hand's fire trigger.
 //
-// Cadence: time accumulates only in frames that try to shoot, the firing frame adds
-// none, and a shot needs strictly more than the interval, so at a steady frame time
-// f shots are floor(interval / f) + 2 frames apart. Time left when a target is lost
-// carries over to the next target.
+// Cadence: time accumulates only in frames that try to shoot (the firing frame
+// included); a shot is due once a whole interval has gathered and keeps the rest, so
+// the gun fires its FireRateFrequency per second at any frame rate (at most one
+// volley a frame). Time left when a target is lost carries over to the next target.
 #include "platform/core/behaviour.h"
 #include "platform/core/vector3.h"
 #include "platform/core/weak_ref.h"

@@ -1,6 +1,7 @@
 #include "player/player_controller.h"
 
 #include "enemies/collectible.h"
+#include "platform/core/desktop_settings.h"
 #include "platform/core/engine.h"
 #include "platform/core/mathf.h"
 #include "platform/input/input_system.h"
@@ -30,7 +31,8 @@ void PlayerController::Awake() {
 }
 
 void PlayerController::Start() {
-    engine().time().targetFrameRate = 60;
+    // The player's frame-rate cap (60 unless changed on the settings screen).
+    engine().time().targetFrameRate = eng::DesktopSettings::Current().frameRateCap;
     if (!targetPointer) {
         eng::Object& p = engine().CreateObject("MovePointer", &gameObject());
         p.transform().SetLocalPosition({});

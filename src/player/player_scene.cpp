@@ -58,16 +58,25 @@ Hand BuildHand(eng::Engine& e, eng::Object& model, eng::Object& hero, eng::Anima
     eng::Object& point = e.CreateObject(right ? "RightAimPoint" : "LeftAimPoint", &hero);
     point.transform().SetLocalPosition(hand.transform().localPosition());
 
-    auto& aim = hand.AddComponent<Aim>();
+    // The sector is measured from the body's axis at the feet, not from the hand: from
+    // the hand, 0.35 m out and 1.1 m up, an enemy pressed against the hero's back
+    // 45 degrees behind his side reads as almost straight behind the hand, and the drop
+    // to the enemy's feet bends every close angle towards 90 degrees. On the axis the
+    // angles are the ones the ground shows. It turns with the model like the hand.
+    eng::Object& sector = e.CreateObject(right ? "RightTargeting" : "LeftTargeting", &model);
+    auto& aim = sector.AddComponent<Aim>();
     aim.handDirection = right ? Aim::HandDirection::Right : Aim::HandDirection::Left;
     aim.anim = &animator;
     aim.armConstraint = &arm;
     aim.aimPoint = &point;
     aim.range = range;
-    // From the far side in front (180) round its own side to 60 degrees behind it: a
-    // single gun still covers two thirds of the circle, and two cover all of it.
-    aim.aimRangeLimit = {180.0f, -60.0f};
+    // From the far side in front (180) round its own side to straight behind (-90):
+    // two guns cover the whole circle between them (both the front), and a gun alone
+    // covers all of it (Aim::otherHand).
+    aim.aimRangeLimit = {180.0f, -90.0f};
     aim.enemyLayer = eng::LayerMask::Of(eng::Layer::Enemy);
+    // What stops the bullets short of an enemy: the map's obstacles and solid props.
+    aim.sightBlockers = eng::LayerMask((1u << eng::Layer::Obstacle) | (1u << eng::Layer::Prop));
 
     eng::Object& holder = e.CreateObject("GunHolder", &hand);
     auto& recoil = holder.AddComponent<eng::ClipAnimation>();
@@ -154,6 +163,8 @@ PlayerScene BuildPlayer(eng::Engine& e, ObjectPool& pool, const GunContent& cont
 
     Hand left = BuildHand(e, model, hero, animator, false, options.aimRange);
     Hand right = BuildHand(e, model, hero, animator, true, options.aimRange);
+    left.aim->otherHand = right.aim;
+    right.aim->otherHand = left.aim;
     out.hands[0] = left.gun;
     out.hands[1] = right.gun;
     out.aims[0] = left.aim;

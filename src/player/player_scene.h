@@ -6,8 +6,9 @@
 //   Pellor (tag "Player", layer Player; body, capsule, PlayerController)
 //     Model (turned to face the movement)
 //       Body (Animator, the figure; flies up on a defeat)
-//       LeftHand / RightHand (Aim, Gun, arm AimConstraint)
+//       LeftHand / RightHand (Gun, arm AimConstraint)
 //         GunHolder (recoil ClipAnimation; the gun model is its first child)
+//       LeftTargeting / RightTargeting (the hand's Aim, on the body's axis at the feet)
 //     PickupTrigger (sphere trigger that hands coins the hero)
 //     HeadLook, HeadPointer, AimPoints, RunParticle, PoopParticle
 //   CameraRig (CameraController, CameraShake) / Main Camera

@@ -145,11 +145,34 @@ void StateManager::Start() {
     GameEventLog::Emit("run_started", {{"endless", endlessMode}, {"waves", static_cast<int>(Waves.size())}});
     StartWave();
     WithNeighbour<RunCards>([](RunCards& c) { c.CalculateUpgrades(); });
+    EmitRunValues();
     reviveState = ReviveState::NotStarted;
     BackPackCoins();
 }
 
 void StateManager::OnDestroy() { onCoinCollected.RemoveAllListeners(this); }
+
+// After the permanent upgrades (and a resumed run's cards) are applied, so a level
+// bought in the menu shows in the run's starting numbers.
+void StateManager::EmitRunValues() const {
+    GameEventLog::Emit("run_values", {{"max_hp", MaxHP.Get()},
+                                      {"hp_restore", HPRestore.Get()},
+                                      {"armor", Armor.Get()},
+                                      {"max_shield", MaxShield.Get()},
+                                      {"shield_at_once", MaxShieldProtectionAtOnce.Get()},
+                                      {"shield_regain", ShieldRegainFactor.Get()},
+                                      {"shield_regain_delay", ShieldRegainDelay.Get()},
+                                      {"pickup_range", PickupRange.Get()},
+                                      {"damage", Damage.Get()},
+                                      {"attack_speed", AttackSpeed.Get()},
+                                      {"crit_damage", CritDamage.Get()},
+                                      {"crit_chance", CritChance.Get()},
+                                      {"range", Range.Get()},
+                                      {"speed", Speed.Get()},
+                                      {"boost_speed", BoostSpeedAmount.Get()},
+                                      {"boost_time", BoostSpeedTime.Get()},
+                                      {"boost_recharge", BoostSpeedRechargeTime.Get()}});
+}
 
 void StateManager::OnApplicationPause(bool) { SaveGame(); }
 void StateManager::OnApplicationFocus(bool) { SaveGame(); }

@@ -182,4 +182,6 @@ private:
     void Play(const char* sound) const;
     // Stored Currency += RewardGems + LootGems, once, at a win or the final loss.
     void Settle();
+    // The event log's `run_values`: the upgradable values the run starts with.
+    void EmitRunValues() const;
 };

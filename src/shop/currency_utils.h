@@ -1,7 +1,7 @@
 #pragma once
 // The one price format of the game: a whole number with group separators and no
-// decimals ("N0"): 30000 gives "30,000" with the device's group separator
-// (`locale.group_separator`, a comma by default).
+// decimals (30000 -> "30,000"), the separator and the minus sign taken from the
+// device number format. Gem balances on screen are shown as stored, without it.
 #include <string>
 
 class CurrencyUtils {

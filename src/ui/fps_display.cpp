@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "platform/core/desktop_settings.h"
 #include "platform/core/engine.h"
 #include "platform/core/object.h"
 #include "platform/input/input_system.h"
@@ -27,4 +28,8 @@ void FPSDisplay::Update() {
     t->fontSize = static_cast<float>(screenHeight * 2 / 100) / scale;
 }
 
-void TargetFramRate::Start() { engine().time().targetFrameRate = kTargetFrameRate; }
+void TargetFramRate::Start() {
+    // The player's cap wins; it is kTargetFrameRate unless changed on the settings screen.
+    const int cap = eng::DesktopSettings::Current().frameRateCap;
+    engine().time().targetFrameRate = cap == eng::DesktopSettings{}.frameRateCap ? kTargetFrameRate : cap;
+}

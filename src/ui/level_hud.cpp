@@ -15,6 +15,7 @@
 #include "app/game_app.h"
 #include "levels/level_manager.h"
 #include "levels/level_state.h"
+#include "levels/play_buttons_event.h"
 #include "platform/core/object.h"
 #include "platform/core/settings.h"
 #include "platform/presentation/clip_animation.h"
@@ -28,6 +29,7 @@
 #include "run/state_manager.h"
 #include "ui/boss_coming_banner.h"
 #include "ui/fps_display.h"
+#include "ui/settings_screen.h"
 #include "ui/text_animation.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_service.h"
@@ -242,26 +244,19 @@ void GoHome(eng::Engine& e) {
     e.LoadScene(app::kMenuScene);
 }
 
-void Restart(eng::Engine& e) {
-    StateManager* run = StateManager::Instance();
-    const bool endless = run && run->endlessMode;
-    if (LevelManager* levels = LevelManager::Instance()) {
-        // An endless run restarts endless; a level restarts the same level.
-        if (endless)
-            levels->LoadEndless(kLeaveDelay);
-        else
-            levels->LoadLevel(LoadLevelType::currentLevel, kLeaveDelay);
-        return;
-    }
-    e.SetTimeScale(1.0f);
-    e.LoadScene(app::kLevelScene);
-}
-
-void AddEndButtons(eng::Engine& e, Object& parent, float y) {
+// Home and restart of the end screens (the level selection's controls).
+void AddEndButtons(eng::Engine& e, Object& parent, float y, bool isWin) {
+    auto& controls = parent.AddComponent<PlayButtonsEvent>();
+    controls.isWinButton = isWin;
+    const eng::WeakRef<PlayButtonsEvent> c(&controls);
     MakeButton(e, "HomeButton", parent, "HOME", {0.5f, 0.5f}, {400, 140}, {-220, y}, kButtonQuiet)
-        .onClick.AddListener(&parent, [&e] { GoHome(e); });
+        .onClick.AddListener(&parent, [c] {
+            if (c) c->OnClickHome();
+        });
     MakeButton(e, "RestartButton", parent, "RESTART", {0.5f, 0.5f}, {400, 140}, {220, y})
-        .onClick.AddListener(&parent, [&e] { Restart(e); });
+        .onClick.AddListener(&parent, [c] {
+            if (c) c->OnClickRestart();
+        });
 }
 
 void BuildPauseScreen(eng::Engine& e, Object& screen, UIManager& hud) {
@@ -277,6 +272,8 @@ void BuildPauseScreen(eng::Engine& e, Object& screen, UIManager& hud) {
     // Leaving keeps the saved run (written when the game paused), so it can be resumed.
     MakeButton(e, "HomeButton", panel, "HOME", {0.5f, 0.5f}, {560, 150}, {0, -160}, kButtonQuiet)
         .onClick.AddListener(&panel, [&e] { GoHome(e); });
+    // Opens the level's settings screen (built after the HUD) over the pause screen.
+    if (hud.UIService) AddSettingsButton(e, panel, {1, 1}, {100, 100}, {-70, -70}, *hud.UIService.get());
 }
 
 void BuildPerksShopScreen(eng::Engine& e, Object& screen, UIManager& hud) {
@@ -383,7 +380,7 @@ void BuildLoseScreen(eng::Engine& e, Object& screen, UIManager& hud) {
 
     // Shown once the offer is over without a revive.
     Object& end = Node(e, "LoseEndControls", panel, {0.5f, 0.5f}, {860, 400}, {0, -100});
-    AddEndButtons(e, end, 0);
+    AddEndButtons(e, end, 0, /*isWin=*/false);
     end.SetActive(false);
     revive.endControls = &end;
 }
@@ -392,7 +389,7 @@ void BuildWinScreen(eng::Engine& e, Object& screen, UIManager& hud) {
     AddImage(Fill(e, "WinDim", screen), "overlay_dim", {0, 0.12f, 0.05f, 0.7f}, /*raycast=*/true);
     Label(e, "WinTitle", screen, "VICTORY!", 120, {0.5f, 0.5f}, {1000, 160}, {0, 700}, TextAnchor::MiddleCenter, kGold);
     Collect(hud, BuildStats(e, screen, "Win", 250));
-    AddEndButtons(e, screen, -400);
+    AddEndButtons(e, screen, -400, /*isWin=*/true);
 }
 
 // [SECTION] Frame-time overlay

@@ -1,12 +1,14 @@
 // The game's three scenes as a player goes through them: start-up opens the menu,
-// the menu's Play starts the day behind the loading screen, a win is stored and
-// the win screen leads home; the Endless button starts an endless run on map 3.
+// the menu's Play opens the backpack whose play starts the day behind the loading
+// screen, a win is stored and the win screen leads home to the level selection; the
+// Endless button starts an endless run on map 3.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
 #include "app/game_app.h"
+#include "levels/level_button.h"
 #include "levels/level_loader.h"
 #include "levels/level_manager.h"
 #include "persistence/storage_fixture.h"
@@ -15,6 +17,8 @@
 #include "platform/input/input_system.h"
 #include "platform/net/http_server.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/image.h"
+#include "platform/ui/text.h"
 #include "run/state_manager.h"
 #include "services/time_manager.h"
 #include "services/time_service_stand_in.h"
@@ -72,6 +76,13 @@ protected:
         return done();
     }
     std::string Stored(StorageCommonKeyType k) { return StorageService::Instance()->GetData(k)->Read(); }
+    std::string TextOf(const std::string& name) {
+        eng::Object* o = E().Find(name);
+        eng::Text* t = o ? o->GetComponent<eng::Text>() : nullptr;
+        return t ? t->text : "<no text " + name + ">";
+    }
+    // The menu once its cover has lifted, so a tap reaches the screen.
+    void Uncovered() { ASSERT_TRUE(Until([] { return !LevelManager::Instance()->isCovered(); }, 2.0)); }
 
     eng::HttpServer server;
 };
@@ -96,7 +107,10 @@ TEST_F(SceneFlowTest, StartUpMenuLevelWinAndHomeAgain) {
     ASSERT_TRUE(Until([&] { return !levels->isCovered(); }, 1.5));
     EXPECT_GT(E().time().unscaledTime, 0.75 + 0.35);
 
-    Tap("PlayButton");  // the first launch plays day 1
+    Tap("PlayButton");  // the first launch plays day 1, from the backpack
+    EXPECT_FALSE(levels->isLoadingLevel) << "the backpack comes first";
+    EXPECT_EQ(TextOf("TargetLevelText"), "DAY 1");
+    Tap("BackpackPlayButton");
     EXPECT_TRUE(levels->isCovered());
     Seconds(0.6);
     ASSERT_EQ(E().activeSceneIndex(), app::kLevelScene);
@@ -117,22 +131,63 @@ TEST_F(SceneFlowTest, StartUpMenuLevelWinAndHomeAgain) {
     Tap("HomeButton");
     EXPECT_TRUE(levels->isCovered());
     ASSERT_TRUE(Until([&] { return E().activeSceneIndex() == app::kMenuScene && !levels->isCovered(); }, 2.0));
+    // Home from a win opens the level selection with its hint; day 1 shows won.
+    EXPECT_EQ(TextOf("SelectMenuText"), "Unlock a new Level Or Wait Until Tomorrow!");
+    EXPECT_EQ(E().Find("LevelButton1")->GetComponent<eng::Image>()->color, LevelButton::CompletedColor);
+    EXPECT_EQ(E().Find("LevelButton2")->GetComponent<eng::Image>()->color, LevelButton::UnlockedColor);
 
     // Day 1 is won: Play goes on to day 2.
     TrustedTime();
+    Uncovered();
+    EXPECT_EQ(TextOf("PlayDayText"), "DAY 2");
     Tap("PlayButton");
+    Tap("BackpackPlayButton");
     Seconds(0.6);
     ASSERT_EQ(E().activeSceneIndex(), app::kLevelScene);
     EXPECT_EQ(LevelLoader::Instance()->levelNumber(), 2);
     EXPECT_EQ(Stored(StorageCommonKeyType::LevelNumber), "2");
 }
 
+// A day picked on the grid plays that day; restart from its lose screen goes
+// through the backpack again and plays the same day.
+TEST_F(SceneFlowTest, AGridDayPlaysThatDayAndRestartPlaysItAgain) {
+    Seconds(0.3);
+    TrustedTime();
+    Uncovered();
+    Tap("LevelButton9");
+    EXPECT_EQ(TextOf("TargetLevelText"), "DAY 9");
+    Tap("BackpackPlayButton");
+    Seconds(0.6);
+    ASSERT_EQ(E().activeSceneIndex(), app::kLevelScene);
+    EXPECT_EQ(LevelLoader::Instance()->levelNumber(), 9);
+
+    StateManager* run = StateManager::Instance();
+    Seconds(0.6);  // the cover is gone
+    run->TakeDamage(100000.0f);
+    ASSERT_EQ(run->reviveState, ReviveState::WaitForUser);
+    Frame();
+    Tap("NoThanksButton");
+    ASSERT_TRUE(Until([this] { return E().Find("RestartButton") != nullptr; }, 1.0));
+    Tap("RestartButton");
+    EXPECT_FALSE(LevelManager::Instance()->isLoadingLevel) << "the backpack comes first";
+    EXPECT_EQ(TextOf("TargetLevelText"), "DAY 9");
+    TrustedTime();
+    Tap("BackpackPlayButton");
+    Seconds(0.6);
+    ASSERT_EQ(E().activeSceneIndex(), app::kLevelScene);
+    EXPECT_EQ(LevelLoader::Instance()->levelNumber(), 9);
+    EXPECT_FALSE(StateManager::Instance()->endlessMode);
+}
+
 TEST_F(SceneFlowTest, TheEndlessButtonStartsAnEndlessRunOnMapThree) {
     Seconds(0.3);
     ASSERT_EQ(E().activeSceneIndex(), app::kMenuScene);
     TrustedTime();
-    ASSERT_TRUE(Until([] { return !LevelManager::Instance()->isCovered(); }, 1.5));
+    Uncovered();
     Tap("EndlessButton");
+    EXPECT_EQ(TextOf("TargetLevelText"), "ENDLESS MODE");
+    EXPECT_EQ(Stored(StorageCommonKeyType::EndlessMode), "False") << "requested only once the load is accepted";
+    Tap("BackpackPlayButton");
     Seconds(0.6);
     ASSERT_EQ(E().activeSceneIndex(), app::kLevelScene);
     StateManager* run = StateManager::Instance();
@@ -144,6 +199,20 @@ TEST_F(SceneFlowTest, TheEndlessButtonStartsAnEndlessRunOnMapThree) {
     EXPECT_EQ(loader->currentDefinition()->id, "endless");
     EXPECT_EQ(run->Waves.size(), loader->endlessLevel.waves.size());
     EXPECT_GE(loader->currentMap(), 0);  // the first wave already chose a random map
+
+    // Restart from its lose screen: endless again, through the backpack.
+    Seconds(0.6);
+    run->TakeDamage(100000.0f);
+    Frame();
+    Tap("NoThanksButton");
+    ASSERT_TRUE(Until([this] { return E().Find("RestartButton") != nullptr; }, 1.0));
+    Tap("RestartButton");
+    EXPECT_EQ(TextOf("TargetLevelText"), "ENDLESS MODE");
+    TrustedTime();
+    Tap("BackpackPlayButton");
+    Seconds(0.6);
+    ASSERT_EQ(E().activeSceneIndex(), app::kLevelScene);
+    EXPECT_TRUE(StateManager::Instance()->endlessMode);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/physics/box_collider.h"
 #include "player/head_look.h"
 #include "player_fixture.h"
 
@@ -131,6 +132,44 @@ TEST_F(AimTest, TheHeadKeepsLookingAtTheOtherHandsTarget) {
     Frame();
     EXPECT_FALSE(hand.aim->selectedEnemy);
     EXPECT_EQ(head->target.get(), &theirs);
+}
+
+TEST_F(AimTest, AHandTakesTheWholeCircleOnlyWhileItsOtherHandCannotAim) {
+    Hand left = MakeHand({0, 1, 0}, Aim::HandDirection::Left);
+    left.gun->SetEnabled(false);
+    left.aim->canAim = false;  // no gun in it
+    hand.aim->aimRangeLimit = {90.0f, -30.0f};
+    hand.aim->otherHand = left.aim;
+    eng::Object& behindLeft = SpawnEnemy({-2, 1, -2});
+    Frame();
+    EXPECT_EQ(hand.aim->selectedEnemy.get(), &behindLeft);
+    // A gun in the other hand: each hand keeps to its own sector again.
+    left.aim->canAim = true;
+    Frame();
+    EXPECT_FALSE(hand.aim->selectedEnemy);
+}
+
+TEST_F(AimTest, AnEnemyBehindAnObstacleIsNeitherPickedNorKept) {
+    hand.aim->sightBlockers = eng::LayerMask::Of(eng::Layer::Obstacle);
+    eng::Object& wall = E().CreateObject("Wall");
+    wall.SetLayer(eng::Layer::Obstacle);
+    wall.transform().SetPosition({0, 1, 2.5f});
+    wall.AddComponent<eng::BoxCollider>().SetSize({2, 2, 0.3f});
+    eng::Object& hidden = SpawnEnemy({0, 1, 5});
+    eng::Object& open = SpawnEnemy({4, 1, 4});  // farther, but in the open
+    Frame();
+    EXPECT_EQ(hand.aim->selectedEnemy.get(), &open);
+    // Only the hidden one left: no target, however near.
+    open.transform().SetPosition({40, 1, 0});
+    Frames(2);
+    EXPECT_FALSE(hand.aim->selectedEnemy);
+    // The wall gone, it is picked; back, the target is dropped at once.
+    wall.SetActive(false);
+    Frame();
+    ASSERT_EQ(hand.aim->selectedEnemy.get(), &hidden);
+    wall.SetActive(true);
+    Frame();
+    EXPECT_FALSE(hand.aim->selectedEnemy);
 }
 
 TEST_F(AimTest, OnlyTheFirstTwentyCollidersOfTheScanAreConsidered) {

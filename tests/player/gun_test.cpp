@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "platform/physics/box_collider.h"
 #include "platform/presentation/clip_animation.h"
 #include "player_fixture.h"
@@ -25,11 +28,11 @@ protected:
         hand.gun->MuzzleFlash = muzzle;
     }
     // The frames, counted from now, in which the gun fired.
-    std::vector<int> FiringFrames(int frames) {
+    std::vector<int> FiringFrames(int frames, float dt = kFrame) {
         std::vector<int> at;
         for (int i = 0; i < frames; ++i) {
             const int before = hand.gun->shotsFired();
-            Frame();
+            Frame(dt);
             if (hand.gun->shotsFired() != before) at.push_back(i);
         }
         return at;
@@ -39,14 +42,59 @@ protected:
     eng::ParticleEffect* muzzle = nullptr;
 };
 
-TEST_F(GunTest, AHalfSecondIntervalAtSixtyFramesFiresEveryThirtyTwoFrames) {
-    hand.gun->GunData = Level(2.0f);
+struct CadenceCase {
+    const char* name;
+    float rate;       // volleys per second
+    float frameTime;  // seconds
+};
+
+class GunCadenceTest : public GunTest, public testing::WithParamInterface<CadenceCase> {};
+
+// The gun fires its rate per second whatever the frame rate: each gap between shots
+// is the interval rounded down or up to whole frames, and over many shots the frames
+// add up to the interval times the shots.
+TEST_P(GunCadenceTest, FiresItsRatePerSecondAtAnyFrameRate) {
+    const CadenceCase& c = GetParam();
+    hand.gun->GunData = Level(c.rate);
     SpawnEnemy({0, 1, 8});
     // Raise the arm fully first: time only counts while the arm is up.
     hand.arm->SetWeight(1.0f);
-    const std::vector<int> at = FiringFrames(200);
-    ASSERT_GE(at.size(), 4u);
-    for (size_t i = 1; i < at.size(); ++i) EXPECT_EQ(at[i] - at[i - 1], 32) << "between shots " << i - 1 << " and " << i;
+    const std::vector<int> at = FiringFrames(2000, c.frameTime);
+    ASSERT_GE(at.size(), 10u);
+    const double framesPerShot = 1.0 / (static_cast<double>(c.rate) * c.frameTime);
+    for (size_t i = 1; i < at.size(); ++i) {
+        const int gap = at[i] - at[i - 1];
+        EXPECT_TRUE(gap == static_cast<int>(std::floor(framesPerShot + 1e-6)) ||
+                    gap == static_cast<int>(std::ceil(framesPerShot - 1e-6)))
+            << "gap " << gap << " between shots " << i - 1 << " and " << i << ", interval " << framesPerShot
+            << " frames";
+    }
+    const double perSecond = static_cast<double>(at.size() - 1) / ((at.back() - at.front()) * c.frameTime);
+    EXPECT_NEAR(perSecond, c.rate, c.rate * 0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GunCadenceTest,
+                         testing::Values(CadenceCase{"HalfSecondAt60", 2.0f, 1.0f / 60.0f},
+                                         CadenceCase{"PistolAt60", 2.5f, 1.0f / 60.0f},
+                                         CadenceCase{"PistolAt30", 2.5f, 1.0f / 30.0f},
+                                         CadenceCase{"PistolAt144", 2.5f, 1.0f / 144.0f},
+                                         CadenceCase{"SevenAt60", 7.0f, 1.0f / 60.0f},
+                                         CadenceCase{"TenAt60", 10.0f, 1.0f / 60.0f},
+                                         CadenceCase{"TwelveAt60", 12.0f, 1.0f / 60.0f}),
+                         [](const testing::TestParamInfo<CadenceCase>& i) { return std::string(i.param.name); });
+
+TEST_F(GunTest, FramesLongerThanTheIntervalFireOneVolleyEachNeverABurst) {
+    hand.gun->GunData = Level(10.0f);
+    SpawnEnemy({0, 1, 8});
+    hand.arm->SetWeight(1.0f);
+    Frame(0.3f);  // the aim finds the target and the first volley is due
+    const int first = hand.gun->shotsFired();
+    Frames(5, 0.3f);
+    EXPECT_EQ(hand.gun->shotsFired() - first, 5);
+    // Back at 60 fps the carried time is less than one interval: no catch-up volleys.
+    const int before = hand.gun->shotsFired();
+    Frames(5);
+    EXPECT_LE(hand.gun->shotsFired() - before, 1);
 }
 
 TEST_F(GunTest, TheArmMustBeAboveSevenTenthsToFire) {
@@ -66,12 +114,12 @@ TEST_F(GunTest, TheArmMustBeAboveSevenTenthsToFire) {
 }
 
 TEST_F(GunTest, AShotPlaysRecoilFlashTriggerAndFiresOneBulletPerDirection) {
-    hand.gun->GunData = Level(100.0f, {-15.0f, 0.0f, 15.0f});
+    hand.gun->GunData = Level(10.0f, {-15.0f, 0.0f, 15.0f});
     eng::Object& enemy = SpawnEnemy({0, 1, 8});
     hand.arm->SetWeight(1.0f);
-    hand.gun->CurrentTime = 1.0f;
-    Frame();  // the hand finds its target
-    Frame();  // and the gun fires
+    hand.gun->CurrentTime = 1.0f;  // a wait long past the interval: one volley, not a burst
+    Frame();  // the hand finds its target and the gun fires
+    Frame();
     ASSERT_EQ(hand.gun->shotsFired(), 1);
     EXPECT_TRUE(recoil->isPlaying());
     EXPECT_EQ(muzzle->playCount(), 1);
@@ -91,7 +139,7 @@ TEST_F(GunTest, AShotPlaysRecoilFlashTriggerAndFiresOneBulletPerDirection) {
 }
 
 TEST_F(GunTest, ALevelWithoutDirectionsFiresNothingButStillFlashes) {
-    hand.gun->GunData = Level(100.0f, {});
+    hand.gun->GunData = Level(10.0f, {});
     SpawnEnemy({0, 1, 8});
     hand.arm->SetWeight(1.0f);
     hand.gun->CurrentTime = 1.0f;

@@ -1,6 +1,12 @@
 #include "platform/core/settings.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
@@ -14,6 +20,7 @@ Settings& Settings::Global() {
 }
 
 bool Settings::LoadFile(const std::string& path) {
+    path_ = path;
     std::ifstream in(path);
     if (!in) return false;
     nlohmann::json j;
@@ -35,6 +42,95 @@ void Settings::Set(const std::string& key, const std::string& value) { overrides
 void Settings::Clear() {
     file_ = nlohmann::json::object();
     overrides_.clear();
+    path_.clear();
+}
+
+namespace {
+
+// Sets `value` at the dotted `key`: where the key is already stored flat it stays
+// flat; otherwise in nested objects (a part that is not an object is replaced).
+void SetAt(nlohmann::json& root, const std::string& key, const nlohmann::json& value) {
+    if (root.contains(key)) {
+        root[key] = value;
+        return;
+    }
+    nlohmann::json* node = &root;
+    size_t start = 0;
+    while (true) {
+        size_t dot = key.find('.', start);
+        std::string part = key.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+        if (dot == std::string::npos) {
+            (*node)[part] = value;
+            return;
+        }
+        nlohmann::json& child = (*node)[part];
+        if (!child.is_object()) child = nlohmann::json::object();
+        node = &child;
+        start = dot + 1;
+    }
+}
+
+void WriteWhole(const std::string& path, const std::string& text) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path target(path);
+    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
+    mode_t mode = 0600;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
+    const std::string tmp = path + ".tmp";
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    if (fd < 0) throw SettingsError("settings file '" + path + "' cannot be written: " + std::strerror(errno));
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            int err = errno;
+            ::close(fd);
+            ::unlink(tmp.c_str());
+            throw SettingsError("settings file '" + path + "' cannot be written: " + std::strerror(err));
+        }
+        done += static_cast<size_t>(n);
+    }
+    ::fchmod(fd, mode);
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        int err = errno;
+        ::unlink(tmp.c_str());
+        throw SettingsError("settings file '" + path + "' cannot be written: " + std::strerror(err));
+    }
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+        int err = errno;
+        ::unlink(tmp.c_str());
+        throw SettingsError("settings file '" + path + "' cannot be written: " + std::strerror(err));
+    }
+    // The rename itself is durable once the folder is.
+    std::string dir = target.has_parent_path() ? target.parent_path().string() : ".";
+    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+}
+
+}  // namespace
+
+void Settings::Store(const std::map<std::string, nlohmann::json>& values) {
+    if (path_.empty()) throw SettingsError("no settings file is known; settings cannot be stored");
+    // The file on disk, not the merged view: keys the game never read keep their text.
+    nlohmann::json disk = nlohmann::json::object();
+    std::ifstream in(path_);
+    if (in) {
+        try {
+            in >> disk;
+        } catch (const nlohmann::json::exception&) {
+            throw SettingsError("settings file '" + path_ + "' is not valid JSON; it is left as it is");
+        }
+        if (!disk.is_object()) throw SettingsError("settings file '" + path_ + "' must hold a JSON object; it is left as it is");
+    }
+    for (const auto& [key, value] : values) SetAt(disk, key, value);
+    WriteWhole(path_, disk.dump(2) + "\n");
+    for (const auto& [key, value] : values) SetAt(file_, key, value);
 }
 
 std::string Settings::EnvName(const std::string& key) {

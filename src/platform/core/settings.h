@@ -24,7 +24,16 @@ public:
     static Settings& Global();
 
     // Loads a JSON file; a missing file is not an error (returns false). Malformed JSON throws.
+    // The path is remembered as the file Store writes, even when the file is missing.
     bool LoadFile(const std::string& path);
+    const std::string& filePath() const { return path_; }
+    // Sets file values by dotted key (nested objects made as needed) and rewrites the
+    // settings file whole: the file as it stands on disk with these values changed, to
+    // a temporary file that is flushed and then renamed over it, so a crash leaves the
+    // old file or the new one. Other keys keep their text. A new file gets mode 0600
+    // (it may hold secrets). Throws SettingsError (nothing changed) when the file on
+    // disk is not a JSON object or cannot be written.
+    void Store(const std::map<std::string, nlohmann::json>& values);
     void LoadJson(const nlohmann::json& root);
     // Command-line override ("key=value" form parsed by the caller).
     void Set(const std::string& key, const std::string& value);
@@ -58,6 +67,7 @@ private:
 
     nlohmann::json file_ = nlohmann::json::object();
     std::map<std::string, std::string> overrides_;
+    std::string path_;
 };
 
 }  // namespace eng

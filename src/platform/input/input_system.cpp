@@ -18,6 +18,7 @@ void InputSystem::PreUpdate() {
     down_ = up_ = false;
     keysDown_.clear();
     keysUp_.clear();
+    pressedOrder_.clear();
     typed_.clear();
     Vector2 before = position_;
     // A press and a release within one frame both show: down and up this frame.
@@ -36,7 +37,7 @@ void InputSystem::PreUpdate() {
                 held_ = false;
                 break;
             case Kind::KeyPress:
-                if (!keysHeld_.count(e.key)) keysDown_.insert(e.key);
+                if (!keysHeld_.count(e.key) && keysDown_.insert(e.key).second) pressedOrder_.push_back(e.key);
                 keysHeld_.insert(e.key);
                 break;
             case Kind::KeyRelease:
@@ -48,13 +49,28 @@ void InputSystem::PreUpdate() {
     pending_.clear();
     delta_ = position_ - before;
 
-    auto held = [&](const char* a, const char* b) { return keysHeld_.count(a) != 0 || keysHeld_.count(b) != 0; };
-    Vector2 keys{(held("d", "Right") ? 1.0f : 0.0f) - (held("a", "Left") ? 1.0f : 0.0f),
-                 (held("w", "Up") ? 1.0f : 0.0f) - (held("s", "Down") ? 1.0f : 0.0f)};
+    auto held = [&](InputAction a) { return !capturing_ && ActionHeld(a) ? 1.0f : 0.0f; };
+    Vector2 keys{held(InputAction::MoveRight) - held(InputAction::MoveLeft),
+                 held(InputAction::MoveUp) - held(InputAction::MoveDown)};
     Vector2 sum = keys + pendingStick_;
     float len = sum.Magnitude();
     // Diagonal keys are no faster than straight ones.
     movement_ = len > 1.0f ? sum / len : sum;
+}
+
+bool InputSystem::ActionHeld(InputAction a) const {
+    const std::string& k = bindings_.key(a);
+    const std::string& p = bindings_.pad(a);
+    const char* alt = FixedAlternateKey(a);
+    return (!k.empty() && GetKey(k)) || (!p.empty() && GetKey(p)) || (*alt && GetKey(alt));
+}
+
+bool InputSystem::ActionDown(InputAction a) const {
+    if (capturing_) return false;
+    const std::string& k = bindings_.key(a);
+    const std::string& p = bindings_.pad(a);
+    const char* alt = FixedAlternateKey(a);
+    return (!k.empty() && GetKeyDown(k)) || (!p.empty() && GetKeyDown(p)) || (*alt && GetKeyDown(alt));
 }
 
 InputSystem* CurrentInput() {

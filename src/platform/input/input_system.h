@@ -9,6 +9,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/vector2.h"
+#include "platform/input/input_bindings.h"
 
 namespace eng {
 
@@ -53,9 +54,22 @@ public:
     // inside the unit disc: x right, y up the screen (forward). The hero's joystick
     // uses it while no finger steers.
     Vector2 movementAxis() const { return movement_; }
-    // Escape or the gamepad's Start went down this frame: open the pause screen where
-    // the game has one.
-    bool pausePressed() const { return GetKeyDown("Escape") || GetKeyDown(kGamepadStartKey); }
+    // The pause key or button went down this frame (Escape and Start unless rebound):
+    // open the pause screen where the game has one. Never while a key is captured.
+    bool pausePressed() const { return ActionDown(InputAction::Pause); }
+
+    // [SECTION] Actions through the player's bindings (key or gamepad button).
+    void SetBindings(const InputBindings& bindings) { bindings_ = bindings; }
+    const InputBindings& bindings() const { return bindings_; }
+    bool ActionHeld(InputAction a) const;
+    // Went down this frame; false for every action while a key is being captured.
+    bool ActionDown(InputAction a) const;
+    // Key capture (the settings screen rebinding a key): while on, actions do not
+    // fire and the window hands every key over instead of acting on it.
+    void SetCapturingKeys(bool on) { capturing_ = on; }
+    bool capturingKeys() const { return capturing_; }
+    // Keys that went down this frame, in the order they were pressed.
+    const std::vector<std::string>& keysPressedThisFrame() const { return pressedOrder_; }
     // The key name the front end feeds for the gamepad's Start button.
     static constexpr const char* kGamepadStartKey = "GamepadStart";
 
@@ -75,6 +89,9 @@ private:
     bool down_ = false, held_ = false, up_ = false, present_ = false;
     Vector2 position_{}, delta_{};
     std::set<std::string> keysDown_, keysHeld_, keysUp_;
+    std::vector<std::string> pressedOrder_;
+    InputBindings bindings_ = InputBindings::Defaults();
+    bool capturing_ = false;
     std::string typed_;
     Vector2 pendingStick_{}, movement_{};
     ScreenSize screen_;

@@ -16,12 +16,19 @@ bool Canvas::isRootCanvas() const {
     return !p || !p->gameObject().GetComponentInParent<Canvas>(true);
 }
 
+namespace {
+float g_uiScale = 1.0f;
+}  // namespace
+
+void Canvas::SetUIScale(float scale) { g_uiScale = scale > 0.0f ? scale : 1.0f; }
+float Canvas::uiScale() { return g_uiScale; }
+
 void Canvas::FitToScreen(ScreenSize screen) {
     if (renderMode != RenderMode::ScreenSpace || !isRootCanvas()) return;
     float w = static_cast<float>(screen.width), h = static_cast<float>(screen.height);
     float logW = referenceResolution.x > 0 ? std::log2(w / referenceResolution.x) : 0.0f;
     float logH = referenceResolution.y > 0 ? std::log2(h / referenceResolution.y) : 0.0f;
-    scaleFactor_ = std::exp2(logW + (logH - logW) * matchWidthOrHeight);
+    scaleFactor_ = std::exp2(logW + (logH - logW) * matchWidthOrHeight) * uiScale();
     RectTransform& r = rectTransform();
     if (r.anchorMin() != Vector2{0.5f, 0.5f} || r.anchorMax() != Vector2{0.5f, 0.5f}) r.SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
     if (r.pivot() != Vector2{0.5f, 0.5f}) r.SetPivot({0.5f, 0.5f});

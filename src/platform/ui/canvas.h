@@ -25,6 +25,10 @@ public:
 
     RectTransform& rectTransform() const { return EnsureRect(gameObject()); }
     float scaleFactor() const { return scaleFactor_; }
+    // The player's UI scale (the settings' ui.scale): multiplies the fitted scale
+    // factor of every screen-space canvas, process-wide.
+    static void SetUIScale(float scale);
+    static float uiScale();
     // Fits a screen-space canvas to the screen (the UI system does this every frame).
     void FitToScreen(ScreenSize screen);
     bool isRootCanvas() const;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/core/desktop_settings.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/input/input_system.h"
@@ -36,9 +37,28 @@ FrontEnd::~FrontEnd() {
     window_.reset();
 }
 
-bool FrontEnd::PumpEvents() { return window_->PumpEvents(engine_); }
+bool FrontEnd::PumpEvents() {
+    bool open = window_->PumpEvents(engine_);
+    if (window_->TakeFullscreenToggle()) {
+        DesktopSettings next = DesktopSettings::Current();
+        next.fullscreen = !window_->fullscreen();
+        DesktopSettings::Change(next);
+    }
+    return open;
+}
+
+void FrontEnd::ApplyDesktopSettings() {
+    if (appliedSettings_ == DesktopSettings::revision()) return;
+    appliedSettings_ = DesktopSettings::revision();
+    const DesktopSettings& d = DesktopSettings::Current();
+    window_->SetFullscreen(d.fullscreen);
+    if (d.vsync != window_->vsync()) window_->SetVsync(d.vsync);
+    window_->SetPauseOnFocusLoss(d.pauseOnFocusLoss);
+    d.ApplyTo(engine_);
+}
 
 void FrontEnd::Tick(float dt) {
+    ApplyDesktopSettings();
     if (auto* in = engine_.GetSystem<InputSystem>()) in->SetScreenSize(window_->drawableWidth(), window_->drawableHeight());
     if (!window_->appPaused() || ignorePause_) engine_.Tick(dt);
 }

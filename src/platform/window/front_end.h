@@ -45,8 +45,12 @@ public:
     // [SECTION] One frame's steps, for tests and benchmarks.
     // False once the window was asked to close.
     bool PumpEvents();
-    // Sets the input's screen to the framebuffer and ticks (unless the app is paused).
+    // Sets the input's screen to the framebuffer, applies changed desktop settings
+    // (window mode, vsync, pause on focus loss, and the engine's side) and ticks
+    // (unless the app is paused).
     void Tick(float dt);
+    // Applies DesktopSettings::Current() when it changed since the last call.
+    void ApplyDesktopSettings();
     void Render(float dt);
     void Present();
     // Writes the framebuffer (what Render drew last) to a PNG file.
@@ -65,6 +69,7 @@ private:
     std::unique_ptr<DebugOverlay> overlay_;
     render::FrameStats stats_;
     bool ignorePause_ = false;
+    int appliedSettings_ = -1;  // DesktopSettings::revision() last applied
 };
 
 }  // namespace eng

@@ -26,7 +26,27 @@ namespace eng {
 
 namespace {
 
-constexpr float kStickDeadZone = 0.2f;
+// SDL's button names as the game's key names.
+const char* PadKey(int button) {
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_A: return "GamepadA";
+        case SDL_CONTROLLER_BUTTON_B: return "GamepadB";
+        case SDL_CONTROLLER_BUTTON_X: return "GamepadX";
+        case SDL_CONTROLLER_BUTTON_Y: return "GamepadY";
+        case SDL_CONTROLLER_BUTTON_BACK: return "GamepadBack";
+        case SDL_CONTROLLER_BUTTON_GUIDE: return "GamepadGuide";
+        case SDL_CONTROLLER_BUTTON_START: return InputSystem::kGamepadStartKey;
+        case SDL_CONTROLLER_BUTTON_LEFTSTICK: return "GamepadLeftStick";
+        case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return "GamepadRightStick";
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return "GamepadLeftShoulder";
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return "GamepadRightShoulder";
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: return "GamepadDPadUp";
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return "GamepadDPadDown";
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return "GamepadDPadLeft";
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return "GamepadDPadRight";
+        default: return nullptr;
+    }
+}
 
 // The GL vendor library and the driver are loaded and unloaded behind our back; in
 // the sanitizer build they stay loaded, so that what they keep until exit is named
@@ -142,6 +162,11 @@ int Window::drawableHeight() const {
     return std::max(1, h);
 }
 
+void Window::SetVsync(bool on) {
+    if (SDL_GL_SetSwapInterval(on ? 1 : 0) != 0) Log::Warningf("Vsync could not be turned {}: {}", on ? "on" : "off", SDL_GetError());
+    options_.vsync = on;
+}
+
 void Window::SetFullscreen(bool on) {
     if (on == fullscreen_) return;
     if (on) windowed_ = CurrentState();
@@ -235,8 +260,9 @@ void Window::UpdateStick(Engine& engine) {
         float y = -SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY) / 32767.0f;  // SDL's y points down
         Vector2 v{std::clamp(x, -1.0f, 1.0f), std::clamp(y, -1.0f, 1.0f)};
         float len = v.Magnitude();
+        const float deadZone = std::clamp(in->bindings().stickDeadZone, 0.0f, InputBindings::kMaxDeadZone);
         // A radial dead zone, rescaled so that the stick still reaches full speed.
-        if (len > kStickDeadZone) stick = v * (std::min(1.0f, (len - kStickDeadZone) / (1.0f - kStickDeadZone)) / len);
+        if (len > deadZone) stick = v * (std::min(1.0f, (len - deadZone) / (1.0f - deadZone)) / len);
     }
     in->SetGamepadStick(stick);
 }
@@ -272,13 +298,18 @@ void Window::HandleEvent(const SDL_Event& e, Engine& engine) {
             else in->PointerRelease(p), fingerDown_ = false;
             break;
         }
-        case SDL_KEYDOWN:
+        case SDL_KEYDOWN: {
             if (e.key.repeat) break;
-            if (e.key.keysym.sym == SDLK_F11) SetFullscreen(!fullscreen_);
-            else if (e.key.keysym.sym == SDLK_F3) overlayVisible_ = !overlayVisible_;
-            else if (e.key.keysym.sym == SDLK_F12) screenshotRequested_ = true;
-            else KeyDown(engine, KeyName(e.key.keysym.sym));
+            const std::string key = KeyName(e.key.keysym.sym);
+            // While the settings screen waits for a new key, every key goes to it.
+            const bool capturing = in && in->capturingKeys();
+            const InputBindings& b = in ? in->bindings() : InputBindings::Defaults();
+            if (e.key.keysym.sym == SDLK_F12) screenshotRequested_ = true;
+            else if (!capturing && key == b.key(InputAction::Fullscreen)) fullscreenToggleRequested_ = true;
+            else if (!capturing && key == b.key(InputAction::Overlay)) overlayVisible_ = !overlayVisible_;
+            else KeyDown(engine, key);
             break;
+        }
         case SDL_KEYUP: KeyUp(engine, KeyName(e.key.keysym.sym)); break;
         case SDL_TEXTINPUT:
             if (in) in->TypeText(e.text.text);
@@ -297,23 +328,20 @@ void Window::HandleEvent(const SDL_Event& e, Engine& engine) {
                 SDL_GameControllerClose(static_cast<SDL_GameController*>(controller_));
                 controller_ = nullptr;
                 controllerId_ = -1;
-                for (const char* k : {"Up", "Down", "Left", "Right", "Return", InputSystem::kGamepadStartKey}) KeyUp(engine, k);
+                for (const std::string& k : std::set<std::string>(keysDown_))
+                    if (IsGamepadKey(k) || k == "Return") KeyUp(engine, k);
                 Log::Info("Gamepad disconnected");
             }
             break;
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP: {
-            const char* key = nullptr;
-            switch (e.cbutton.button) {
-                case SDL_CONTROLLER_BUTTON_DPAD_UP: key = "Up"; break;
-                case SDL_CONTROLLER_BUTTON_DPAD_DOWN: key = "Down"; break;
-                case SDL_CONTROLLER_BUTTON_DPAD_LEFT: key = "Left"; break;
-                case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: key = "Right"; break;
-                case SDL_CONTROLLER_BUTTON_A: key = "Return"; break;
-                case SDL_CONTROLLER_BUTTON_START: key = InputSystem::kGamepadStartKey; break;
-                default: break;
-            }
-            if (key) e.type == SDL_CONTROLLERBUTTONDOWN ? KeyDown(engine, key) : KeyUp(engine, key);
+            const char* key = PadKey(e.cbutton.button);
+            if (!key) break;
+            const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+            down ? KeyDown(engine, key) : KeyUp(engine, key);
+            // The confirm button works the UI as Return does (not while capturing).
+            if (in && !in->capturingKeys() && in->bindings().pad(InputAction::Confirm) == key)
+                down ? KeyDown(engine, "Return") : KeyUp(engine, "Return");
             break;
         }
         case SDL_WINDOWEVENT:

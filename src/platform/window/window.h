@@ -3,8 +3,10 @@
 // translation of its events into the engine: the mouse and the first finger drive
 // the primary pointer, keys and text go to the input system, a gamepad's left stick
 // and d-pad feed the movement axis, focus and minimise raise the app pause and focus
-// events. F11 toggles fullscreen; F3 toggles the diagnostic overlay; F12 asks for a
-// screenshot.
+// events. The fullscreen key (F11) and the overlay key (F3) come from the input
+// system's bindings; F12 asks for a screenshot. Gamepad buttons are fed as keys
+// named "Gamepad<Button>" ("GamepadA", "GamepadDPadUp"); the one bound to Confirm
+// also presses "Return".
 #include <cstdint>
 #include <functional>
 #include <set>
@@ -56,6 +58,17 @@ public:
     int drawableHeight() const;
     void SetFullscreen(bool on);
     bool fullscreen() const { return fullscreen_; }
+    void SetVsync(bool on);
+    bool vsync() const { return options_.vsync; }
+    void SetPauseOnFocusLoss(bool on) { options_.pauseOnFocusLoss = on; }
+    bool pauseOnFocusLoss() const { return options_.pauseOnFocusLoss; }
+    // The fullscreen key was pressed since the last call (the front end turns it into
+    // a change of the desktop settings, so it is remembered like the screen's toggle).
+    bool TakeFullscreenToggle() {
+        bool r = fullscreenToggleRequested_;
+        fullscreenToggleRequested_ = false;
+        return r;
+    }
     // True while the game should not advance: minimised, or unfocused with pauseOnFocusLoss.
     bool appPaused() const { return appPaused_; }
     bool overlayVisible() const { return overlayVisible_; }
@@ -91,6 +104,7 @@ private:
     bool fullscreen_ = false;
     bool overlayVisible_ = false;
     bool screenshotRequested_ = false;
+    bool fullscreenToggleRequested_ = false;
     bool focused_ = true, minimized_ = false, appPaused_ = false;
     long long primaryFinger_ = -1;
     bool fingerDown_ = false;

@@ -1,0 +1,266 @@
+#include "levels/backpack_ui.h"
+
+// [SECTION] Set-up and lifecycle
+// [SECTION] Opening
+// [SECTION] Purchases and play
+// [SECTION] The screen
+
+#include <exception>
+#include <string>
+#include <utility>
+
+#include "levels/menu_actions.h"
+#include "levels/level_manager.h"
+#include "levels/menu_widgets.h"
+#include "persistence/storage_service.h"
+#include "persistence/string_extensions.h"
+#include "platform/core/log.h"
+#include "platform/core/object.h"
+#include "shop/currency_ui.h"
+#include "shop/currency_utils.h"
+#include "shop/gem_wallet.h"
+#include "ui/toast_system.h"
+#include "ui/ui_service.h"
+
+using Vantorel::CommonTools::StringExtensions;
+
+// [SECTION] Set-up and lifecycle
+
+void BackpackUI::SetUp() {
+    if (!levelManager) levelManager = LevelManager::Instance();
+    if (!storageService) storageService = StorageService::Instance();
+}
+
+void BackpackUI::OnEnable() { SetUp(); }
+void BackpackUI::Start() { SetUp(); }
+
+void BackpackUI::OnDisable() {
+    // The endless label lasts until the screen is hidden; the next opening names its level.
+    if (eng::Text* label = targetLevelText.get()) label->text.clear();
+}
+
+LevelManager* BackpackUI::Manager() {
+    SetUp();
+    LevelManager* m = levelManager.get();
+    if (!m) eng::Log::Error("BackpackUI: there is no LevelManager; no level can be loaded");
+    return m;
+}
+
+StorageData* BackpackUI::Entry(StorageCommonKeyType key) {
+    SetUp();
+    StorageService* s = storageService.get();
+    return s ? s->GetData(key) : nullptr;
+}
+
+BackpackUI* BackpackUI::Find(eng::Engine& engine) {
+    return engine.FindObjectOfType<BackpackUI>(/*includeInactive=*/true);
+}
+
+// [SECTION] Opening
+
+int BackpackUI::LevelFor(LoadLevelType type) {
+    const int last = LevelManager::StoredLevelNumber();
+    switch (type) {
+        case LoadLevelType::FirstLevel:
+            return 1;
+        case LoadLevelType::nextLevel: {
+            const LevelManager* m = LevelManager::Instance();
+            const bool nextOpen = m && last >= 0 && last < static_cast<int>(m->levelStates.size()) &&
+                                  m->levelStates[static_cast<size_t>(last)] != LevelState::Lock;
+            return nextOpen ? last + 1 : last;
+        }
+        case LoadLevelType::currentLevel:
+        default:
+            return last;
+    }
+}
+
+void BackpackUI::Display(LoadLevelType type, std::function<void()> action) {
+    useTargetLevel = false;
+    loadLevel = type;
+    targetLevel = LevelFor(type);
+    afterLevelLoadAction = std::move(action);
+    LoadUI();
+}
+
+void BackpackUI::Display(int levelNumber, std::function<void()> action) {
+    targetLevel = levelNumber;
+    useTargetLevel = true;
+    afterLevelLoadAction = std::move(action);
+    LoadUI();
+}
+
+void BackpackUI::LoadUI() {
+    if (UIService* ui = uiService.get())
+        ui->LoadUIByType(UIType::BackPack);
+    else
+        eng::Log::Error("BackpackUI: there is no UIService to show the backpack screen with");
+    Refresh();
+}
+
+void BackpackUI::DisplayEndlessMode() {
+    if (eng::Text* label = targetLevelText.get()) label->text = kEndlessLabel;
+}
+
+void BackpackUI::ShowCount(StorageCommonKeyType key, eng::Text* text, eng::Object* warning) {
+    int n = 0;
+    if (StorageData* entry = Entry(key)) {
+        try {
+            n = StringExtensions::ToInt(entry->Read());
+        } catch (const std::exception& e) {
+            // Shown as none: a purchase refuses to write over the damaged value.
+            eng::Log::Errorf("BackpackUI: the stored {} cannot be read ({})", StorageCommonKeys::MemberName(key),
+                             e.what());
+        }
+    }
+    if (text) text->text = std::to_string(n);
+    if (warning) warning->SetActive(n == 0);
+}
+
+void BackpackUI::Refresh() {
+    if (eng::Text* label = targetLevelText.get(); label && label->text != kEndlessLabel)
+        label->text = "DAY " + std::to_string(targetLevel);
+    ShowCount(StorageCommonKeyType::FreeRevive, freeReviveAmountText.get(), freeReviveWarningIndicator.get());
+    ShowCount(StorageCommonKeyType::BackpackStartCoin, startCoinAmountText.get(), startCoinWarningIndicator.get());
+    if (eng::Text* t = freeReviveCostText.get()) t->text = FormatPrice(freeReviveCost);
+    if (eng::Text* t = startCoinCostText.get()) t->text = FormatPrice(startCoinCost);
+}
+
+std::string BackpackUI::FormatPrice(int price) { return CurrencyUtils::FormatPrice(price); }
+
+// [SECTION] Purchases and play
+
+void BackpackUI::OnClickFreeRevivePurchase() { Purchase(freeReviveCost, StorageCommonKeyType::FreeRevive, 1); }
+
+void BackpackUI::OnClickStartCoinPurchase() { Purchase(startCoinCost, StorageCommonKeyType::BackpackStartCoin, 1); }
+
+void BackpackUI::Purchase(int cost, StorageCommonKeyType key, int amount) {
+    // A balance that cannot be read throws here: nothing is bought or written.
+    if (GemWallet::Balance() < cost) {
+        UIService* ui = uiService.get();
+        if (ui && ui->GetTogglableUIByType(UIType::BuyGems))
+            ui->LoadUIByType(UIType::BuyGems);
+        else
+            ToastSystem::PushToCurrentScene(kNotEnoughGemsToast);
+        MenuActions::PlaySound("NoMoney");
+        return;
+    }
+    StorageData* entry = Entry(key);
+    if (!entry) throw GemWalletError("there is no storage entry for what is being bought");
+    // Read strictly: a damaged count is never written over, and then nothing is paid.
+    const int held = StringExtensions::ToInt(entry->Read());
+    GemWallet::Spend(cost, [&] { entry->Write(held + amount); });
+    Refresh();
+    CurrencyUI::Refresh();
+    MenuActions::PlaySound("Buy");
+}
+
+void BackpackUI::OnClickPlay() {
+    MenuActions::PlaySound("Click1");
+    LevelManager* m = Manager();
+    if (!m) return;
+    const bool accepted = useTargetLevel ? m->LoadLevel(targetLevel, kLoadDelay) : m->LoadLevel(loadLevel, kLoadDelay);
+    // Only a load that happens takes the action: a refused one (the manager has told
+    // the player) must not clear the saved run or leave an endless request behind.
+    if (accepted && afterLevelLoadAction) std::exchange(afterLevelLoadAction, {})();
+}
+
+void BackpackUI::OnClickClose() {
+    MenuActions::PlaySound("Click1");
+    if (UIService* ui = uiService.get()) ui->UnLoadUIByType(UIType::BackPack);
+}
+
+// [SECTION] The screen
+
+namespace {
+
+using eng::Object;
+using eng::TextAnchor;
+using eng::Vector2;
+using namespace menu_ui;
+
+struct ItemRow {
+    eng::Text* amount = nullptr;
+    Object* warning = nullptr;
+    eng::Text* cost = nullptr;
+    eng::Button* buy = nullptr;
+};
+
+// One item of the backpack: its icon and name, what is held (with the warning marker
+// while none is), and the buy button with its gem price.
+ItemRow BuildItemRow(eng::Engine& e, Object& panel, const std::string& prefix, const std::string& title,
+                     const std::string& hint, const std::string& iconSprite, eng::Color iconColor, float y) {
+    ItemRow row;
+    Object& box = Node(e, prefix + "Row", panel, {0.5f, 0.5f}, {880, 230}, {0, y});
+    AddImage(box, "item_panel", {0.16f, 0.18f, 0.27f, 1});
+    AddImage(Node(e, prefix + "Icon", box, {0, 0.5f}, {130, 130}, {30, 20}), iconSprite, iconColor);
+    Label(e, prefix + "Title", box, title, 46, {0, 0.5f}, {400, 70}, {190, 40}, TextAnchor::MiddleLeft);
+    Label(e, prefix + "Hint", box, hint, 30, {0, 0.5f}, {420, 60}, {190, -30}, TextAnchor::MiddleLeft, kMuted);
+
+    Object& held = Node(e, prefix + "Held", box, {0, 0.5f}, {90, 70}, {50, -75});
+    AddImage(held, "count_badge", {0.05f, 0.06f, 0.1f, 1});
+    row.amount = &AddText(Fill(e, prefix + "AmountText", held), "0", 40, TextAnchor::MiddleCenter, kGold);
+    Object& warning = Node(e, prefix + "Warning", box, {0, 0.5f}, {50, 50}, {140, 70});
+    AddImage(warning, "warning_dot", kWarning);
+    AddText(Fill(e, "Text", warning), "!", 38);
+    row.warning = &warning;
+
+    row.buy = &MakeButton(e, "Buy" + prefix + "Button", box, "", {1, 0.5f}, {230, 120}, {-25, 0}, kPrimary);
+    Object& buyObject = row.buy->gameObject();
+    AddImage(Node(e, "GemIcon", buyObject, {0, 0.5f}, {56, 56}, {20, 0}), "gem", kGem);
+    row.cost = &Label(e, prefix + "CostText", buyObject, "", 44, {0, 0.5f}, {140, 100}, {80, 0});
+    return row;
+}
+
+}  // namespace
+
+BackpackUI& BuildBackpackScreen(eng::Engine& e, const SceneUI& ui) {
+    Object& screen = Fill(e, "BackpackScreen", *ui.canvas);
+    screen.SetActive(false);
+    ui.uiService->TogglableUis.push_back({eng::WeakRef<Object>(&screen), UIType::BackPack});
+    auto& backpack = screen.AddComponent<BackpackUI>();
+    backpack.uiService = ui.uiService;
+
+    // The dim takes the pointer: nothing of the screen below can be pressed meanwhile.
+    AddImage(Fill(e, "BackpackDim", screen), "overlay_dim", kDim, /*raycast=*/true);
+    Object& panel = Node(e, "BackpackPanel", screen, {0.5f, 0.5f}, {960, 1160}, {0, 0});
+    AddImage(panel, "panel", kPanel);
+    Label(e, "BackpackTitle", panel, "BACKPACK", 84, {0.5f, 1}, {700, 120}, {0, -40});
+    backpack.targetLevelText =
+        &Label(e, "TargetLevelText", panel, "", 60, {0.5f, 1}, {700, 90}, {0, -160}, TextAnchor::MiddleCenter, kGold);
+    auto& close = MakeButton(e, "BackpackCloseButton", panel, "", {1, 1}, {100, 100}, {-30, -30},
+                             {0.85f, 0.86f, 0.9f, 1}, 40, "close");
+    close.onClick.AddListener(&backpack, [b = eng::WeakRef<BackpackUI>(&backpack)] {
+        if (b) b->OnClickClose();
+    });
+
+    // The balance the purchases are paid from.
+    Object& gems = Node(e, "BackpackGems", panel, {0.5f, 1}, {360, 80}, {0, -280});
+    AddImage(Node(e, "GemIcon", gems, {0, 0.5f}, {64, 64}, {20, 0}), "gem", kGem);
+    eng::Text& gemText = Label(e, "BackpackGemText", gems, "0", 52, {0, 0.5f}, {240, 80}, {100, 0},
+                               TextAnchor::MiddleLeft);
+    gemText.gameObject().AddComponent<CurrencyUIDataHolder>().text = &gemText;
+
+    ItemRow revive = BuildItemRow(e, panel, "FreeRevive", "Free Revive", "Stand up again once, no ad", "heart",
+                                  {0.93f, 0.22f, 0.3f, 1}, 60);
+    backpack.freeReviveAmountText = revive.amount;
+    backpack.freeReviveWarningIndicator = revive.warning;
+    backpack.freeReviveCostText = revive.cost;
+    revive.buy->onClick.AddListener(&backpack, [b = eng::WeakRef<BackpackUI>(&backpack)] {
+        if (b) b->OnClickFreeRevivePurchase();
+    });
+    ItemRow coins = BuildItemRow(e, panel, "StartCoin", "Start Coins", "+1000 coins at the start", "coin",
+                                 kGold, -200);
+    backpack.startCoinAmountText = coins.amount;
+    backpack.startCoinWarningIndicator = coins.warning;
+    backpack.startCoinCostText = coins.cost;
+    coins.buy->onClick.AddListener(&backpack, [b = eng::WeakRef<BackpackUI>(&backpack)] {
+        if (b) b->OnClickStartCoinPurchase();
+    });
+
+    auto& play = MakeButton(e, "BackpackPlayButton", panel, "PLAY", {0.5f, 0}, {600, 170}, {0, 60}, kAccent, 72);
+    play.onClick.AddListener(&backpack, [b = eng::WeakRef<BackpackUI>(&backpack)] {
+        if (b) b->OnClickPlay();
+    });
+    return backpack;
+}

@@ -1,0 +1,56 @@
+#include "levels/menu_widgets.h"
+
+namespace menu_ui {
+
+eng::Object& Node(eng::Engine& e, const std::string& name, eng::Object& parent, eng::Vector2 anchor, eng::Vector2 size,
+                  eng::Vector2 pos, eng::Vector2 pivot) {
+    eng::Object& o = e.CreateObject(name, &parent);
+    auto& r = eng::EnsureRect(o);
+    r.SetAnchors(anchor, anchor);
+    r.SetPivot(pivot.x < 0 ? anchor : pivot);
+    r.SetSizeDelta(size);
+    r.SetAnchoredPosition(pos);
+    return o;
+}
+
+eng::Object& Fill(eng::Engine& e, const std::string& name, eng::Object& parent) {
+    eng::Object& o = e.CreateObject(name, &parent);
+    auto& r = eng::EnsureRect(o);
+    r.StretchToParent();
+    r.SetAnchoredPosition({0, 0});  // centred on the parent, whatever its pivot
+    return o;
+}
+
+eng::Image& AddImage(eng::Object& o, const std::string& sprite, eng::Color color, bool raycast) {
+    auto& i = o.AddComponent<eng::Image>();
+    i.sprite = sprite;
+    i.color = color;
+    i.raycastTarget = raycast;
+    return i;
+}
+
+eng::Text& AddText(eng::Object& o, const std::string& text, float fontSize, eng::TextAnchor align, eng::Color color) {
+    auto& t = o.AddComponent<eng::Text>();
+    t.text = text;
+    t.fontSize = fontSize;
+    t.alignment = align;
+    t.color = color;
+    t.raycastTarget = false;  // a label over a button lets the button take the press
+    return t;
+}
+
+eng::Text& Label(eng::Engine& e, const std::string& name, eng::Object& parent, const std::string& text, float fontSize,
+                 eng::Vector2 anchor, eng::Vector2 size, eng::Vector2 pos, eng::TextAnchor align, eng::Color color) {
+    return AddText(Node(e, name, parent, anchor, size, pos), text, fontSize, align, color);
+}
+
+eng::Button& MakeButton(eng::Engine& e, const std::string& name, eng::Object& parent, const std::string& label,
+                        eng::Vector2 anchor, eng::Vector2 size, eng::Vector2 pos, eng::Color color, float fontSize,
+                        const std::string& sprite) {
+    eng::Object& o = Node(e, name, parent, anchor, size, pos);
+    AddImage(o, sprite, color, /*raycast=*/true);
+    if (!label.empty()) AddText(Fill(e, "Text", o), label, fontSize);
+    return o.AddComponent<eng::Button>();
+}
+
+}  // namespace menu_ui

@@ -1,0 +1,46 @@
+#pragma once
+// Element helpers for the menu's screens (main screen, level grid, backpack): one
+// place for the way an anchored element, a label or a button is made, so every
+// screen of the menu looks and lays out alike.
+#include <string>
+
+#include "platform/core/engine.h"
+#include "platform/core/object.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
+
+namespace menu_ui {
+
+// Palette of the menu.
+inline constexpr eng::Color kBackdrop{0.11f, 0.14f, 0.24f, 1.0f};
+inline constexpr eng::Color kPanel{0.08f, 0.09f, 0.14f, 1.0f};
+inline constexpr eng::Color kDim{0.0f, 0.0f, 0.0f, 0.78f};
+inline constexpr eng::Color kPrimary{0.30f, 0.72f, 0.36f, 1.0f};
+inline constexpr eng::Color kAccent{0.98f, 0.60f, 0.16f, 1.0f};
+inline constexpr eng::Color kQuiet{0.30f, 0.33f, 0.42f, 1.0f};
+inline constexpr eng::Color kGem{0.35f, 0.85f, 1.0f, 1.0f};
+inline constexpr eng::Color kGold{1.0f, 0.84f, 0.25f, 1.0f};
+inline constexpr eng::Color kWarning{0.95f, 0.25f, 0.25f, 1.0f};
+inline constexpr eng::Color kMuted{0.75f, 0.78f, 0.85f, 1.0f};
+
+// An element anchored at `anchor` of its parent (pivot the same point unless given),
+// `size` wide and high, its pivot `pos` from the anchor.
+eng::Object& Node(eng::Engine& e, const std::string& name, eng::Object& parent, eng::Vector2 anchor, eng::Vector2 size,
+                  eng::Vector2 pos, eng::Vector2 pivot = {-1, -1});
+// An element filling its parent.
+eng::Object& Fill(eng::Engine& e, const std::string& name, eng::Object& parent);
+eng::Image& AddImage(eng::Object& o, const std::string& sprite, eng::Color color, bool raycast = false);
+eng::Text& AddText(eng::Object& o, const std::string& text, float fontSize,
+                   eng::TextAnchor align = eng::TextAnchor::MiddleCenter, eng::Color color = eng::Color::white());
+eng::Text& Label(eng::Engine& e, const std::string& name, eng::Object& parent, const std::string& text, float fontSize,
+                 eng::Vector2 anchor, eng::Vector2 size, eng::Vector2 pos,
+                 eng::TextAnchor align = eng::TextAnchor::MiddleCenter, eng::Color color = eng::Color::white());
+// A button whose image takes the pointer, with its label in a "Text" child (none for
+// an empty label). The sprite is a rounded panel unless `sprite` says otherwise.
+eng::Button& MakeButton(eng::Engine& e, const std::string& name, eng::Object& parent, const std::string& label,
+                        eng::Vector2 anchor, eng::Vector2 size, eng::Vector2 pos, eng::Color color,
+                        float fontSize = 56.0f, const std::string& sprite = "menu_button");
+
+}  // namespace menu_ui

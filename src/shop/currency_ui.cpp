@@ -1,0 +1,66 @@
+#include "shop/currency_ui.h"
+
+#include <exception>
+
+#include "persistence/storage_service.h"
+#include "platform/core/log.h"
+#include "platform/core/object.h"
+#include "platform/ui/text.h"
+
+void CurrencyUIDataHolder::UpdateUI(const std::string& amount) {
+    eng::Text* t = text.get();
+    if (!t) t = gameObject().GetComponent<eng::Text>();
+    if (!t) {
+        eng::Log::Warningf("CurrencyUIDataHolder '{}': there is no text to show the gems in", gameObject().name());
+        return;
+    }
+    t->text = amount;
+}
+
+void CurrencyUI::Awake() {
+    if (!ClaimInstance(this)) return;
+    RunNeighbour<RunCurrencyDisplay>::Register(*this);
+}
+
+void CurrencyUI::OnEnable() { Setup(); }
+
+void CurrencyUI::Start() {
+    Setup();
+    UpdateUIs();
+}
+
+void CurrencyUI::Setup() {
+    storageService = StorageService::Instance();
+    uis.clear();
+    for (CurrencyUIDataHolder* h : engine().FindObjectsOfType<CurrencyUIDataHolder>(/*includeInactive=*/true))
+        if (!h->gameObject().isPendingRemoval()) uis.emplace_back(h);
+}
+
+StorageData* CurrencyUI::Entry() {
+    StorageService* s = storageService.get();
+    if (!s) s = StorageService::Instance();
+    return s ? s->GetData(StorageCommonKeyType::Currency) : nullptr;
+}
+
+void CurrencyUI::UpdateUIs() {
+    StorageData* entry = Entry();
+    if (!entry) return;
+    std::string balance;
+    try {
+        balance = entry->Read();
+    } catch (const std::exception& e) {
+        eng::Log::Errorf("CurrencyUI: the stored gem balance cannot be read ({}); the counters keep their text",
+                         e.what());
+        return;
+    }
+    for (const auto& ref : uis)
+        if (CurrencyUIDataHolder* h = ref.get()) h->UpdateUI(balance);
+}
+
+void CurrencyUI::Refresh() {
+    if (CurrencyUI* display = Instance(); display && !display->gameObject().isPendingRemoval()) display->UpdateUIs();
+}
+
+CurrencyUI& CurrencyUI::Create(eng::Engine& engine) {
+    return engine.CreateObject("CurrencyUI").AddComponent<CurrencyUI>();
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The reward wheel's spin counter: the free daily spin (when open) plus the spins
+// earned by ads and not yet used, and the counter label of the wheel screen. The
+// free spin is always used before an earned one.
+#include "platform/core/behaviour.h"
+#include "platform/core/weak_ref.h"
+
+namespace eng {
+class Text;
+}
+class ToastSystem;
+class WheelOfFortuneTimeManager;
+
+class WheelOfFortuneManager : public eng::Behaviour {
+public:
+    static constexpr const char* kLastSpinToast =
+        "this was your last spin. for More, Buy Some or Come Back Tomorrow for a FREE Spin. \U0001F642";
+
+    eng::WeakRef<ToastSystem> toastManager;
+    eng::WeakRef<WheelOfFortuneTimeManager> spinTimeManager;
+    eng::WeakRef<eng::Text> spinsAvailableText;
+    int totalSpinAvailable = 0;  // the last count; -1 after a spin used with none left
+
+    // Recounts; true when the count is above 0. A stored earned count that is no
+    // integer throws (the storage service's conversion).
+    bool IsSpinAvailable();
+    // Uses up one spin: recount, spend the free one or else one earned one, lower the
+    // count, refresh the label, and tell the player when that was the last one.
+    // True when a stored spin was spent.
+    bool OnUsedSpin();
+    // The two halves of OnUsedSpin, so the wheel can spend the spin and grant the
+    // prize in one group of writes: SpendSpin only writes; FinishUsedSpin lowers the
+    // count, refreshes the label and pushes the last-spin toast.
+    bool SpendSpin();
+    void FinishUsedSpin();
+
+    void UpdateUI();
+    void UpdateData();
+
+    void Start() override;
+    void OnEnable() override;
+
+private:
+    void GetTotalSpinAvailable();
+    WheelOfFortuneTimeManager* TimeManager();
+};
+
+// The stored spins earned by ads (WheelOfFortunePurchased); throws on a damaged text.
+namespace PurchasedSpins {
+int Read();
+void Write(int count);
+}  // namespace PurchasedSpins

@@ -1,0 +1,103 @@
+// The wheel and the leaderboard as a player reaches them: from the real menu scene,
+// through the menu's own buttons, with the trusted time from a stand-in on 127.0.0.1.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/game_app.h"
+#include "levels/level_loader.h"
+#include "levels/level_manager.h"
+#include "persistence/storage_fixture.h"
+#include "platform/core/object.h"
+#include "platform/core/settings.h"
+#include "platform/input/input_system.h"
+#include "platform/net/http_server.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
+#include "run/state_manager.h"
+#include "services/time_manager.h"
+#include "services/time_service_stand_in.h"
+#include "support/net_support.h"
+#include "ui/toast.h"
+#include "ui/toast_item.h"
+#include "ui/toast_system.h"
+
+namespace {
+
+class RewardScreensMenuTest : public testing_support::StorageTest {
+protected:
+    RewardScreensMenuTest() {
+        TimeServiceStandIn(eng::DateTime{2026, 7, 20, 9, 0, 0}).Install(server);
+        server.Start();
+        eng::Settings::Global().Set("net.reachability", "online");
+        eng::Settings::Global().Set("net.time_host", server.baseUrl());
+        eng::Settings::Global().Set("net.trace_hosts", server.baseUrl());
+        LevelManager::ClearInstance();
+        LevelLoader::ClearInstance();
+        StateManager::ClearInstance();
+        app::RegisterScenes(E());
+        E().LoadSceneNow(app::kStartupScene);
+    }
+    ~RewardScreensMenuTest() override {
+        engine.reset();
+        LevelManager::ClearInstance();
+        LevelLoader::ClearInstance();
+        StateManager::ClearInstance();
+    }
+    bool Until(const std::function<bool()>& done, double seconds) {
+        for (double t = 0; t < seconds && !done(); t += kFrame) Frame();
+        return done();
+    }
+    void Tap(const std::string& name) {
+        eng::Object* o = E().Find(name);
+        ASSERT_NE(o, nullptr) << name;
+        eng::Vector2 at = o->GetComponent<eng::RectTransform>()->worldRect().center();
+        eng::InputSystem* input = E().GetSystem<eng::InputSystem>();
+        input->PointerPress(at);
+        input->PointerRelease(at);
+        Frame();
+    }
+    bool Shown(const std::string& name) {
+        eng::Object* o = E().Find(name);
+        return o && o->activeInHierarchy();
+    }
+    std::string TextOf(const std::string& name) {
+        eng::Object* o = E().Find(name);
+        eng::Text* t = o ? o->GetComponent<eng::Text>() : nullptr;
+        return t ? t->text : "<no text " + name + ">";
+    }
+    std::string LastToast() {
+        ToastSystem* t = ToastSystem::Current();
+        return t && !t->toastQueue.empty() ? t->toastQueue.back()->toastItem->text->text : std::string();
+    }
+
+    eng::HttpServer server;
+};
+
+TEST_F(RewardScreensMenuTest, TheMenusButtonsOpenTheWheelAndAskForANameBeforeTheBoard) {
+    ASSERT_TRUE(Until([&] { return E().activeSceneIndex() == app::kMenuScene; }, 1.0));
+    ASSERT_TRUE(Until(
+        [&] {
+            TimeManager* tm = E().FindObjectOfType<TimeManager>();
+            // The first start's gift toasts (daily gems, the premium skin) take the
+            // pointer over the top of the screen: a player waits for them to go.
+            ToastSystem* toasts = ToastSystem::Current();
+            return tm && tm->GetTime().has_value() && !LevelManager::Instance()->isCovered() && toasts &&
+                   toasts->toastQueue.empty();
+        },
+        10.0));
+
+    Tap("WheelButton");
+    ASSERT_TRUE(Shown("WheelScreen"));
+    EXPECT_EQ(TextOf("SpinsAvailableText"), "1 SPIN AVAILABLE") << "the free spin of a first day";
+    Tap("WheelCloseButton");
+    EXPECT_FALSE(Shown("WheelScreen"));
+
+    EXPECT_EQ(TextOf("LeaderboardBestScore"), "Best: 0");
+    Tap("LeaderboardButton");
+    EXPECT_EQ(LastToast(), "Please Enter your Name First");
+    EXPECT_TRUE(Shown("NameInputScreen"));
+    EXPECT_FALSE(Shown("LeaderboardScreen"));
+}
+
+}  // namespace

@@ -1,0 +1,155 @@
+#pragma once
+// The menu scene's screens as the game builds them (BuildMenuScreen) over the real
+// storage entries (data/storage.json on an in-memory store), a level manager past its
+// start-up, the scene's time manager holding a given trusted time (no request made),
+// the UI and input systems on a 1080 × 1920 screen, and the advertising layer on a
+// scripted provider with the rewarded entry. Toasts are read off the scene's queue.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "levels/backpack_ui.h"
+#include "levels/level_manager.h"
+#include "levels/menu_screen.h"
+#include "persistence/storage_fixture.h"
+#include "persistence/string_extensions.h"
+#include "platform/ads/advertising.h"
+#include "platform/ads/desktop_ad_provider.h"
+#include "platform/core/object.h"
+#include "platform/input/input_system.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_system.h"
+#include "services/app_lovin_manager.h"
+#include "services/time_manager.h"
+#include "shop/currency_ui.h"
+#include "ui/scene_ui.h"
+#include "ui/toast.h"
+#include "ui/toast_item.h"
+#include "ui/toast_system.h"
+#include "ui/ui_service.h"
+
+namespace testing_support {
+
+class MenuTest : public StorageTest {
+protected:
+    static constexpr float kAdLoadDelay = 0.5f;
+    static constexpr float kAdDuration = 1.0f;
+    static constexpr double kManagerStartUp = 1.6;
+
+    MenuTest() {
+        LevelManager::ClearInstance();
+        CurrencyUI::ClearInstance();
+        eng::DesktopAdProvider::Options o;
+        o.mode = eng::DesktopAdProvider::Mode::Scripted;
+        o.loadDelay = kAdLoadDelay;
+        o.duration = kAdDuration;
+        o.autoClose = 0.1f;
+        auto p = std::make_shared<eng::DesktopAdProvider>(o);
+        provider = p.get();
+        E().AddSystem<eng::Advertising>(E(), p);
+        eng::InstallUI(E());
+        input = E().GetSystem<eng::InputSystem>();
+        input->SetScreenSize(1080, 1920);
+        E().Build([&] {
+            StorageService::Create(E());
+            AppLovinManager& ads = E().CreateObject("AppLovinManager").AddComponent<AppLovinManager>();
+            ads.AppLovinRegisteredAds.push_back(
+                std::make_shared<AppLovinAdData>("Rewarded", AdType::Rewarded, AdOccasion::Rewarded, "unit-r"));
+            levels = &LevelManager::Create(E(), std::vector<LevelState>(31, LevelState::UnlockAndNotCompleted));
+        });
+    }
+    ~MenuTest() override {
+        engine.reset();
+        LevelManager::ClearInstance();
+        CurrencyUI::ClearInstance();
+    }
+
+    // The menu on the trusted time `dateTime` (none: offline), its cover lifted, the
+    // first rewarded ad loaded and the level manager's start-up done. `before` runs inside the build, after the screens.
+    MenuScreen& BuildMenu(std::optional<std::string> dateTime = "2026-07-12T10:00:00",
+                          const std::function<void(const SceneUI&)>& before = {}) {
+        E().Build([&] {
+            ui = BuildSceneUI(E());
+            menu = &BuildMenuScreen(E(), ui);
+            if (before) before(ui);
+            time = &E().CreateObject("TimeManager").AddComponent<TimeManager>();
+            time->SetEnabled(false);  // no request: the test says what the time is
+            if (dateTime) SetTime(*dateTime);
+        });
+        levels->DeactivateLoadingScreen();
+        // Past the manager's start-up reading of the states (1.5 s), so a state a test
+        // sets stays until the test reads the stored ones again.
+        Seconds(kManagerStartUp);
+        return *menu;
+    }
+    // The trusted time the scene's time manager holds from now on.
+    void SetTime(const std::string& dateTime) {
+        InternetTime t;
+        t.day = std::stoi(dateTime.substr(8, 2));
+        t.dateTime = dateTime;
+        time->CachedTime = t;
+        time->isUpdatedAtLeastOnce = true;
+    }
+
+    BackpackUI& Backpack() { return *menu->backpack; }
+
+    // A tap on the active element of that name, and the frame that dispatches it.
+    void Click(const std::string& name) {
+        eng::Object* o = E().Find(name);
+        ASSERT_NE(o, nullptr) << "no active element named " << name;
+        eng::Vector2 at = o->GetComponent<eng::RectTransform>()->worldRect().center();
+        input->PointerPress(at);
+        input->PointerRelease(at);
+        Frame();
+    }
+    bool Shown(const std::string& name) const {
+        eng::Object* o = engine->Find(name);
+        return o && o->activeInHierarchy();
+    }
+    std::string TextOf(const std::string& name) const {
+        eng::Object* o = engine->Find(name);
+        eng::Text* t = o ? o->GetComponent<eng::Text>() : nullptr;
+        return t ? t->text : "<no text " + name + ">";
+    }
+    eng::Color ColourOf(const std::string& name) const {
+        eng::Object* o = engine->Find(name);
+        eng::Image* i = o ? o->GetComponent<eng::Image>() : nullptr;
+        return i ? i->color : eng::Color::clear();
+    }
+    // The messages of the toasts on screen, oldest first.
+    std::vector<std::string> Toasts() const {
+        std::vector<std::string> out;
+        if (ToastSystem* t = engine->FindObjectOfType<ToastSystem>())
+            for (const auto& toast : t->toastQueue)
+                if (toast->toastItem) out.push_back(toast->toastItem->text->text);
+        return out;
+    }
+    StorageData& Data(StorageCommonKeyType key) { return *StorageService::Instance()->GetData(key); }
+    int StoredInt(StorageCommonKeyType key) {
+        return Vantorel::CommonTools::StringExtensions::ToInt(Data(key).Read());
+    }
+    void Put(StorageCommonKeyType key, int v) { Data(key).Write(v); }
+    // Frames until `done` holds (at most `seconds` of frame time); true when it held.
+    bool Until(const std::function<bool()>& done, double seconds) {
+        for (double t = 0; t < seconds; t += kFrame) {
+            if (done()) return true;
+            Frame();
+        }
+        return done();
+    }
+
+    eng::DesktopAdProvider* provider = nullptr;
+    eng::InputSystem* input = nullptr;
+    LevelManager* levels = nullptr;
+    MenuScreen* menu = nullptr;
+    TimeManager* time = nullptr;
+    SceneUI ui;
+};
+
+}  // namespace testing_support

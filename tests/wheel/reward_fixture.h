@@ -1,0 +1,98 @@
+#pragma once
+// The menu's reward screens over the game's real storage table (encrypted entries
+// included), a scene UI whose toasts outlive the test (so the queue records every
+// push), and a TimeManager whose trusted time the test sets (it never asks the net).
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/reward_screens.h"
+#include "persistence/storage_fixture.h"
+#include "persistence/string_extensions.h"
+#include "platform/core/object.h"
+#include "platform/input/input_system.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_system.h"
+#include "services/time_manager.h"
+#include "ui/scene_ui.h"
+#include "ui/toast.h"
+#include "ui/toast_item.h"
+#include "ui/toast_system.h"
+
+namespace testing_support {
+
+class RewardScreensTest : public StorageTest {
+protected:
+    RewardScreensTest() {
+        eng::InstallUI(E());
+        input = E().GetSystem<eng::InputSystem>();
+        input->SetScreenSize(1080, 1920);
+        E().Build([&] {
+            storage = &E().CreateObject("StorageService").AddComponent<StorageService>();
+            storage->Data = StorageService::LoadData(StorageService::DefaultDataFile());
+        });
+        E().Build([&] {
+            time = &E().CreateObject("TimeManager").AddComponent<TimeManager>();
+            time->SetEnabled(false);  // no update of its own: the test gives the time
+        });
+        ui = BuildSceneUI(E(), 1e6f);
+        Frame();
+    }
+
+    // The trusted Pacific time ("2024-07-03T23:59:00"), or none (offline).
+    void SetTime(std::optional<std::string> dateTime) {
+        time->isUpdatedAtLeastOnce = true;
+        if (!dateTime) {
+            time->CachedTime.reset();
+            return;
+        }
+        InternetTime t;
+        t.dateTime = *dateTime;
+        time->CachedTime = t;
+    }
+
+    void Put(StorageCommonKeyType k, const std::string& text) { storage->GetData(k)->Write(std::string_view(text)); }
+    void Put(StorageCommonKeyType k, int v) { storage->GetData(k)->Write(v); }
+    std::string Stored(StorageCommonKeyType k) { return storage->GetData(k)->Read(); }
+    int StoredInt(StorageCommonKeyType k) { return Vantorel::CommonTools::StringExtensions::ToInt(Stored(k)); }
+
+    std::vector<std::string> Toasts() const {
+        std::vector<std::string> out;
+        if (ToastSystem* t = ui.toasts)
+            for (const auto& x : t->toastQueue) out.push_back(x->toastItem->text->text);
+        return out;
+    }
+    std::string LastToast() const {
+        auto t = Toasts();
+        return t.empty() ? std::string() : t.back();
+    }
+    // A tap on the centre of the active element of that name, and the frame that
+    // dispatches it.
+    void Click(const std::string& name) {
+        eng::Object* o = E().Find(name);
+        ASSERT_NE(o, nullptr) << "no active element named " << name;
+        eng::Vector2 at = o->GetComponent<eng::RectTransform>()->worldRect().center();
+        input->PointerPress(at);
+        input->PointerRelease(at);
+        Frame();
+    }
+    bool Shown(const std::string& name) const {
+        eng::Object* o = engine->Find(name);
+        return o && o->activeInHierarchy();
+    }
+    std::string TextOf(const std::string& name) const {
+        eng::Object* o = engine->Find(name);
+        eng::Text* t = o ? o->GetComponent<eng::Text>() : nullptr;
+        return t ? t->text : "<no text " + name + ">";
+    }
+
+    StorageService* storage = nullptr;
+    TimeManager* time = nullptr;
+    SceneUI ui;
+    eng::InputSystem* input = nullptr;
+};
+
+}  // namespace testing_support

@@ -1,0 +1,254 @@
+// The reward wheel: which segment the angle selects, a whole spin over the real
+// screen and storage, the spin counter by the trusted Pacific day, ad spins, and
+// the refusals.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "platform/core/design_data.h"
+#include "platform/core/random.h"
+#include "ui/ui_service.h"
+#include "wheel/purchase_spin.h"
+#include "wheel/reward_fixture.h"
+#include "wheel/wheel_of_fortune.h"
+#include "wheel/wheel_of_fortune_manager.h"
+#include "wheel/wheel_screen.h"
+
+namespace {
+
+using State = WheelOfFortune::SpinState;
+using K = StorageCommonKeyType;
+
+// [SECTION] Geometry
+
+TEST(WheelGeometry, TheAngleSelectsTheSegmentWhoseRangeHoldsIt) {
+    struct Case {
+        float angle;
+        int segment;
+    };
+    for (Case c : {Case{0.0f, 0}, Case{44.9f, 0}, Case{45.0f, 1}, Case{89.99f, 1}, Case{180.0f, 4}, Case{359.9f, 7},
+                   Case{360.0f, 7}, Case{-0.5f, 0}})
+        EXPECT_EQ(WheelOfFortune::SegmentAt(c.angle, 45.0f, 8), c.segment) << "angle " << c.angle;
+}
+
+TEST(WheelGeometry, TheStopAimsAtTheMiddleAheadOrTheNextOne) {
+    EXPECT_FLOAT_EQ(WheelOfFortune::StoppingTarget(100.0f, 45.0f, false), 112.5f);
+    EXPECT_FLOAT_EQ(WheelOfFortune::StoppingTarget(100.0f, 45.0f, true), 157.5f);
+    // Past the middle of segment 2: the middle of segment 3 is the one ahead.
+    EXPECT_FLOAT_EQ(WheelOfFortune::StoppingTarget(120.0f, 45.0f, false), 157.5f);
+    // Near the top the target lies past 360; the shortest way there is still forwards.
+    EXPECT_FLOAT_EQ(WheelOfFortune::StoppingTarget(350.0f, 45.0f, false), 382.5f);
+    EXPECT_FLOAT_EQ(WheelOfFortune::SignedDifference(350.0f, 382.5f), 32.5f);
+    EXPECT_FLOAT_EQ(WheelOfFortune::SignedDifference(10.0f, 350.0f), -20.0f);
+}
+
+TEST(WheelData, TheGameWheelAndItsRefusals) {
+    const WheelData game = WheelData::Load();
+    EXPECT_GE(game.segments.size(), 8u);
+    bool gems = false, revive = false, none = false;
+    for (const auto& s : game.segments) {
+        gems |= s.priseType == PriseType::Gems;
+        revive |= s.priseType == PriseType::FreeRevive;
+        none |= s.priseType == PriseType::Null;
+    }
+    EXPECT_TRUE(gems && revive && none);
+
+    struct Bad {
+        const char* json;
+        const char* inMessage;
+    };
+    const std::string four = R"([{"priseType":"Gems"},{"priseType":"Null"},{"priseType":"Null"},{"priseType":"Null"}])";
+    for (const Bad& b : {
+             Bad{R"({"segments": []})", "segments: a wheel needs at least 4 segments, got 0"},
+             Bad{R"({"segments": [{"priseType": "Gold"}]})", "segments"},
+         }) {
+        try {
+            WheelData::Parse(b.json, "wheel.json");
+            ADD_FAILURE() << b.json << " was accepted";
+        } catch (const eng::DesignDataError& e) {
+            EXPECT_NE(std::string(e.what()).find(b.inMessage), std::string::npos) << e.what();
+        }
+    }
+    // A stopping limit at the top speed would never let the wheel stop.
+    EXPECT_THROW(WheelData::Parse(R"({"segments": )" + four + R"(, "stoppingSpeedLimit": 5000})", "wheel.json"),
+                 eng::DesignDataError);
+    EXPECT_THROW(WheelData::Parse(R"({"segments": )" + four + R"(, "fullStopSpeedLimit": 300})", "wheel.json"),
+                 eng::DesignDataError);
+    EXPECT_THROW(WheelData::Parse(R"({"segments": )" + four + R"(, "stopAtNxtChance": 3})", "wheel.json"),
+                 eng::DesignDataError);
+}
+
+// [SECTION] The wheel screen
+
+class WheelTest : public testing_support::RewardScreensTest {
+protected:
+    void Open() {
+        E().Build([&] { wheel = &BuildWheelScreen(E(), ui, WheelData::Load()); });
+        ui.uiService->LoadUIByType(UIType::WheelOfFortuneSpin);
+        Frame();
+        counter = wheel->spinManager.get();
+    }
+    // Runs until the wheel rests again (at most 60 s).
+    void SpinToRest() {
+        for (int i = 0; i < 3600 && wheel->spinState != State::notAvailable; ++i) Frame();
+    }
+    int Earned() { return StoredInt(K::WheelOfFortunePurchased); }
+
+    WheelOfFortune* wheel = nullptr;
+    WheelOfFortuneManager* counter = nullptr;
+};
+
+TEST_F(WheelTest, ASpinSettlesAtASegmentsMiddleAndPaysThatSegment) {
+    eng::Random::InitState(7);
+    SetTime("2024-07-03T10:00:00");
+    Put(K::Currency, 100);
+    Open();
+    EXPECT_EQ(TextOf("SpinsAvailableText"), "1 SPIN AVAILABLE");
+    EXPECT_EQ(wheel->spinState, State::notStarted);
+
+    Click("SpinButton");
+    ASSERT_EQ(wheel->spinState, State::initialAcceleration);
+    Seconds(0.5);
+    EXPECT_GT(wheel->CurrentSpeed, 1000.0f) << "speeding up";
+    // A press while it turns changes nothing but says so.
+    Click("SpinButton");
+    EXPECT_EQ(LastToast(), WheelOfFortune::kAlreadySpinningToast);
+    EXPECT_EQ(Stored(K::WheelOfFortuneDailyLastRewardDate), "") << "nothing is spent while the wheel turns";
+
+    SpinToRest();
+    ASSERT_EQ(wheel->spinState, State::notAvailable);
+    // The prize is the segment under the pointer, near its middle.
+    const float angle = wheel->CurrentRotation;
+    const int segment = WheelOfFortune::SegmentAt(angle, 45.0f, 8);
+    EXPECT_EQ(wheel->CurrentIndex, segment);
+    const float middle = (static_cast<float>(segment) + 0.5f) * 45.0f;
+    EXPECT_LT(std::fabs(WheelOfFortune::SignedDifference(angle, middle)), 4.0f) << "angle " << angle;
+
+    const WheelOfFortuneItem& won = wheel->items[static_cast<size_t>(segment)];
+    const auto toasts = Toasts();
+    ASSERT_GE(toasts.size(), 2u);
+    EXPECT_EQ(toasts[toasts.size() - 2], won.PriseToast());
+    EXPECT_EQ(toasts.back(), WheelOfFortuneManager::kLastSpinToast);
+    EXPECT_EQ(StoredInt(K::Currency), 100 + (won.priseType == PriseType::Gems ? won.gemsAmount : 0));
+    EXPECT_EQ(StoredInt(K::FreeRevive), won.priseType == PriseType::FreeRevive ? 1 : 0);
+    EXPECT_EQ(Stored(K::WheelOfFortuneDailyLastRewardDate).substr(0, 10), "2024-07-03");
+    EXPECT_EQ(TextOf("SpinsAvailableText"), "NO SPIN AVAILABLE!");
+    auto* highlight = won.rectTransform->gameObject().GetComponent<SegmentHighlight>();
+    ASSERT_NE(highlight, nullptr);
+    EXPECT_TRUE(highlight->playing());
+
+    // No spin left: refused, the wheel stays still, and the highlight stays up.
+    const float rest = wheel->CurrentRotation;
+    Click("SpinButton");
+    EXPECT_EQ(LastToast(), WheelOfFortune::kNoSpinToast);
+    Seconds(1.0);
+    EXPECT_EQ(wheel->spinState, State::notAvailable);
+    EXPECT_FLOAT_EQ(wheel->CurrentRotation, rest);
+}
+
+TEST_F(WheelTest, TheGemsPrizeAddsItsAmountWithTheJackpotToast) {
+    WheelOfFortuneItem item;
+    item.priseType = PriseType::Gems;
+    Put(K::Currency, 7);
+    item.CollectPrise(ui.toasts);
+    EXPECT_EQ(StoredInt(K::Currency), 57);
+    EXPECT_EQ(LastToast(), "\U0001F389Jackpot! You've won 50 Gems! \U0001F48E\u2728");
+    // A balance at the 32-bit limit stays there.
+    Put(K::Currency, 2147483600);
+    item.GrantPrise();
+    EXPECT_EQ(StoredInt(K::Currency), 2147483647);
+}
+
+// The counter by the trusted Pacific day, with earned spins.
+TEST_F(WheelTest, TheFreeSpinComesFirstAndReturnsWithThePacificDay) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> now;
+        const char* lastFree;
+        int earned;
+        int count;            // before the spin
+        int earnedAfter;      // after one spin
+        bool freeUsed;
+    };
+    const Case cases[] = {
+        {"first run", "2024-07-03T10:00:00", "", 0, 1, 0, true},
+        {"same day, two earned", "2024-07-03T23:59:00", "2024-07-03T00:01:00", 2, 2, 1, false},
+        {"next day, two earned", "2024-07-04T00:00:30", "2024-07-03T23:59:00", 2, 3, 2, true},
+        {"offline, one earned", std::nullopt, "", 1, 1, 0, false},
+        {"unreadable date", "2024-07-03T10:00:00", "yesterday", 0, 1, 0, true},
+    };
+    Open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetTime(c.now);
+        Put(K::WheelOfFortuneDailyLastRewardDate, c.lastFree);
+        Put(K::WheelOfFortunePurchased, c.earned);
+        counter->UpdateData();
+        EXPECT_EQ(counter->totalSpinAvailable, c.count);
+        EXPECT_TRUE(counter->OnUsedSpin());
+        EXPECT_EQ(Earned(), c.earnedAfter);
+        EXPECT_EQ(Stored(K::WheelOfFortuneDailyLastRewardDate) != c.lastFree, c.freeUsed);
+        EXPECT_EQ(counter->totalSpinAvailable, c.count - 1);
+    }
+}
+
+TEST_F(WheelTest, ASpinUsedWithNoneLeftChangesNothingStored) {
+    SetTime(std::nullopt);
+    Open();
+    EXPECT_FALSE(counter->OnUsedSpin());
+    EXPECT_EQ(counter->totalSpinAvailable, -1);
+    EXPECT_EQ(Earned(), 0);
+    EXPECT_EQ(TextOf("SpinsAvailableText"), "NO SPIN AVAILABLE!");
+}
+
+TEST_F(WheelTest, AnAdSpinIsStoredAtOnceAndOnlyForItsOwnPurpose) {
+    SetTime(std::nullopt);
+    Open();
+    auto* purchase = E().Find("PurchaseSpinButton")->GetComponent<PurchaseSpin>();
+    purchase->OnGetReward(RewardAdType::Regular);
+    EXPECT_EQ(Earned(), 0) << "another feature's reward";
+    purchase->OnGetReward(RewardAdType::PurchaseSpins);
+    EXPECT_EQ(Earned(), 1);
+    EXPECT_EQ(LastToast(), PurchaseSpin::kSpinAddedToast);
+    EXPECT_EQ(TextOf("SpinsAvailableText"), "1 SPIN AVAILABLE");
+    purchase->OnRewardDismissed(RewardAdType::PurchaseSpins);
+    EXPECT_EQ(LastToast(), PurchaseSpin::kClosedEarlyToast);
+    EXPECT_EQ(Earned(), 1);
+    // Without an ad manager there is no ad to show: told, nothing earned.
+    Click("PurchaseSpinButton");
+    EXPECT_EQ(LastToast(), PurchaseSpin::kNoAdToast);
+    EXPECT_EQ(Earned(), 1);
+}
+
+TEST_F(WheelTest, ASpinLeftHalfWayIsNotLostAndFinishesWhenReopened) {
+    SetTime(std::nullopt);
+    Put(K::WheelOfFortunePurchased, 1);
+    Open();
+    Click("SpinButton");
+    Seconds(1.0);
+    Click("WheelCloseButton");
+    EXPECT_FALSE(Shown("WheelScreen"));
+    Seconds(30.0);
+    EXPECT_EQ(Earned(), 1) << "closing the screen mid-spin spends nothing";
+    EXPECT_NE(wheel->spinState, State::notAvailable);
+    ui.uiService->LoadUIByType(UIType::WheelOfFortuneSpin);
+    SpinToRest();
+    EXPECT_EQ(Earned(), 0) << "spent with its prize";
+}
+
+TEST_F(WheelTest, ASpinWhoseFreeDayWasLostMeanwhilePaysNothing) {
+    SetTime("2024-07-03T10:00:00");
+    Put(K::Currency, 10);
+    Open();
+    Click("SpinButton");
+    SetTime(std::nullopt);  // the trusted time is gone before the wheel stops
+    SpinToRest();
+    EXPECT_EQ(LastToast(), WheelOfFortune::kNoSpinToast);
+    EXPECT_EQ(StoredInt(K::Currency), 10);
+    EXPECT_EQ(StoredInt(K::FreeRevive), 0);
+    EXPECT_EQ(Stored(K::WheelOfFortuneDailyLastRewardDate), "");
+}
+
+}  // namespace
