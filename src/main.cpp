@@ -35,6 +35,8 @@
 #include "platform/notifications/notification_service.h"
 #include "services/time_service_stand_in.h"
 #include "tools/level_command.h"
+#include "tools/replay_command.h"
+#include "tools/sim_command.h"
 
 namespace {
 
@@ -317,12 +319,15 @@ int main(int argc, char** argv) {
     app::PhysicsCheckOptions physicsOptions;
     CLI::App* physicsCmd = AddPhysicsCommand(cli, physicsOptions);
     tools::LevelCommand& levelCmd = tools::LevelCommand::Add(cli);
+    tools::SimCommand& simCmd = tools::SimCommand::Add(cli);
+    tools::ReplayCommand& replayCmd = tools::ReplayCommand::Add(cli);
     cli.require_subcommand(0, 1);
 
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         int rc = cli.exit(e);
+        if (rc != 0 && (simCmd.Parsed() || replayCmd.Parsed())) return 2;
         return tools::LevelCommand::BadOptionStatus(levelCmd, rc);
     }
     o.frameTimeGiven = frameTime->count() > 0;
@@ -340,7 +345,9 @@ int main(int argc, char** argv) {
         if (*prefsCommand) return RunPrefsCommand(o, prefsOptions);
         if (*notificationsCmd) return RunNotificationsCommand();
         if (*physicsCmd) return app::RunPhysicsCheck(physicsOptions, std::cout);
-        if (levelCmd.Parsed()) return levelCmd.Run({o.frameTime, o.seed, o.quiet});
+        if (levelCmd.Parsed()) return levelCmd.Run({o.frameTime, o.seed, o.quiet, {}});
+        if (simCmd.Parsed()) return simCmd.Run({o.frameTime, o.seed, o.quiet, {}});
+        if (replayCmd.Parsed()) return replayCmd.Run({o.frameTime, o.seed, o.quiet, {}});
         return RunGame(o);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tarnwick: %s\n", e.what());

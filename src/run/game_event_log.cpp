@@ -17,6 +17,7 @@ namespace {
 struct LogState {
     std::shared_ptr<std::ostream> out;
     std::vector<std::pair<int, GameEventLog::Observer>> observers;
+    std::vector<std::pair<int, GameEventLog::FieldObserver>> fieldObservers;
     int nextObserver = 1;
     double startTime = 0.0;
     long long startFrame = 0;
@@ -101,8 +102,15 @@ int GameEventLog::AddObserver(Observer observer) {
     return s.nextObserver++;
 }
 
+int GameEventLog::AddFieldObserver(FieldObserver observer) {
+    LogState& s = State();
+    s.fieldObservers.emplace_back(s.nextObserver, std::move(observer));
+    return s.nextObserver++;
+}
+
 void GameEventLog::RemoveObserver(int id) {
     std::erase_if(State().observers, [id](const auto& o) { return o.first == id; });
+    std::erase_if(State().fieldObservers, [id](const auto& o) { return o.first == id; });
 }
 
 void GameEventLog::Emit(std::string_view event, std::initializer_list<GameEventField> fields) {
@@ -110,6 +118,10 @@ void GameEventLog::Emit(std::string_view event, std::initializer_list<GameEventF
     if (!s.observers.empty()) {
         auto observers = s.observers;  // an observer may remove itself
         for (const auto& [id, fn] : observers) fn(event);
+    }
+    if (!s.fieldObservers.empty()) {
+        auto observers = s.fieldObservers;
+        for (const auto& [id, fn] : observers) fn(event, fields);
     }
     if (!s.out) return;
     eng::JsonObjectWriter w;

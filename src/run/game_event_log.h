@@ -57,7 +57,10 @@ public:
     // waits for "win" or "lose" this way). They run inside Emit: keep them short.
     using Observer = std::function<void(std::string_view event)>;
     static int AddObserver(Observer observer);
-    static void RemoveObserver(int id);
+    // Observers of the names and fields (the sim's run statistics); same rules.
+    using FieldObserver = std::function<void(std::string_view event, std::initializer_list<GameEventField> fields)>;
+    static int AddFieldObserver(FieldObserver observer);
+    static void RemoveObserver(int id);  // either kind
 
     // Seconds and frames of the run's clock (0 when no log is open or no engine runs).
     static double Now();

@@ -31,6 +31,7 @@
 #include "run/run_neighbours.h"
 #include "run/state_manager.h"
 #include "services/time_service_stand_in.h"
+#include "sim/replay.h"
 #include "tools/level_script.h"
 
 // [SECTION] Options
@@ -51,12 +52,6 @@ constexpr int kSafetyLimit = 3;
 constexpr eng::Vector2 kJoystickAnchor{540.0f, 480.0f};
 constexpr float kJoystickReach = 125.0f;
 
-// A failure while the run is under way (exit status 1).
-class RunFailure : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 // [SECTION] Options
 
 struct RawOptions {
@@ -68,6 +63,7 @@ struct RawOptions {
     std::string maxSeconds = "3600";
     bool network = false;
     bool menu = false;
+    std::string record;
 };
 
 RawOptions& Raw() {
@@ -144,163 +140,210 @@ LevelFile LoadLevelFile(const std::string& path) {
 
 // [SECTION] Script actions
 
-// What the game events told the runner so far.
-struct RunEvents {
-    bool won = false;
-    bool lost = false;
-    bool betweenWaves = false;  // a wave ended and the next has not started
-    bool cardChoice = false;    // a level-up deals cards and none was taken yet
-
-    void Observe(std::string_view event) {
-        if (event == "win") won = true;
-        if (event == "lose") lost = true;
-        if (event == "wave_ended") betweenWaves = true;
-        if (event == "wave_started") betweenWaves = false;
-        if (event == "level_up") cardChoice = true;
-    }
-};
-
-class ScriptDriver {
+// Plays the script's statements when they fall due.
+class ScriptDriver : public LevelDriver {
 public:
-    ScriptDriver(eng::Engine& engine, const LevelScript& script, RunEvents& events)
-        : engine_(engine), script_(script), events_(events) {}
+    explicit ScriptDriver(const LevelScript& script) : script_(script) {}
 
-    // The script's quit action has run.
-    bool quit() const { return quit_; }
-
-    // Runs every action due by `now`, in time and then line order.
-    void RunDue(double now) {
-        if (pendingMove_) {
-            Input().PointerMove(*pendingMove_);
-            pendingMove_.reset();
+    // Runs every action due by now, in time and then line order.
+    void BeforeFrame(LevelRun& run) override {
+        const double now = run.Now();
+        while (!run.quit() && next_ < script_.actions.size() && script_.actions[next_].at <= now + 1e-9)
+            Play(run, script_.actions[next_++]);
+    }
+    bool Finished(LevelRun& run) override {
+        switch (script_.until) {
+            case LevelScript::Until::Win: return run.events().won;
+            case LevelScript::Until::Lose: return run.events().lost;
+            case LevelScript::Until::Seconds: return run.Now() + 1e-9 >= script_.untilSeconds;
+            case LevelScript::Until::Quit: return run.quit();
         }
-        while (!quit_ && next_ < script_.actions.size() && script_.actions[next_].at <= now + 1e-9)
-            Apply(script_.actions[next_++]);
+        return false;
     }
 
 private:
-    eng::InputSystem& Input() {
-        eng::InputSystem* input = engine_.GetSystem<eng::InputSystem>();
-        if (!input) throw RunFailure("the engine has no input system");
-        return *input;
-    }
-    StateManager& Run(const LevelScriptAction& a) {
-        StateManager* run = StateManager::Instance();
-        if (!run) Fail(a, "the level scene has no run (StateManager)");
-        return *run;
-    }
-    [[noreturn]] void Fail(const LevelScriptAction& a, const std::string& what) {
-        throw RunFailure("line " + std::to_string(a.line) + " (" + a.source + "): " + what);
-    }
-
-    void Apply(const LevelScriptAction& a) {
+    void Play(LevelRun& run, const LevelScriptAction& a) {
         using Kind = LevelScriptAction::Kind;
         switch (a.kind) {
-            case Kind::Joystick: {
-                eng::Vector2 target{kJoystickAnchor.x + a.x * kJoystickReach, kJoystickAnchor.y + a.y * kJoystickReach};
-                if (!held_) {
-                    // The joystick appears where the finger lands; the drag comes next frame.
-                    Input().PointerPress(kJoystickAnchor);
-                    pendingMove_ = target;
-                    held_ = true;
-                } else {
-                    Input().PointerMove(target);
-                }
-                finger_ = target;
-                break;
-            }
-            case Kind::Release:
-                if (held_) Input().PointerRelease(finger_);
-                held_ = false;
-                pendingMove_.reset();
-                break;
-            case Kind::Click: Click(a); break;
-            // With a HUD, its controls (so its screens open and close as for a player).
-            case Kind::Pause:
-                if (RunHud* hud = RunNeighbour<RunHud>::Find())
-                    hud->OnHitPause();
-                else
-                    Run(a).Pause();
-                break;
-            case Kind::Resume:
-                if (RunHud* hud = RunNeighbour<RunHud>::Find())
-                    hud->OnHitResume();
-                else
-                    Run(a).Resume();
-                break;
+            case Kind::Joystick: run.HoldJoystick(a.x, a.y); break;
+            case Kind::Release: run.ReleaseJoystick(); break;
+            case Kind::Click: run.Click(a.text, "line " + std::to_string(a.line) + " (" + a.source + "): "); break;
             case Kind::DumpUI: {
                 std::ofstream out(a.text, std::ios::out | std::ios::trunc);
-                if (!out) Fail(a, "cannot write '" + a.text + "'");
-                out << eng::DumpUITree(engine_);
-                if (!out) Fail(a, "cannot write '" + a.text + "'");
+                if (out) out << eng::DumpUITree(run.engine());
+                if (!out)
+                    throw RunFailure("line " + std::to_string(a.line) + " (" + a.source + "): cannot write '" + a.text + "'");
                 break;
             }
-            case Kind::NextWave: {
-                StateManager& run = Run(a);
-                // Only where the continue control is on screen: between two waves.
-                if (!events_.betweenWaves || run.gameIsOver) Fail(a, "the run is not between two waves");
-                if (RunHud* hud = RunNeighbour<RunHud>::Find())
-                    hud->OnStartNextWave();
-                else
-                    run.StartWave();
-                break;
-            }
-            case Kind::Coin: Run(a).GetCoin(a.amount); break;
-            case Kind::Gem: Run(a).GetGem(a.amount); break;
-            case Kind::Damage: Run(a).TakeDamage(a.x); break;
-            case Kind::TakeCard: {
-                StateManager& run = Run(a);
-                if (!events_.cardChoice) Fail(a, "no level-up card choice is open");
-                events_.cardChoice = false;
-                run.OnPlayerUpgraded();
-                break;
-            }
-            case Kind::Boost: Run(a).EnableBoostSpeed(); break;
-            case Kind::Revive:
-            case Kind::DeclineRevive: {
-                StateManager& run = Run(a);
-                if (run.reviveState != ReviveState::WaitForUser && run.reviveState != ReviveState::WaitForAdComplete)
-                    Fail(a, "no revive offer is open");
-                run.reviveState = a.kind == Kind::Revive ? ReviveState::Revive : ReviveState::Canceled;
-                break;
-            }
-            case Kind::BossKilled: {
-                StateManager& run = Run(a);
-                if (!run.IsBossWave) Fail(a, "the boss wave is not in play");
-                run.Win();
-                break;
-            }
-            // The window raises these on focus loss and minimising, and when it is closed.
-            case Kind::AppPause: engine_.SendApplicationPause(true); break;
-            case Kind::AppResume: engine_.SendApplicationPause(false); break;
-            case Kind::Quit:
-                engine_.Quit();
-                quit_ = true;
-                break;
+            default: run.Apply(a); break;
         }
     }
 
-    // A press and a release in one frame: the element under its centre is clicked,
-    // as a tap would click it (whatever is on top takes it).
-    void Click(const LevelScriptAction& a) {
-        eng::Object* target = engine_.Find(a.text);
-        eng::RectTransform* rect = target ? target->GetComponent<eng::RectTransform>() : nullptr;
-        if (!rect) Fail(a, "no active UI element is named '" + a.text + "'");
-        if (held_) Fail(a, "the joystick holds the pointer; release it first");
-        eng::Vector2 at = rect->worldRect().center();
-        Input().PointerPress(at);
-        Input().PointerRelease(at);
-    }
-
-    eng::Engine& engine_;
     const LevelScript& script_;
-    RunEvents& events_;
     size_t next_ = 0;
-    bool quit_ = false;
-    bool held_ = false;
-    eng::Vector2 finger_{};
-    std::optional<eng::Vector2> pendingMove_;
 };
+
+}  // namespace
+
+// [SECTION] The run as its driver sees it
+
+void LevelRunEvents::Observe(std::string_view event) {
+    if (event == "win") won = true;
+    if (event == "lose") lost = true;
+    if (event == "wave_ended") betweenWaves = true;
+    if (event == "wave_started") betweenWaves = false;
+    if (event == "level_up") cardChoice = true;
+    if (event == "card_chosen") cardChoice = false;
+}
+
+LevelRun::LevelRun(eng::Engine& engine) : engine_(engine) {}
+
+double LevelRun::Now() const { return engine_.time().unscaledTime - startTime; }
+
+void LevelRun::Send(const LevelInputEvent& event) {
+    eng::InputSystem* input = engine_.GetSystem<eng::InputSystem>();
+    if (!input) throw RunFailure("the engine has no input system");
+    if (onInput) onInput(event);
+    switch (event.kind) {
+        case LevelInputEvent::Kind::Press: input->PointerPress(event.at); break;
+        case LevelInputEvent::Kind::Move: input->PointerMove(event.at); break;
+        case LevelInputEvent::Kind::Release: input->PointerRelease(event.at); break;
+        case LevelInputEvent::Kind::Action: break;
+    }
+}
+
+void LevelRun::Press(eng::Vector2 at) { Send({LevelInputEvent::Kind::Press, at, {}}); }
+void LevelRun::Move(eng::Vector2 at) { Send({LevelInputEvent::Kind::Move, at, {}}); }
+void LevelRun::Release(eng::Vector2 at) { Send({LevelInputEvent::Kind::Release, at, {}}); }
+
+void LevelRun::BeginFrame() {
+    if (pendingMove_) {
+        eng::Vector2 to = *pendingMove_;
+        pendingMove_.reset();
+        Move(to);
+    }
+}
+
+void LevelRun::HoldJoystick(float x, float y) {
+    eng::Vector2 target{kJoystickAnchor.x + x * kJoystickReach, kJoystickAnchor.y + y * kJoystickReach};
+    if (!held_) {
+        // The joystick appears where the finger lands; the drag comes next frame.
+        Press(kJoystickAnchor);
+        pendingMove_ = std::make_unique<eng::Vector2>(target);
+        held_ = true;
+    } else {
+        pendingMove_.reset();
+        Move(target);
+    }
+    finger_ = target;
+}
+
+void LevelRun::ReleaseJoystick() {
+    if (held_) Release(finger_);
+    held_ = false;
+    pendingMove_.reset();
+}
+
+void LevelRun::Click(std::string_view name, const std::string& what) {
+    eng::Object* target = engine_.Find(name);
+    eng::RectTransform* rect = target ? target->GetComponent<eng::RectTransform>() : nullptr;
+    if (!rect) throw RunFailure(what + "no active UI element is named '" + std::string(name) + "'");
+    if (held_) throw RunFailure(what + "the joystick holds the pointer; release it first");
+    eng::Vector2 at = rect->worldRect().center();
+    Press(at);
+    Release(at);
+}
+
+void LevelRun::Apply(const LevelScriptAction& a) {
+    using Kind = LevelScriptAction::Kind;
+    auto fail = [&a](const std::string& what) -> RunFailure {
+        return RunFailure("line " + std::to_string(a.line) + " (" + a.source + "): " + what);
+    };
+    auto state = [&]() -> StateManager& {
+        StateManager* run = StateManager::Instance();
+        if (!run) throw fail("the level scene has no run (StateManager)");
+        return *run;
+    };
+    // The statement as a replay plays it again: without its "at T".
+    LevelInputEvent recorded{LevelInputEvent::Kind::Action, {}, {}};
+    {
+        std::string_view src(a.source);
+        for (int word = 0; word < 2; ++word) {
+            size_t sp = src.find_first_of(" \t");
+            src = sp == std::string_view::npos ? std::string_view{} : src.substr(sp);
+            while (!src.empty() && (src.front() == ' ' || src.front() == '\t')) src.remove_prefix(1);
+        }
+        recorded.action = std::string(src);
+    }
+    switch (a.kind) {
+        case Kind::Joystick: HoldJoystick(a.x, a.y); return;
+        case Kind::Release: ReleaseJoystick(); return;
+        case Kind::Click: Click(a.text, "line " + std::to_string(a.line) + " (" + a.source + "): "); return;
+        case Kind::DumpUI: return;
+        default: break;
+    }
+    Send(recorded);
+    switch (a.kind) {
+        // With a HUD, its controls (so its screens open and close as for a player).
+        case Kind::Pause:
+            if (RunHud* hud = RunNeighbour<RunHud>::Find())
+                hud->OnHitPause();
+            else
+                state().Pause();
+            break;
+        case Kind::Resume:
+            if (RunHud* hud = RunNeighbour<RunHud>::Find())
+                hud->OnHitResume();
+            else
+                state().Resume();
+            break;
+        case Kind::NextWave: {
+            StateManager& run = state();
+            // Only where the continue control is on screen: between two waves.
+            if (!events_.betweenWaves || run.gameIsOver) throw fail("the run is not between two waves");
+            if (RunHud* hud = RunNeighbour<RunHud>::Find())
+                hud->OnStartNextWave();
+            else
+                run.StartWave();
+            break;
+        }
+        case Kind::Coin: state().GetCoin(a.amount); break;
+        case Kind::Gem: state().GetGem(a.amount); break;
+        case Kind::Damage: state().TakeDamage(a.x); break;
+        case Kind::TakeCard: {
+            StateManager& run = state();
+            if (!events_.cardChoice) throw fail("no level-up card choice is open");
+            events_.cardChoice = false;
+            run.OnPlayerUpgraded();
+            break;
+        }
+        case Kind::Boost: state().EnableBoostSpeed(); break;
+        case Kind::Revive:
+        case Kind::DeclineRevive: {
+            StateManager& run = state();
+            if (run.reviveState != ReviveState::WaitForUser && run.reviveState != ReviveState::WaitForAdComplete)
+                throw fail("no revive offer is open");
+            run.reviveState = a.kind == Kind::Revive ? ReviveState::Revive : ReviveState::Canceled;
+            break;
+        }
+        case Kind::BossKilled: {
+            StateManager& run = state();
+            if (!run.IsBossWave) throw fail("the boss wave is not in play");
+            run.Win();
+            break;
+        }
+        // The window raises these on focus loss and minimising, and when it is closed.
+        case Kind::AppPause: engine_.SendApplicationPause(true); break;
+        case Kind::AppResume: engine_.SendApplicationPause(false); break;
+        case Kind::Quit:
+            engine_.Quit();
+            quit_ = true;
+            break;
+        default: break;
+    }
+}
+
+namespace {
 
 // Stores what the level scene reads at its start: the level number and the endless request.
 void StoreLevelChoice(int level, bool endless) {
@@ -343,6 +386,7 @@ LevelCommand& LevelCommand::Add(CLI::App& cli) {
                   "Start in the menu, as a launch does; the script's clicks start a level (N and --endless are not used)");
     sub->add_flag("--network", raw.network,
                   "Use the configured time and IP-trace hosts (default: a local stand-in, so a run needs no network)");
+    sub->add_option("--record", raw.record, "Write a replay of the run (seed, settings, every input) to FILE");
     sub->fallthrough();
     command.sub_ = sub;
     return command;
@@ -372,15 +416,87 @@ int LevelCommand::Run(const LevelRunContext& context) const {
     o.levelFile = raw.levelFile;
     o.network = raw.network;
     o.menu = raw.menu;
+    o.record = raw.record;
     return RunLevel(o, context, std::cout, std::cerr);
 }
+
+void CheckLevelFile(const std::string& path) { (void)LoadLevelFile(path); }
 
 int RunLevel(const LevelCommandOptions& o, const LevelRunContext& context, std::ostream& out, std::ostream& err) {
     // Everything that can be wrong with the input is found before the run starts.
     LevelScript script;
-    std::optional<LevelFile> levelFile;
     try {
         script = LevelScript::Load(o.script);
+    } catch (const std::exception& e) {
+        err << "tarnwick level: " << e.what() << "\n";
+        return kBadInput;
+    }
+    ScriptDriver scriptDriver(script);
+    std::unique_ptr<sim::ReplayRecorder> recorder;
+    LevelDriver* driver = &scriptDriver;
+    LevelRunContext ctx = context;
+    if (!o.record.empty()) {
+        sim::ReplaySettings settings;
+        settings.level = o.level;
+        settings.endless = o.endless;
+        settings.seed = context.seed >= 0 ? context.seed : 1;
+        settings.frameTime = context.frameTime;
+        settings.maxSeconds = o.maxSeconds;
+        settings.source = "script";
+        if (!o.levelFile.empty()) {
+            try {
+                settings.levelFile = sim::ReadWholeFile(o.levelFile);
+            } catch (const std::exception& e) {
+                err << "tarnwick level: " << e.what() << "\n";
+                return kBadInput;
+            }
+        }
+        recorder = std::make_unique<sim::ReplayRecorder>(scriptDriver, settings);
+        driver = recorder.get();
+        ctx.openStore = [open = context.openStore, rec = recorder.get()] {
+            if (open)
+                open();
+            else
+                StorageSetup::OpenForGame(eng::Settings::Global().DataDir());
+            rec->SnapshotStore();
+        };
+    }
+    double end = 0.0;
+    struct EndTime : LevelDriver {
+        LevelDriver& inner;
+        double& end;
+        EndTime(LevelDriver& i, double& e) : inner(i), end(e) {}
+        void Begin(LevelRun& r) override { inner.Begin(r); }
+        void BeforeFrame(LevelRun& r) override { inner.BeforeFrame(r); }
+        void AfterFrame(LevelRun& r) override { inner.AfterFrame(r); }
+        bool Finished(LevelRun& r) override {
+            end = r.Now();
+            return inner.Finished(r);
+        }
+        void End(LevelRun& r, int status) override { inner.End(r, status); }
+    } timed(*driver, end);
+    int rc = RunLevel(o, ctx, timed, err);
+    if (recorder) {
+        try {
+            recorder->Save(o.record);
+        } catch (const std::exception& e) {
+            err << "tarnwick level: " << e.what() << "\n";
+            if (rc == 0) rc = 1;
+        }
+    }
+    if (rc == 0) {
+        if (o.menu)
+            out << "menu";
+        else
+            out << "level " << o.level << (o.endless ? " (endless)" : "");
+        out << ": the script's end was reached at " << std::round(end * 1e4) / 1e4 << " s\n";
+    }
+    return rc;
+}
+
+int RunLevel(const LevelCommandOptions& o, const LevelRunContext& context, LevelDriver& driver, std::ostream& err) {
+    std::optional<LevelFile> levelFile;
+    try {
         if (!o.levelFile.empty()) levelFile = LoadLevelFile(o.levelFile);
     } catch (const std::exception& e) {
         err << "tarnwick level: " << e.what() << "\n";
@@ -389,7 +505,15 @@ int RunLevel(const LevelCommandOptions& o, const LevelRunContext& context, std::
     if (context.quiet) eng::Log::SetConsoleEnabled(false);
     // Bad content stops the runner as it stops the game, with file, entry and field.
     if (!app::CheckDesignData(err)) return 1;
-    StorageSetup::OpenForGame(eng::Settings::Global().DataDir());
+    try {
+        if (context.openStore)
+            context.openStore();
+        else
+            StorageSetup::OpenForGame(eng::Settings::Global().DataDir());
+    } catch (const std::exception& e) {
+        err << "tarnwick level: " << e.what() << "\n";
+        return 1;
+    }
     // Without a network the game would cover the screen with its retry overlay: the
     // time and IP-trace answers come from a stand-in on 127.0.0.1 instead.
     eng::HttpServer timeService;
@@ -410,8 +534,8 @@ int RunLevel(const LevelCommandOptions& o, const LevelRunContext& context, std::
     app::RegisterAdvertising(engine, /*headless=*/true);
     engine.LoadSceneNow(app::kStartupScene);
 
-    RunEvents events;
-    int observer = GameEventLog::AddObserver([&events](std::string_view event) { events.Observe(event); });
+    LevelRun run(engine);
+    int observer = GameEventLog::AddObserver([&run](std::string_view event) { run.events().Observe(event); });
     struct Cleanup {
         int observer;
         ~Cleanup() {
@@ -424,17 +548,18 @@ int RunLevel(const LevelCommandOptions& o, const LevelRunContext& context, std::
     // before its run starts: the run reads its wave table at its start, in the next frame.
     engine.sceneLoaded.AddListener(&engine, [&](int index) {
         if (index != app::kLevelScene) return;
-        StateManager* run = StateManager::Instance();
-        if (!run) {
+        StateManager* state = StateManager::Instance();
+        if (!state) {
             levelProblem = "the level scene has no run (StateManager)";
             return;
         }
-        if (levelFile) levelFile->ApplyTo(*run);
-        if (run->Waves.empty())
+        if (levelFile) levelFile->ApplyTo(*state);
+        if (state->Waves.empty())
             levelProblem = "level " + std::to_string(LevelLoader::Instance() ? LevelLoader::Instance()->levelNumber() : o.level) +
                            " has no wave table here; give --level-file FILE";
     }, "level runner");
 
+    int status = 0;
     try {
         if (!o.menu) StoreLevelChoice(o.level, o.endless);
         if (!o.events.empty()) GameEventLog::Open(o.events);
@@ -442,45 +567,31 @@ int RunLevel(const LevelCommandOptions& o, const LevelRunContext& context, std::
         if (!o.menu) engine.LoadSceneNow(app::kLevelScene);
         if (!levelProblem.empty()) throw RunFailure(levelProblem);
 
-        ScriptDriver driver(engine, script, events);
-        const double start = engine.time().unscaledTime;
-        auto clock = [&] { return engine.time().unscaledTime - start; };
-        auto reached = [&](double now) {
-            switch (script.until) {
-                case LevelScript::Until::Win: return events.won;
-                case LevelScript::Until::Lose: return events.lost;
-                case LevelScript::Until::Seconds: return now + 1e-9 >= script.untilSeconds;
-                case LevelScript::Until::Quit: return driver.quit();
-            }
-            return false;
-        };
+        run.startTime = engine.time().unscaledTime;
+        driver.Begin(run);
         for (;;) {
-            double now = clock();
-            driver.RunDue(now);
-            if (reached(now)) break;
-            if (driver.quit()) throw RunFailure("the script quit the game before its end");
-            if (now + 1e-9 >= o.maxSeconds) {
+            run.BeginFrame();
+            driver.BeforeFrame(run);
+            if (driver.Finished(run)) break;
+            if (run.quit()) throw RunFailure("the script quit the game before its end");
+            if (run.Now() + 1e-9 >= o.maxSeconds) {
                 err << "tarnwick level: the safety limit of " << o.maxSeconds << " s ended the run first\n";
-                engine.Quit();
-                return kSafetyLimit;
+                status = kSafetyLimit;
+                break;
             }
             engine.Tick(context.frameTime);
+            run.FramePlayed();
             if (!levelProblem.empty()) throw RunFailure(levelProblem);
+            driver.AfterFrame(run);
             if (engine.quitRequested()) throw RunFailure("the game quit before the script's end");
         }
-        if (o.menu)
-            out << "menu";
-        else
-            out << "level " << o.level << (o.endless ? " (endless)" : "");
-        out << ": the script's end was reached at "
-            << std::round(clock() * 1e4) / 1e4 << " s\n";
-        engine.Quit();
-        return 0;
     } catch (const RunFailure& e) {
         err << "tarnwick level: " << e.what() << "\n";
-        engine.Quit();
-        return 1;
+        status = 1;
     }
+    driver.End(run, status);
+    engine.Quit();
+    return status;
 }
 
 }  // namespace tools

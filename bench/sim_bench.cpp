@@ -1,0 +1,82 @@
+// The simulation's own figures, on one core (each benchmark plays in this process):
+//   BM_DailyLevelSpeed  a daily level played by the default bot; `speed_factor` is
+//                       the run's game seconds over its wall seconds (goal >= 200);
+//   BM_Stress/N         `tarnwick sim --stress N`: N enemies chase the hero on map 0
+//                       for 60 s; `mean_ms` and `p99_ms` of one engine step (goals:
+//                       p99 <= 8 ms at 1,000, <= 16.7 ms at 2,000);
+//   BM_EndlessMemory    ten endless runs one after the other; `growth_percent` is the
+//                       resident memory after the tenth over that after the first,
+//                       less 100 (goal: within 5).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "platform/core/log.h"
+#include "sim/sim_run.h"
+#include "sim/stress.h"
+
+namespace {
+
+double ResidentMiB() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+void BM_DailyLevelSpeed(benchmark::State& state) {
+    eng::Log::SetConsoleEnabled(false);
+    double game = 0, wall = 0;
+    long long seed = 1;
+    for (auto _ : state) {
+        sim::SimRunSpec spec;
+        spec.level = static_cast<int>(state.range(0));
+        spec.seed = seed++;
+        sim::SimRunResult r = sim::RunOne(spec);
+        if (r.outcome == "error") state.SkipWithError(r.error.c_str());
+        game += r.gameSeconds;
+        wall += r.wallSeconds;
+    }
+    state.counters["speed_factor"] = wall > 0 ? game / wall : 0.0;
+    state.counters["game_seconds"] = game / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_DailyLevelSpeed)->Arg(1)->Arg(15)->Arg(31)->Iterations(3)->Unit(benchmark::kSecond);
+
+void BM_Stress(benchmark::State& state) {
+    eng::Log::SetConsoleEnabled(false);
+    for (auto _ : state) {
+        sim::StressResult r = sim::Stress(static_cast<int>(state.range(0)), 1.0f / 60.0f, 60.0);
+        state.counters["mean_ms"] = r.meanMs;
+        state.counters["p99_ms"] = r.p99Ms;
+        state.counters["max_ms"] = r.maxMs;
+        state.counters["fewest_enemies"] = r.fewestEnemies;
+    }
+}
+BENCHMARK(BM_Stress)->Arg(1000)->Arg(2000)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_EndlessMemory(benchmark::State& state) {
+    eng::Log::SetConsoleEnabled(false);
+    for (auto _ : state) {
+        double afterFirst = 0, afterLast = 0, minutes = 0;
+        for (int i = 0; i < 10; ++i) {
+            sim::SimRunSpec spec;
+            spec.endless = true;
+            spec.seed = 100 + i;
+            spec.maxSeconds = 1200.0;
+            sim::SimRunResult r = sim::RunOne(spec);
+            if (r.outcome == "error") state.SkipWithError(r.error.c_str());
+            minutes += r.gameSeconds / 60.0;
+            if (i == 0) afterFirst = ResidentMiB();
+            afterLast = ResidentMiB();
+        }
+        state.counters["after_first_mib"] = afterFirst;
+        state.counters["after_tenth_mib"] = afterLast;
+        state.counters["growth_percent"] = afterFirst > 0 ? (afterLast / afterFirst - 1.0) * 100.0 : 0.0;
+        state.counters["mean_minutes"] = minutes / 10.0;
+    }
+}
+BENCHMARK(BM_EndlessMemory)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace

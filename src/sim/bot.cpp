@@ -1,0 +1,397 @@
+#include "sim/bot.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <numbers>
+#include <set>
+#include <cstdlib>
+
+namespace sim {
+
+namespace {
+
+// Reaction times, in seconds after a screen shows.
+constexpr double kCardDelay = 0.5;
+constexpr double kNextWaveDelay = 1.0;
+constexpr double kShopDelay = 0.6;        // the shop is read before the first purchase
+constexpr double kPurchaseInterval = 0.3;
+constexpr int kMostPurchases = 8;         // per visit: a click that buys nothing is not repeated for ever
+constexpr double kReviveDelay = 0.8;
+constexpr double kResumeDelay = 0.3;
+constexpr double kStartDelay = 0.5;
+constexpr double kRetouchDelay = 0.3;
+
+// Steering, in metres as the screen shows them around the hero.
+constexpr int kDirections = 16;
+constexpr float kLookAhead = 3.0f;       // how far ahead a direction is judged
+constexpr float kThreatRadius = 11.0f;   // enemies farther away are left to the guns
+constexpr float kCalmRadius = 6.5f;      // with no enemy nearer, the hero may stand
+constexpr float kPickupRadius = 8.0f;
+constexpr float kGunReach = 7.5f;        // about the guns' range
+constexpr float kCoveredCos = -0.5f;     // cos 120°: what lies further back is out of the hands' sectors
+constexpr float kSafeDistance = 2.0f;    // enemies nearer than this after the step count against it
+constexpr float kCrowding = 1.0f;        // weight of that nearness (squared)
+constexpr float kCloseRange = 3.0f;      // enemies this near are answered by turning, not by running
+constexpr float kFrontCos = 0.996f;      // within 5° of the heading: neither hand's side
+constexpr float kCloseBehind = 1.5f, kCloseHeadOn = 0.5f, kCloseSide = 1.0f;
+constexpr float kPickupGain = 0.8f;   // pull of a coin or gem nearby
+constexpr float kCentreGain = 0.6f;   // pull back to the middle of the map
+constexpr float kKeep = 0.3f;         // keeping to the direction held (no dithering)
+constexpr float kCoverGain = 0.4f;       // weight of keeping each enemy in reach in front or at the side
+constexpr float kObstacleMargin = 0.7f;  // clearance kept from walls and obstacles
+constexpr float kHandOffset = 0.15f;     // a gun this far from the hero's middle is in a hand
+constexpr float kSmallObstacle = 0.6f;   // smaller shapes (bullets, pickups) are walked through
+constexpr float kCentreFree = 9.0f;      // no pull back to the middle within this distance
+constexpr double kStuckInterval = 0.5;
+constexpr float kStuckDistance = 0.2f;   // moved less than this in a stuck interval: blocked
+
+std::string Upper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+int Rank(const std::string& title, float health) {
+    const std::string t = Upper(title);
+    if (t.empty()) return 1000;
+    if (t == "TREASURE") return 900;
+    if (health < kLowHealth) {
+        for (size_t i = 0; i < std::size(kSurvivalCards); ++i)
+            if (Upper(kSurvivalCards[i]) == t) return static_cast<int>(i);
+    }
+    for (size_t i = 0; i < std::size(kCardPriority); ++i)
+        if (Upper(kCardPriority[i]) == t) return 100 + static_cast<int>(i);
+    return 500;
+}
+
+int Tokens(const SeenElement* text) {
+    if (!text) return 0;
+    int n = 0;
+    bool digits = false;
+    for (char c : text->text) {
+        if (c >= '0' && c <= '9') {
+            n = n * 10 + (c - '0');
+            digits = true;
+            if (n > 1000000) break;
+        } else if (digits) {
+            break;
+        }
+    }
+    return n;
+}
+
+float Length(eng::Vector2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
+float Dot(eng::Vector2 a, eng::Vector2 b) { return a.x * b.x + a.y * b.y; }
+
+}  // namespace
+
+// [SECTION] The screens
+
+double Bot::Since(const std::string& screen, double now) { return now - seen_.try_emplace(screen, now).first->second; }
+
+BotCommand Bot::ClickWhenFree(std::string name) {
+    if (holding_) {
+        holding_ = false;
+        return BotCommand::Release();
+    }
+    return BotCommand::Click(std::move(name));
+}
+
+int Bot::ChooseCard(const std::vector<std::string>& titles, float health) {
+    int best = -1, bestRank = 0;
+    for (size_t i = 0; i < titles.size(); ++i) {
+        if (titles[i].empty()) continue;
+        int r = Rank(titles[i], health);
+        if (best < 0 || r < bestRank) {
+            best = static_cast<int>(i);
+            bestRank = r;
+        }
+    }
+    return best;
+}
+
+BotCommand Bot::Decide(const BotView& view, double now) {
+    static const char* const kScreens[] = {"WinScreen", "LoseScreen", "UpgradeShopScreen", "PerksShopScreen",
+                                           "PauseScreen"};
+    std::set<std::string> shown;
+    for (const char* s : kScreens)
+        if (view.Shows(s)) shown.insert(s);
+    std::erase_if(seen_, [&](const auto& e) { return !shown.contains(e.first); });
+    const SeenElement* healthBar = view.Find("HealthBarFill");
+    const float health = healthBar && healthBar->fill >= 0.0f ? healthBar->fill : 1.0f;
+    auto wait = [this]() {
+        if (!holding_) return BotCommand{};
+        holding_ = false;
+        return BotCommand::Release();
+    };
+
+    if (shown.contains("WinScreen")) return wait();
+    if (shown.contains("LoseScreen")) {
+        // The revive offer: a free revive is taken, an advertisement never.
+        if (!view.Shows("ReviveButton") || !view.Shows("NoThanksButton")) return wait();
+        if (Since("LoseScreen", now) < kReviveDelay) return wait();
+        const bool free = Tokens(view.Find("ReviveKeyText")) > 0;
+        return ClickWhenFree(free ? "ReviveButton" : "NoThanksButton");
+    }
+    if (shown.contains("UpgradeShopScreen")) {
+        if (Since("UpgradeShopScreen", now) < kCardDelay) return wait();
+        std::vector<std::string> titles;
+        for (int i = 0; i < 3; ++i) {
+            const std::string card = "Card" + std::to_string(i);
+            const SeenElement* title = view.Find(card) ? view.FindIn(card, "Title") : nullptr;
+            titles.push_back(title ? title->text : std::string());
+        }
+        const int slot = ChooseCard(titles, health);
+        if (slot < 0) return wait();
+        return ClickWhenFree("Card" + std::to_string(slot));
+    }
+    if (shown.contains("PerksShopScreen")) {
+        const double since = Since("PerksShopScreen", now);
+        if (since < kShopDelay) {
+            purchases_ = 0;
+            return wait();
+        }
+        int coins = -1;
+        const std::vector<GunOffer> offers = ReadGunShop(view, coins);
+        const std::string buy = ChooseGunPurchase(offers, coins);
+        if (!buy.empty() && purchases_ < kMostPurchases) {
+            if (now < nextPurchase_) return wait();
+            nextPurchase_ = now + kPurchaseInterval;
+            ++purchases_;
+            return ClickWhenFree(buy);
+        }
+        if (since < kNextWaveDelay || now < nextPurchase_ || !view.Shows("NextWaveButton")) return wait();
+        return ClickWhenFree("NextWaveButton");
+    }
+    if (shown.contains("PauseScreen")) {
+        if (Since("PauseScreen", now) < kResumeDelay || !view.Shows("ResumeButton")) return wait();
+        return ClickWhenFree("ResumeButton");
+    }
+    // A player looks before moving: nothing in the first moments of the level.
+    if (now < kStartDelay) return wait();
+    BotCommand c = Play(view, now);
+    // The joystick's ring shows under a finger that holds it; when it does not, the
+    // touch did not take: lift the finger and put it down again.
+    if (c.kind == BotCommand::Kind::Hold && holding_ && !view.Shows("JoystickBound")) {
+        if (now - holdSince_ >= kRetouchDelay) {
+            holding_ = false;
+            return BotCommand::Release();
+        }
+    }
+    if (c.kind == BotCommand::Kind::Hold && !holding_) holdSince_ = now;
+    if (c.kind == BotCommand::Kind::Hold) holding_ = true;
+    if (c.kind == BotCommand::Kind::Release) holding_ = false;
+    if (c.kind == BotCommand::Kind::Click && holding_) {
+        holding_ = false;
+        return BotCommand::Release();
+    }
+    return c;
+}
+
+// [SECTION] The gun shop
+
+namespace {
+
+int Digits(const std::string& text) {
+    long long n = 0;
+    bool any = false;
+    for (char c : text) {
+        if (c < '0' || c > '9') continue;
+        n = std::min<long long>(n * 10 + (c - '0'), 1000000000);
+        any = true;
+    }
+    return any ? static_cast<int>(n) : 0;
+}
+
+}  // namespace
+
+std::vector<GunOffer> Bot::ReadGunShop(const BotView& view, int& coins) {
+    const SeenElement* coinText = view.Find("ShopCoinText");
+    coins = coinText ? Digits(coinText->text) : -1;
+    std::vector<GunOffer> out;
+    for (const SeenElement& e : view.ui) {
+        if (e.name.rfind("GunCard_", 0) != 0) continue;
+        GunOffer o;
+        o.card = e.name;
+        if (view.FindIn(e.name, "BuyView"))
+            o.state = GunOffer::State::Buy;
+        else if (view.FindIn(e.name, "EquipView"))
+            o.state = GunOffer::State::Equip;
+        else if (view.FindIn(e.name, "UpgradeView"))
+            o.state = GunOffer::State::Held;
+        else
+            continue;
+        const SeenElement* price = view.FindIn(e.name, "GunPriceText");
+        o.price = price ? Digits(price->text) : 0;
+        const SeenElement* dps = view.FindIn(e.name, "DPSText");
+        o.dps = dps ? std::strtof(dps->text.c_str(), nullptr) : 0.0f;
+        o.maxLevel = view.FindIn(e.name, "MaxLevel") != nullptr;
+        out.push_back(std::move(o));
+    }
+    return out;
+}
+
+std::string Bot::ChooseGunPurchase(const std::vector<GunOffer>& offers, int coins) {
+    if (coins < 0) return {};
+    int held = 0;
+    for (const GunOffer& o : offers) held += o.state == GunOffer::State::Held ? 1 : 0;
+    const GunOffer* best = nullptr;
+    if (held < 2) {
+        for (const GunOffer& o : offers)
+            if (o.state == GunOffer::State::Equip && (!best || o.dps > best->dps)) best = &o;
+        if (best) return best->card;
+        for (const GunOffer& o : offers)
+            if (o.state == GunOffer::State::Buy && o.price <= coins && (!best || o.dps > best->dps)) best = &o;
+        if (best) return best->card;
+    }
+    for (const GunOffer& o : offers)
+        if (o.state == GunOffer::State::Held && !o.maxLevel && o.price > 0 && o.price <= coins &&
+            (!best || o.price < best->price))
+            best = &o;
+    return best ? best->card : std::string();
+}
+
+// [SECTION] Steering
+
+BotCommand DefaultBot::Play(const BotView& view, double now) {
+    const SeenObject* hero = view.Hero();
+    if (!hero) {
+        last_ = {};
+        return BotCommand::Release();
+    }
+    // Metres around the hero as the screen shows them: the hero's footprint is one
+    // metre square, so its screen extent gives the scale across and up the screen.
+    const float mx = std::max(8.0f, hero->extent.width), my = std::max(8.0f, hero->extent.height);
+    auto rel = [&](eng::Vector2 p) { return eng::Vector2{(p.x - hero->at.x) / mx, (p.y - hero->at.y) / my}; };
+
+    struct Box {
+        float x0, y0, x1, y1;
+        bool Contains(eng::Vector2 p) const { return p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1; }
+    };
+    std::vector<std::pair<eng::Vector2, float>> threats;  // position, weight
+    std::vector<eng::Vector2> pickups;
+    std::vector<Box> obstacles;
+    const SeenObject* ground = nullptr;
+    float nearest = 1e9f;
+    bool seenLeft = false, seenRight = false;
+    for (const SeenObject& o : view.objects) {
+        switch (o.kind) {
+            case SeenObject::Kind::Enemy:
+            case SeenObject::Kind::Boss: {
+                eng::Vector2 q = rel(o.at);
+                float d = Length(q);
+                if (d > kThreatRadius) break;
+                threats.push_back({q, o.kind == SeenObject::Kind::Boss ? 4.0f : 1.0f});
+                nearest = std::min(nearest, d);
+                break;
+            }
+            case SeenObject::Kind::Coin:
+            case SeenObject::Kind::Gem:
+                if (Length(rel(o.at)) <= kPickupRadius) pickups.push_back(rel(o.at));
+                break;
+            case SeenObject::Kind::Obstacle: {
+                const float w = o.extent.width / mx, h = o.extent.height / my;
+                if (w < kSmallObstacle && h < kSmallObstacle) break;
+                eng::Vector2 a = rel({o.extent.xMin(), o.extent.yMin()});
+                eng::Vector2 b = rel({o.extent.xMax(), o.extent.yMax()});
+                obstacles.push_back({a.x - kObstacleMargin, a.y - kObstacleMargin, b.x + kObstacleMargin,
+                                     b.y + kObstacleMargin});
+                break;
+            }
+            case SeenObject::Kind::Ground:
+                if (!ground || o.extent.width * o.extent.height > ground->extent.width * ground->extent.height)
+                    ground = &o;
+                break;
+            case SeenObject::Kind::Gun: {
+                // Which hand holds a gun: seen against the way he walks.
+                const eng::Vector2 g = rel(o.at);
+                if (Length(last_) > 0.0f && Length(g) > kHandOffset && Length(g) < 1.5f) {
+                    const float side = last_.x * g.y - last_.y * g.x;
+                    (side > 0.0f ? seenLeft : seenRight) = true;
+                }
+                break;
+            }
+            case SeenObject::Kind::Hero: break;
+        }
+    }
+    if (seenLeft || seenRight) {
+        gunLeft_ = seenLeft;
+        gunRight_ = seenRight;
+    }
+
+    // Blocked: the joystick was held but the world did not move under the hero.
+    if (ground && now - stuckCheck_ >= kStuckInterval) {
+        const eng::Vector2 moved = rel(ground->at);
+        const eng::Vector2 before = groundAt_;
+        if (Length(last_) > 0.0f && Length({moved.x - before.x, moved.y - before.y}) < kStuckDistance) {
+            blocked_ = last_;
+            blockedUntil_ = now + 1.0;
+        }
+        groundAt_ = moved;
+        stuckCheck_ = now;
+    }
+    const eng::Vector2 centre = ground ? rel(ground->at) : eng::Vector2{};
+    const float centreDistance = Length(centre);
+
+    if (nearest > kCalmRadius && pickups.empty() && centreDistance <= kCentreFree) {
+        last_ = {};
+        return BotCommand::Release();
+    }
+
+    float bestScore = -1e30f;
+    eng::Vector2 best{};
+    for (int i = 0; i < kDirections; ++i) {
+        const float a = 2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / kDirections;
+        const eng::Vector2 d{std::cos(a), std::sin(a)};
+        const eng::Vector2 p{d.x * kLookAhead, d.y * kLookAhead};
+        float score = 0.0f;
+        for (const auto& [q, w] : threats) {
+            // Too near after the step: the nearer, the worse.
+            const float dist = Length({p.x - q.x, p.y - q.y});
+            if (dist < kSafeDistance) score -= kCrowding * w * (kSafeDistance - dist) * (kSafeDistance - dist);
+            // The hero faces where he walks; a hand's gun covers its side from the
+            // front to a little behind. An enemy there is shot, one elsewhere is not,
+            // and one close behind hits him unanswered.
+            const float away = std::max(0.1f, Length(q));
+            const float facing = Dot(d, {q.x / away, q.y / away});
+            const float side = d.x * q.y - d.y * q.x;  // > 0: on his left
+            const bool covered = facing >= kCoveredCos && facing <= kFrontCos &&
+                                 ((side >= 0.0f && gunLeft_) || (side <= 0.0f && gunRight_));
+            if (away < kCloseRange)
+                score += w * (covered ? kCloseSide : facing < kCoveredCos ? -kCloseBehind : -kCloseHeadOn);
+            else if (away < kGunReach)
+                score += (covered ? kCoverGain : -kCoverGain) * w;
+        }
+        for (const Box& b : obstacles) {
+            for (float s : {0.35f, 0.7f, 1.0f}) {
+                if (b.Contains({p.x * s, p.y * s})) {
+                    score -= 8.0f * (1.4f - s);
+                    break;
+                }
+            }
+        }
+        for (const eng::Vector2& c : pickups) score += kPickupGain / (1.0f + Length({p.x - c.x, p.y - c.y}));
+        if (centreDistance > kCentreFree)
+            score += kCentreGain * Dot(d, {centre.x / centreDistance, centre.y / centreDistance}) *
+                     std::min(1.0f, (centreDistance - kCentreFree) / 8.0f);
+        if (Length(last_) > 0.0f) score += kKeep * Dot(d, last_);
+        if (now < blockedUntil_) score -= 3.0f * std::max(0.0f, Dot(d, blocked_));
+        if (score > bestScore) {
+            bestScore = score;
+            best = d;
+        }
+    }
+    last_ = best;
+    return BotCommand::Hold(best);
+}
+
+std::unique_ptr<Bot> MakeBot(std::string_view name) {
+    if (name == "default") return std::make_unique<DefaultBot>();
+    if (name == "idle") return std::make_unique<IdleBot>();
+    return nullptr;
+}
+
+std::vector<std::string> BotNames() { return {"default", "idle"}; }
+
+}  // namespace sim

@@ -1,0 +1,372 @@
+#include "sim/replay.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "persistence/prefs_command.h"
+#include "persistence/storage_service.h"
+#include "persistence/storage_setup.h"
+#include "platform/core/design_data.h"
+#include "platform/crypto/crypto.h"
+#include "platform/storage/preference_store.h"
+#include "sim/state_hash.h"
+#include "tools/level_script.h"
+
+namespace sim {
+
+namespace {
+
+constexpr const char* kFormat = "tarnwick-replay";
+
+std::string Hex(uint64_t v) {
+    static const char* digits = "0123456789abcdef";
+    std::string s(16, '0');
+    for (int i = 15; i >= 0; --i, v >>= 4) s[static_cast<size_t>(i)] = digits[v & 0xF];
+    return s;
+}
+
+bool FromHex(const std::string& s, uint64_t& out) {
+    if (s.empty() || s.size() > 16) return false;
+    out = 0;
+    for (char c : s) {
+        int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (d < 0) return false;
+        out = (out << 4) | static_cast<uint64_t>(d);
+    }
+    return true;
+}
+
+const char* KindName(tools::LevelInputEvent::Kind k) {
+    switch (k) {
+        case tools::LevelInputEvent::Kind::Press: return "press";
+        case tools::LevelInputEvent::Kind::Move: return "move";
+        case tools::LevelInputEvent::Kind::Release: return "release";
+        case tools::LevelInputEvent::Kind::Action: return "action";
+    }
+    return "?";
+}
+
+std::string Outcome(const tools::LevelRun& run, int status) {
+    if (run.events().won) return "win";
+    if (status == 3) return "timeout";
+    if (status != 0) return "failed";
+    if (run.events().lost) return "lose";
+    return "end";
+}
+
+}  // namespace
+
+// [SECTION] The file
+
+long long Replay::CheckpointFrames(float frameTime) {
+    return std::max<long long>(1, std::llround(kCheckpointSeconds / static_cast<double>(frameTime)));
+}
+
+void Replay::Save(const std::string& path) const {
+    nlohmann::json j;
+    j["format"] = kFormat;
+    j["format_version"] = kFormatVersion;
+    j["game_version"] = gameVersion;
+    j["content"] = content;
+    nlohmann::json s;
+    s["source"] = settings.source;
+    s["level"] = settings.level;
+    s["endless"] = settings.endless;
+    s["seed"] = settings.seed;
+    s["frame_time"] = settings.frameTime;
+    s["max_seconds"] = settings.maxSeconds;
+    s["level_file"] = settings.levelFile;
+    s["store"] = settings.store;
+    j["settings"] = std::move(s);
+    nlohmann::json in = nlohmann::json::array();
+    for (const ReplayInput& i : inputs) {
+        if (i.event.kind == tools::LevelInputEvent::Kind::Action)
+            in.push_back({i.frame, KindName(i.event.kind), i.event.action});
+        else
+            in.push_back({i.frame, KindName(i.event.kind), i.event.at.x, i.event.at.y});
+    }
+    j["inputs"] = std::move(in);
+    eng::crypto::Bytes bytes;
+    bytes.reserve(frameHashes.size() * 4);
+    for (uint32_t h : frameHashes)
+        for (int b = 0; b < 4; ++b) bytes.push_back(static_cast<uint8_t>(h >> (8 * b)));
+    j["frame_hashes"] = eng::crypto::Base64Encode(bytes);
+    nlohmann::json cps = nlohmann::json::array();
+    for (const auto& [frame, hash] : checkpoints) cps.push_back({frame, Hex(hash)});
+    j["checkpoints"] = std::move(cps);
+    j["end"] = {{"frame", finalFrame}, {"hash", Hex(finalHash)}, {"status", status}, {"outcome", outcome}};
+
+    // Written beside the target and renamed, so a reader never sees half a replay.
+    const std::string tmp = path + ".part";
+    {
+        std::ofstream out(tmp, std::ios::out | std::ios::trunc);
+        out << j.dump() << "\n";
+        if (!out) throw ReplayError("cannot write the replay '" + path + "'");
+    }
+    std::error_code ec;
+    std::filesystem::rename(tmp, path, ec);
+    if (ec) throw ReplayError("cannot write the replay '" + path + "': " + ec.message());
+}
+
+Replay Replay::Load(const std::string& path) {
+    std::string text;
+    try {
+        text = ReadWholeFile(path);
+    } catch (const std::exception& e) {
+        throw ReplayError(e.what());
+    }
+    nlohmann::json j = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (j.is_discarded() || !j.is_object() || j.value("format", std::string()) != kFormat)
+        throw ReplayError(path + ": not a tarnwick replay");
+    auto fail = [&](const std::string& what) -> ReplayError { return ReplayError(path + ": " + what); };
+    try {
+        int version = j.at("format_version").get<int>();
+        if (version > kFormatVersion)
+            throw fail("a replay of format " + std::to_string(version) + ", newer than this tarnwick reads (" +
+                       std::to_string(kFormatVersion) + "); it was recorded by tarnwick " +
+                       j.value("game_version", std::string("?")));
+        if (version < 1) throw fail("format_version must be at least 1");
+        Replay r;
+        r.gameVersion = j.at("game_version").get<std::string>();
+        r.content = j.at("content").get<std::string>();
+        const nlohmann::json& s = j.at("settings");
+        r.settings.source = s.at("source").get<std::string>();
+        r.settings.level = s.at("level").get<int>();
+        r.settings.endless = s.at("endless").get<bool>();
+        r.settings.seed = s.at("seed").get<long long>();
+        r.settings.frameTime = s.at("frame_time").get<float>();
+        r.settings.maxSeconds = s.at("max_seconds").get<double>();
+        r.settings.levelFile = s.at("level_file").get<std::string>();
+        r.settings.store = s.at("store").get<std::map<std::string, std::string>>();
+        if (!(r.settings.frameTime > 0.0f) || !std::isfinite(r.settings.frameTime))
+            throw fail("settings.frame_time must be above 0");
+        if (r.settings.level < 1) throw fail("settings.level must be at least 1");
+        long long last = 0;
+        for (const nlohmann::json& i : j.at("inputs")) {
+            ReplayInput in;
+            in.frame = i.at(0).get<long long>();
+            if (in.frame < last) throw fail("the inputs are not in frame order (frame " + std::to_string(in.frame) + ")");
+            last = in.frame;
+            const std::string kind = i.at(1).get<std::string>();
+            using K = tools::LevelInputEvent::Kind;
+            if (kind == "action") {
+                in.event.kind = K::Action;
+                in.event.action = i.at(2).get<std::string>();
+            } else {
+                in.event.kind = kind == "press" ? K::Press : kind == "move" ? K::Move : kind == "release" ? K::Release
+                                                                                                       : K::Action;
+                if (in.event.kind == K::Action) throw fail("an input of unknown kind '" + kind + "'");
+                in.event.at = {i.at(2).get<float>(), i.at(3).get<float>()};
+            }
+            r.inputs.push_back(std::move(in));
+        }
+        eng::crypto::Bytes bytes = eng::crypto::Base64Decode(j.at("frame_hashes").get<std::string>());
+        if (bytes.size() % 4 != 0) throw fail("frame_hashes is not a whole number of digests");
+        for (size_t b = 0; b < bytes.size(); b += 4)
+            r.frameHashes.push_back(static_cast<uint32_t>(bytes[b]) | static_cast<uint32_t>(bytes[b + 1]) << 8 |
+                                    static_cast<uint32_t>(bytes[b + 2]) << 16 | static_cast<uint32_t>(bytes[b + 3]) << 24);
+        for (const nlohmann::json& c : j.at("checkpoints")) {
+            uint64_t h = 0;
+            if (!FromHex(c.at(1).get<std::string>(), h)) throw fail("a checkpoint digest is not hexadecimal");
+            r.checkpoints.emplace_back(c.at(0).get<long long>(), h);
+        }
+        const nlohmann::json& end = j.at("end");
+        r.finalFrame = end.at("frame").get<long long>();
+        if (!FromHex(end.at("hash").get<std::string>(), r.finalHash)) throw fail("the end digest is not hexadecimal");
+        r.status = end.at("status").get<int>();
+        r.outcome = end.at("outcome").get<std::string>();
+        if (r.finalFrame < 0 || static_cast<size_t>(r.finalFrame) != r.frameHashes.size())
+            throw fail("the end frame does not match the number of frame digests");
+        return r;
+    } catch (const nlohmann::json::exception& e) {
+        throw fail(std::string("a missing or malformed field (") + e.what() + ")");
+    } catch (const eng::crypto::CryptoError& e) {
+        throw fail(std::string("frame_hashes: ") + e.what());
+    }
+}
+
+std::string Replay::VersionMismatch() const {
+    const std::string here = TARNWICK_VERSION;
+    const std::string data = ContentDigest();
+    if (gameVersion == here && content == data) return {};
+    std::string s = "this replay was recorded by tarnwick " + gameVersion;
+    if (content != data) s += " with other design data (" + content.substr(0, 12) + "; here " + data.substr(0, 12) + ")";
+    s += "; this is tarnwick " + here + ", so it may not replay exactly";
+    return s;
+}
+
+std::string ContentDigest() {
+    namespace fs = std::filesystem;
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(eng::DesignData::Folder(), ec))
+        if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    uint64_t h = 0xCBF29CE484222325ull;
+    auto add = [&h](std::string_view bytes) {
+        for (unsigned char c : bytes) {
+            h ^= c;
+            h *= 0x100000001B3ull;
+        }
+    };
+    for (const fs::path& f : files) {
+        add(f.filename().string());
+        add(std::string_view("\0", 1));
+        try {
+            add(ReadWholeFile(f.string()));
+        } catch (const std::exception&) {
+            add("<unreadable>");
+        }
+    }
+    return Hex(h);
+}
+
+std::string ReadWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read '" + path + "'");
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// [SECTION] Stored values of a run
+
+namespace {
+
+// The entries of data/storage.json, ready to read the installed store: an in-memory
+// store's encrypted values use this process's pass phrase, as the storage service does.
+std::vector<StorageData> PreparedEntries() {
+    std::vector<StorageData> entries = StorageService::LoadData(StorageService::DefaultDataFile());
+    const bool persistent = eng::PreferenceStore::Current().isPersistent();
+    for (StorageData& d : entries) {
+        if (!d.isEncrypted) continue;
+        if (d.Encryption.SecretKey.empty() && !persistent) d.Encryption.SecretKey = StorageSetup::SessionPassPhrase();
+        d.Encryption.Prepare();
+    }
+    return entries;
+}
+
+}  // namespace
+
+std::map<std::string, std::string> SnapshotStoredValues() {
+    std::vector<StorageData> entries = PreparedEntries();
+    std::map<std::string, std::string> out;
+    eng::PreferenceStore& store = eng::PreferenceStore::Current();
+    for (StorageData& d : entries) {
+        if (!store.HasKey(d.Key())) continue;
+        out[d.Key()] = d.Read();
+    }
+    return out;
+}
+
+void InstallMemoryStore(const std::map<std::string, std::string>& values) {
+    eng::PreferenceStore::Install(std::make_shared<eng::MemoryPreferenceStore>());
+    StorageService::ClearInstance();
+    std::vector<StorageData> entries = PreparedEntries();
+    StorageService::FirstLaunch(entries);
+    eng::PreferenceStore::Current().WriteGroup([&] {
+        for (const auto& [key, text] : values) {
+            auto it = std::find_if(entries.begin(), entries.end(), [&](StorageData& d) { return d.Key() == key; });
+            if (it == entries.end())
+                throw std::runtime_error("no stored entry has the key '" + key + "' (tarnwick prefs list shows them)");
+            try {
+                it->CheckText(text);
+            } catch (const std::exception& e) {
+                throw std::runtime_error("the value '" + text + "' of '" + key + "' is no " +
+                                         std::string(ToString(it->kind)) + ": " + e.what());
+            }
+            it->Write(std::string_view(text));
+        }
+    });
+}
+
+// [SECTION] Recording and playing back
+
+ReplayRecorder::ReplayRecorder(tools::LevelDriver& inner, ReplaySettings settings) : inner_(inner) {
+    replay_.gameVersion = TARNWICK_VERSION;
+    replay_.content = ContentDigest();
+    replay_.settings = std::move(settings);
+    checkpointFrames_ = Replay::CheckpointFrames(replay_.settings.frameTime);
+}
+
+void ReplayRecorder::SnapshotStore() { replay_.settings.store = SnapshotStoredValues(); }
+
+void ReplayRecorder::Begin(tools::LevelRun& run) {
+    auto previous = run.onInput;
+    run.onInput = [this, &run, previous](const tools::LevelInputEvent& e) {
+        replay_.inputs.push_back({run.Frame(), e});
+        if (previous) previous(e);
+    };
+    inner_.Begin(run);
+}
+
+void ReplayRecorder::AfterFrame(tools::LevelRun& run) {
+    replay_.frameHashes.push_back(FrameHash(run.engine()));
+    if (run.Frame() % checkpointFrames_ == 0) replay_.checkpoints.emplace_back(run.Frame() - 1, StateHash(run.engine()));
+    inner_.AfterFrame(run);
+}
+
+void ReplayRecorder::End(tools::LevelRun& run, int status) {
+    inner_.End(run, status);
+    replay_.finalFrame = run.Frame();
+    replay_.finalHash = StateHash(run.engine());
+    replay_.status = status;
+    replay_.outcome = Outcome(run, status);
+    run.onInput = nullptr;
+}
+
+ReplayPlayer::ReplayPlayer(const Replay& replay) : replay_(replay) {}
+
+void ReplayPlayer::BeforeFrame(tools::LevelRun& run) {
+    using K = tools::LevelInputEvent::Kind;
+    while (next_ < replay_.inputs.size() && replay_.inputs[next_].frame <= run.Frame()) {
+        const tools::LevelInputEvent& e = replay_.inputs[next_++].event;
+        switch (e.kind) {
+            case K::Press: run.Press(e.at); break;
+            case K::Move: run.Move(e.at); break;
+            case K::Release: run.Release(e.at); break;
+            case K::Action: {
+                LevelScript one = LevelScript::Parse("at 0 " + e.action + "\nuntil seconds 0\n", "replay");
+                if (one.actions.size() == 1) run.Apply(one.actions.front());
+                break;
+            }
+        }
+    }
+}
+
+void ReplayPlayer::Part(long long frame, double seconds, const std::string& what) {
+    if (!divergence_) divergence_ = ReplayDivergence{frame, seconds, what};
+}
+
+void ReplayPlayer::AfterFrame(tools::LevelRun& run) {
+    const long long frame = run.Frame() - 1;  // the frame just played
+    frames_ = run.Frame();
+    if (static_cast<size_t>(frame) < replay_.frameHashes.size() &&
+        replay_.frameHashes[static_cast<size_t>(frame)] != FrameHash(run.engine()))
+        Part(frame, run.Now(), "the frame digest");
+    while (nextCheckpoint_ < replay_.checkpoints.size() && replay_.checkpoints[nextCheckpoint_].first < frame)
+        ++nextCheckpoint_;
+    if (nextCheckpoint_ < replay_.checkpoints.size() && replay_.checkpoints[nextCheckpoint_].first == frame) {
+        if (replay_.checkpoints[nextCheckpoint_].second != StateHash(run.engine()))
+            Part(frame, run.Now(), "the state digest");
+        ++nextCheckpoint_;
+    }
+}
+
+void ReplayPlayer::End(tools::LevelRun& run, int /*status*/) {
+    frames_ = run.Frame();
+    finalHash_ = StateHash(run.engine());
+    if (frames_ < replay_.finalFrame)
+        Part(frames_, run.Now(), "the end (the replay stopped at frame " + std::to_string(frames_) + " of " +
+                                     std::to_string(replay_.finalFrame) + ")");
+    else if (finalHash_ != replay_.finalHash)
+        Part(frames_ > 0 ? frames_ - 1 : 0, run.Now(), "the state digest at the end");
+}
+
+}  // namespace sim

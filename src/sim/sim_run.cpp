@@ -1,0 +1,295 @@
+#include "sim/sim_run.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <sstream>
+
+#include "platform/core/engine.h"
+#include "platform/render/visual.h"
+#include "player/gun_manager.h"
+#include "run/game_event_log.h"
+#include "run/state_manager.h"
+#include "sim/bot.h"
+#include "sim/bot_view.h"
+#include "sim/replay.h"
+#include "tools/level_command.h"
+
+namespace sim {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How often the bot looks and acts: a player's reaction, not every frame.
+constexpr double kDecisionInterval = 0.1;
+
+template <class T>
+T FieldOr(std::initializer_list<GameEventField> fields, const char* key, T fallback) {
+    for (const GameEventField& f : fields) {
+        if (std::string_view(f.key) != key) continue;
+        if constexpr (std::is_same_v<T, std::string>) {
+            if (auto* s = std::get_if<std::string>(&f.value)) return *s;
+        } else {
+            if (auto* i = std::get_if<int64_t>(&f.value)) return static_cast<T>(*i);
+            if (auto* d = std::get_if<double>(&f.value)) return static_cast<T>(*d);
+        }
+    }
+    return fallback;
+}
+
+double Percentile(std::vector<float> v, double q) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    // Nearest rank: the smallest value with at least q of them at or below it.
+    const double rank = std::ceil(q * static_cast<double>(v.size()));
+    const size_t i = rank < 1.0 ? 0 : std::min(v.size() - 1, static_cast<size_t>(rank) - 1);
+    return v[i];
+}
+
+// Plays the bot and gathers the run's figures.
+class SimDriver : public tools::LevelDriver {
+public:
+    SimDriver(Bot& bot, SimRunResult& result) : bot_(bot), result_(result) {}
+
+    void Begin(tools::LevelRun& run) override {
+        observer_ = GameEventLog::AddFieldObserver(
+            [this](std::string_view event, std::initializer_list<GameEventField> fields) { Observe(event, fields); });
+        (void)run;
+    }
+
+    void BeforeFrame(tools::LevelRun& run) override {
+        const double now = run.Now();
+        if (now + 1e-9 >= nextSample_) {
+            Sample(run);
+            nextSample_ += 1.0;
+        }
+        if (now + 1e-9 >= nextDecision_) {
+            nextDecision_ = now + kDecisionInterval;
+            Act(run, bot_.Decide(BotView::Capture(run.engine()), now));
+        }
+        stepStart_ = Clock::now();
+    }
+
+    void AfterFrame(tools::LevelRun&) override {
+        steps_.push_back(std::chrono::duration<float, std::milli>(Clock::now() - stepStart_).count());
+    }
+
+    bool Finished(tools::LevelRun&) override { return settled_; }
+
+    void End(tools::LevelRun& run, int status) override {
+        GameEventLog::RemoveObserver(observer_);
+        result_.gameSeconds = std::round(run.Now() * 1e4) / 1e4;
+        if (!settled_) result_.gems = lootGems_ + rewardGems_;
+        result_.outcome = run.events().won ? "win" : status == 3 ? "timeout" : status != 0 ? "error" : "lose";
+        result_.stepMsP50 = Percentile(steps_, 0.50);
+        result_.stepMsP99 = Percentile(steps_, 0.99);
+        result_.stepMsMax = steps_.empty() ? 0.0 : *std::max_element(steps_.begin(), steps_.end());
+    }
+
+private:
+    void Act(tools::LevelRun& run, const BotCommand& c) {
+        switch (c.kind) {
+            case BotCommand::Kind::None: break;
+            case BotCommand::Kind::Hold:
+                if (!run.joystickHeld() || c.stick.x != held_.x || c.stick.y != held_.y) run.HoldJoystick(c.stick.x, c.stick.y);
+                held_ = c.stick;
+                break;
+            case BotCommand::Kind::Release: run.ReleaseJoystick(); break;
+            case BotCommand::Kind::Click:
+                // The finger cannot be on the joystick and a button at once.
+                if (run.joystickHeld()) {
+                    run.ReleaseJoystick();
+                    break;
+                }
+                run.Click(c.target, "the " + bot_.name() + " bot: ");
+                break;
+        }
+    }
+
+    void Sample(tools::LevelRun& run) {
+        const StateManager* state = StateManager::Instance();
+        if (state) result_.hp.push_back(state->HP);
+        // The guns in the hands while the run goes on (the end of a run lets go of them).
+        if (const GunManager* guns = GunManager::Instance(); guns && state && !state->gameIsOver)
+            result_.guns = guns->GetEquippedGunSaveData();
+        using S = eng::VisualShape;
+        const eng::Engine& e = run.engine();
+        const int enemies = static_cast<int>(eng::Visual::CountIn(e, S::Enemy) + eng::Visual::CountIn(e, S::Brute) +
+                                             eng::Visual::CountIn(e, S::Boss));
+        result_.peakEnemies = std::max(result_.peakEnemies, enemies);
+    }
+
+    void Observe(std::string_view event, std::initializer_list<GameEventField> fields) {
+        if (event == "wave_started") {
+            wave_ = FieldOr<int>(fields, "wave", wave_);
+            result_.wavesReached = std::max(result_.wavesReached, wave_ + 1);
+            if (static_cast<int>(result_.killsPerWave.size()) < wave_ + 1)
+                result_.killsPerWave.resize(static_cast<size_t>(wave_ + 1), 0);
+        } else if (event == "enemy_killed" || event == "boss_killed") {
+            ++result_.kills[FieldOr<std::string>(fields, "kind", "?")];
+            if (wave_ >= 0 && static_cast<size_t>(wave_) < result_.killsPerWave.size())
+                ++result_.killsPerWave[static_cast<size_t>(wave_)];
+        } else if (event == "coins_changed") {
+            const int coins = FieldOr<int>(fields, "coins", coins_);
+            if (coins > coins_) result_.coins += coins - coins_;
+            coins_ = coins;
+        } else if (event == "pickup_collected") {
+            if (FieldOr<std::string>(fields, "type", "") == "Gem") lootGems_ += FieldOr<int>(fields, "value", 0);
+        } else if (event == "wave_ended") {
+            rewardGems_ = FieldOr<int>(fields, "reward_gems", rewardGems_);
+        } else if (event == "damage_taken") {
+            const double amount = FieldOr<double>(fields, "amount", 0.0), armor = FieldOr<double>(fields, "armor", 0.0);
+            result_.damageTaken += std::max(0.0, amount - armor);
+        } else if (event == "level_up") {
+            ++result_.levelUps;
+        } else if (event == "card_chosen") {
+            result_.cards.push_back(FieldOr<std::string>(fields, "card", "?"));
+        } else if (event == "settlement") {
+            result_.gems = FieldOr<int>(fields, "gems", 0);
+            result_.score = FieldOr<int>(fields, "score", 0);
+            settled_ = true;
+        }
+    }
+
+    Bot& bot_;
+    SimRunResult& result_;
+    int observer_ = 0;
+    double nextDecision_ = 0.0, nextSample_ = 0.0;
+    eng::Vector2 held_{};
+    Clock::time_point stepStart_{};
+    std::vector<float> steps_;
+    int wave_ = -1, coins_ = 0, lootGems_ = 0, rewardGems_ = 0;
+    bool settled_ = false;
+};
+
+}  // namespace
+
+int SimRunResult::TotalKills() const {
+    int n = 0;
+    for (const auto& [kind, count] : kills) n += count;
+    return n;
+}
+
+nlohmann::json SimRunResult::ToJson() const {
+    nlohmann::json j;
+    j["level"] = endless ? nlohmann::json("endless") : nlohmann::json(level);
+    j["seed"] = seed;
+    j["outcome"] = outcome;
+    j["game_seconds"] = gameSeconds;
+    j["wall_seconds"] = std::round(wallSeconds * 1e4) / 1e4;
+    j["waves_reached"] = wavesReached;
+    j["kills"] = kills;
+    j["coins"] = coins;
+    j["gems"] = gems;
+    j["score"] = score;
+    j["damage_taken"] = std::round(damageTaken * 100.0) / 100.0;
+    j["level_ups"] = levelUps;
+    j["cards"] = cards;
+    j["guns"] = guns;
+    j["peak_enemies"] = peakEnemies;
+    j["step_ms_p50"] = std::round(stepMsP50 * 1e4) / 1e4;
+    j["step_ms_p99"] = std::round(stepMsP99 * 1e4) / 1e4;
+    j["step_ms_max"] = std::round(stepMsMax * 1e4) / 1e4;
+    j["hp_per_second"] = hp;
+    j["kills_per_wave"] = killsPerWave;
+    if (!error.empty()) j["error"] = error;
+    return j;
+}
+
+SimRunResult SimRunResult::FromJson(const nlohmann::json& j) {
+    SimRunResult r;
+    if (j.at("level").is_string()) {
+        r.endless = true;
+        r.level = 0;
+    } else {
+        r.level = j.at("level").get<int>();
+    }
+    r.seed = j.at("seed").get<long long>();
+    r.outcome = j.at("outcome").get<std::string>();
+    r.gameSeconds = j.at("game_seconds").get<double>();
+    r.wallSeconds = j.at("wall_seconds").get<double>();
+    r.wavesReached = j.at("waves_reached").get<int>();
+    r.kills = j.at("kills").get<std::map<std::string, int>>();
+    r.coins = j.at("coins").get<int>();
+    r.gems = j.at("gems").get<int>();
+    r.score = j.at("score").get<int>();
+    r.damageTaken = j.at("damage_taken").get<double>();
+    r.levelUps = j.at("level_ups").get<int>();
+    r.cards = j.at("cards").get<std::vector<std::string>>();
+    r.guns = j.at("guns").get<std::vector<std::string>>();
+    r.peakEnemies = j.at("peak_enemies").get<int>();
+    r.stepMsP50 = j.at("step_ms_p50").get<double>();
+    r.stepMsP99 = j.at("step_ms_p99").get<double>();
+    r.stepMsMax = j.at("step_ms_max").get<double>();
+    r.hp = j.at("hp_per_second").get<std::vector<float>>();
+    r.killsPerWave = j.at("kills_per_wave").get<std::vector<int>>();
+    r.error = j.value("error", std::string());
+    return r;
+}
+
+SimRunResult RunOne(const SimRunSpec& spec) {
+    const Clock::time_point start = Clock::now();
+    SimRunResult result;
+    result.level = spec.endless ? 0 : spec.level;
+    result.endless = spec.endless;
+    result.seed = spec.seed;
+    std::unique_ptr<Bot> bot = MakeBot(spec.bot);
+    if (!bot) {
+        result.outcome = "error";
+        result.error = "no bot is named '" + spec.bot + "'";
+        return result;
+    }
+    tools::LevelCommandOptions o;
+    o.level = spec.level;
+    o.endless = spec.endless;
+    o.levelFile = spec.levelFile;
+    o.maxSeconds = spec.maxSeconds;
+    o.events = spec.events;
+    tools::LevelRunContext ctx;
+    ctx.frameTime = spec.frameTime;
+    ctx.seed = spec.seed;
+    ctx.quiet = true;
+
+    SimDriver driver(*bot, result);
+    std::unique_ptr<ReplayRecorder> recorder;
+    tools::LevelDriver* top = &driver;
+    if (!spec.record.empty()) {
+        ReplaySettings settings;
+        settings.source = "bot:" + spec.bot;
+        settings.level = spec.level;
+        settings.endless = spec.endless;
+        settings.seed = spec.seed;
+        settings.frameTime = spec.frameTime;
+        settings.maxSeconds = spec.maxSeconds;
+        if (!spec.levelFile.empty()) settings.levelFile = ReadWholeFile(spec.levelFile);
+        recorder = std::make_unique<ReplayRecorder>(driver, settings);
+        top = recorder.get();
+    }
+    ctx.openStore = [&] {
+        InstallMemoryStore(spec.store);
+        if (recorder) recorder->SnapshotStore();
+    };
+    std::ostringstream err;
+    int status = 1;
+    try {
+        status = tools::RunLevel(o, ctx, *top, err);
+        // A run that never started (a bad level file) leaves no replay.
+        if (recorder && status != 2) recorder->Save(spec.record);
+    } catch (const std::exception& e) {
+        err << e.what();
+        status = 1;
+    }
+    if (status != 0 && status != 3) {
+        result.outcome = "error";
+        result.error = err.str();
+        while (!result.error.empty() && result.error.back() == '\n') result.error.pop_back();
+    }
+    result.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return result;
+}
+
+}  // namespace sim

@@ -1,0 +1,22 @@
+#pragma once
+// `tarnwick sim --stress N`: N enemies chase the hero on map 0 for 60 seconds of
+// the game's clock (after a short warm-up), kept at N as the guns kill them; the
+// hero walks a circle and takes no damage. Prints the mean and p99 time of one
+// engine step and the peak resident memory.
+#include <iosfwd>
+
+namespace sim {
+
+struct StressResult {
+    int enemies = 0;
+    double meanMs = 0.0, p99Ms = 0.0, maxMs = 0.0;
+    int fewestEnemies = 0;  // the fewest on the map at a sample, after the warm-up
+    long peakResidentKiB = 0;
+};
+
+// Throws std::runtime_error when the level cannot be played.
+StressResult Stress(int enemies, float frameTime, double seconds = 60.0);
+// The command: prints the figures; returns the exit status.
+int RunStress(int enemies, float frameTime, std::ostream& out, std::ostream& err);
+
+}  // namespace sim

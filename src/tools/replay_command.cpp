@@ -1,0 +1,92 @@
+#include "tools/replay_command.h"
+
+#include <CLI/CLI.hpp>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "sim/replay.h"
+#include "tools/level_command.h"
+
+namespace tools {
+
+namespace {
+
+std::string& File() {
+    static std::string file;
+    return file;
+}
+
+}  // namespace
+
+ReplayCommand& ReplayCommand::Add(CLI::App& cli) {
+    static ReplayCommand command;
+    CLI::App* sub = cli.add_subcommand("replay", "Play a recorded run again and check that it comes out the same");
+    sub->add_option("FILE", File(), "A replay of tarnwick level --record or tarnwick sim --record")->required();
+    sub->fallthrough();
+    command.sub_ = sub;
+    return command;
+}
+
+bool ReplayCommand::Parsed() const { return sub_ && sub_->parsed(); }
+
+int ReplayCommand::Run(const LevelRunContext& context) const { return RunReplay(File(), context, std::cout, std::cerr); }
+
+int RunReplay(const std::string& path, const LevelRunContext& context, std::ostream& out, std::ostream& err) {
+    sim::Replay replay;
+    try {
+        replay = sim::Replay::Load(path);
+    } catch (const sim::ReplayError& e) {
+        err << "tarnwick replay: " << e.what() << "\n";
+        return 2;
+    }
+    const std::string mismatch = replay.VersionMismatch();
+    if (!mismatch.empty()) err << "tarnwick replay: " << path << ": " << mismatch << "\n";
+
+    // The level file played travels inside the replay.
+    std::filesystem::path levelFile;
+    LevelCommandOptions o;
+    o.level = replay.settings.level;
+    o.endless = replay.settings.endless;
+    o.maxSeconds = replay.settings.maxSeconds + 60.0;
+    if (!replay.settings.levelFile.empty()) {
+        levelFile = std::filesystem::temp_directory_path() /
+                    ("tarnwick-replay-level-" + std::to_string(::getpid()) + ".json");
+        std::ofstream(levelFile) << replay.settings.levelFile;
+        o.levelFile = levelFile.string();
+    }
+    LevelRunContext ctx = context;
+    ctx.frameTime = replay.settings.frameTime;
+    ctx.seed = replay.settings.seed;
+    ctx.quiet = true;
+    ctx.openStore = [&replay] { sim::InstallMemoryStore(replay.settings.store); };
+    sim::ReplayPlayer player(replay);
+    std::ostringstream runErr;
+    const int status = RunLevel(o, ctx, player, runErr);
+    if (!levelFile.empty()) {
+        std::error_code ec;
+        std::filesystem::remove(levelFile, ec);
+    }
+    if (status == 2) {
+        err << "tarnwick replay: " << path << ": the recorded level does not load: " << runErr.str();
+        return 2;
+    }
+    char when[64];
+    if (const auto& d = player.divergence()) {
+        std::snprintf(when, sizeof when, "%.4f", d->seconds);
+        out << "replay " << path << ": parted from the recording at frame " << d->frame << " (t = " << when
+            << " s): " << d->what << " differs" << (mismatch.empty() ? "" : " (recorded by another version)") << "\n";
+        if (!runErr.str().empty()) err << runErr.str();
+        return 1;
+    }
+    std::snprintf(when, sizeof when, "%.2f", static_cast<double>(player.framesPlayed()) * ctx.frameTime);
+    out << "replay " << path << ": the same to the end: " << player.framesPlayed() << " frames (" << when
+        << " s), outcome " << replay.outcome << "\n";
+    return 0;
+}
+
+}  // namespace tools

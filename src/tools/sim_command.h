@@ -1,0 +1,30 @@
+#pragma once
+// `tarnwick sim`: plays levels with an autoplay bot, many runs at once, and reports
+// win rates, run lengths and the rest as a table, JSON, CSV and an HTML report;
+// `--stress N` measures the step with N enemies chasing the hero. See README.md
+// ("Simulation and balance").
+//
+// Exit status: 0 done; 2 for a bad option (nothing is run); 1 when a run failed
+// (its message is in the results) or an output cannot be written.
+#include <iosfwd>
+
+namespace CLI {
+class App;
+}
+
+namespace tools {
+
+struct LevelRunContext;
+
+class SimCommand {
+public:
+    // Adds the subcommand to `cli`; Parsed() tells whether it was chosen.
+    static SimCommand& Add(CLI::App& cli);
+    bool Parsed() const;
+    int Run(const LevelRunContext& context) const;
+
+private:
+    CLI::App* sub_ = nullptr;
+};
+
+}  // namespace tools
