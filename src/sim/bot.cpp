@@ -43,6 +43,9 @@ constexpr float kObstacleMargin = 0.7f;  // clearance kept from walls and obstac
 constexpr float kHandOffset = 0.15f;     // a gun this far from the hero's middle is in a hand
 constexpr float kSmallObstacle = 0.6f;   // smaller shapes (bullets, pickups) are walked through
 constexpr float kCentreFree = 9.0f;      // no pull back to the middle within this distance
+constexpr double kSearchAfter = 4.0;     // seconds without an enemy in sight before looking for one
+constexpr float kSearchRadius = 12.0f;
+constexpr float kSearchGain = 1.0f;
 constexpr double kStuckInterval = 0.5;
 constexpr float kStuckDistance = 0.2f;   // moved less than this in a stuck interval: blocked
 
@@ -334,7 +337,11 @@ BotCommand DefaultBot::Play(const BotView& view, double now) {
     const eng::Vector2 centre = ground ? rel(ground->at) : eng::Vector2{};
     const float centreDistance = Length(centre);
 
-    if (nearest > kCalmRadius && pickups.empty() && centreDistance <= kCentreFree) {
+    // Nothing to fight for a while (a boss out of sight, the last enemies of a wave
+    // behind a wall): go and look, round the middle of the map.
+    if (!threats.empty()) lastThreat_ = now;
+    const bool searching = now - lastThreat_ > kSearchAfter && ground;
+    if (nearest > kCalmRadius && pickups.empty() && centreDistance <= kCentreFree && !searching) {
         last_ = {};
         return BotCommand::Release();
     }
@@ -356,8 +363,11 @@ BotCommand DefaultBot::Play(const BotView& view, double now) {
             const float away = std::max(0.1f, Length(q));
             const float facing = Dot(d, {q.x / away, q.y / away});
             const float side = d.x * q.y - d.y * q.x;  // > 0: on his left
-            const bool covered = facing >= kCoveredCos && facing <= kFrontCos &&
-                                 ((side >= 0.0f && gunLeft_) || (side <= 0.0f && gunRight_));
+            // With one gun the hand swings round to anything (its empty partner
+            // leaves it the whole circle); with two, each covers its own side.
+            const bool oneGun = gunLeft_ != gunRight_;
+            const bool covered = oneGun || (facing >= kCoveredCos && facing <= kFrontCos &&
+                                            ((side >= 0.0f && gunLeft_) || (side <= 0.0f && gunRight_)));
             if (away < kCloseRange)
                 score += w * (covered ? kCloseSide : facing < kCoveredCos ? -kCloseBehind : -kCloseHeadOn);
             else if (away < kGunReach)
@@ -376,6 +386,13 @@ BotCommand DefaultBot::Play(const BotView& view, double now) {
             score += kCentreGain * Dot(d, {centre.x / centreDistance, centre.y / centreDistance}) *
                      std::min(1.0f, (centreDistance - kCentreFree) / 8.0f);
         if (Length(last_) > 0.0f) score += kKeep * Dot(d, last_);
+        // Searching: along a circle of about kSearchRadius round the middle.
+        if (searching && centreDistance > 0.1f) {
+            const eng::Vector2 in{centre.x / centreDistance, centre.y / centreDistance};
+            const eng::Vector2 round{-in.y, in.x};
+            const float pull = std::clamp((centreDistance - kSearchRadius) / kSearchRadius, -1.0f, 1.0f);
+            score += kSearchGain * (Dot(d, round) + pull * Dot(d, in));
+        }
         if (now < blockedUntil_) score -= 3.0f * std::max(0.0f, Dot(d, blocked_));
         if (score > bestScore) {
             bestScore = score;

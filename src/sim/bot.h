@@ -6,9 +6,11 @@
 //   default  judges 16 directions a few metres ahead: away from enemies that come
 //            too near (the boss most of all), keeping the ones in the guns' reach on
 //            the side of the hand seen holding a gun (the hero faces where he walks,
-//            and a hand covers its side from the front to a little behind), towards
+//            and with two guns each hand covers its side from the front to a little
+//            behind; a single gun swings round to anything), towards
 //            coins and gems, clear of walls and obstacles, back to the middle of the
-//            map when far out; stands while no enemy is near. Takes the best card by
+//            map when far out; stands while no enemy is near, and after a few seconds
+//            with none in sight goes round the map looking for one. Takes the best card by
 //            kCardPriority; between waves spends the run's coins in the gun shop
 //            (ChooseGunPurchase), then starts the next wave; spends a free revive when
 //            the lose screen shows one, else declines.
@@ -115,6 +117,7 @@ private:
     double stuckCheck_ = 0.0;    // when the last check was
     eng::Vector2 blocked_{};     // a direction that went nowhere, avoided until blockedUntil_
     double blockedUntil_ = -1.0;
+    double lastThreat_ = 0.0;    // when an enemy was last in sight
 };
 
 // "default" or "idle"; nullptr for another name.
