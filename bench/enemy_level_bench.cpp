@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "frame_figures.h"
 #include "enemies/enemy.h"
 #include "enemies/enemy_data.h"
 #include "enemies/enemy_physics.h"
@@ -197,11 +198,8 @@ struct LevelScene {
     }
 };
 
-struct Figures {
-    double mean = 0, p99 = 0;
-};
-std::map<int, Figures>& Results() {
-    static std::map<int, Figures> results;
+std::map<int, bench_support::FrameFigures>& Results() {
+    static std::map<int, bench_support::FrameFigures> results;
     return results;
 }
 
@@ -220,24 +218,11 @@ void BM_EnemyLevelFrame(benchmark::State& state) {
         state.SetIterationTime(s);
         ms.push_back(s * 1000.0);
     }
-    std::vector<double> sorted = ms;
-    std::sort(sorted.begin(), sorted.end());
-    Figures f;
-    for (double v : ms) f.mean += v;
-    f.mean /= static_cast<double>(ms.size());
-    f.p99 = sorted[std::min(sorted.size() - 1,
-                            static_cast<size_t>(std::ceil(0.99 * static_cast<double>(sorted.size()))) - 1)];
-    Results()[n] = f;
+    const bench_support::FrameFigures f = bench_support::FiguresOf(ms);
+    bench_support::ReportFrameFigures(state, Results(), n, f);
     const double seconds = static_cast<double>(ms.size()) * kFrame;
-    state.counters["mean_ms"] = f.mean;
-    state.counters["p99_ms"] = f.p99;
-    state.counters["enemies"] = static_cast<double>(n);
     state.counters["kills_per_s"] = (scene.run->TotalKills - killsBefore) / seconds;
     state.counters["replaced_per_s"] = static_cast<double>(scene.spawned - spawnedBefore) / seconds;
-    if (n == 2000 && Results().count(1000)) {
-        state.counters["mean_2000_over_1000"] = f.mean / Results()[1000].mean;
-        state.counters["p99_2000_over_1000"] = f.p99 / Results()[1000].p99;
-    }
 }
 BENCHMARK(BM_EnemyLevelFrame)
     ->Arg(250)

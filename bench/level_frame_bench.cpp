@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "frame_figures.h"
 #include "enemies/object_pool.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -320,11 +321,8 @@ struct LevelScene {
 
 // [SECTION] The benchmark
 
-struct Figures {
-    double mean = 0, p99 = 0;
-};
-std::map<int, Figures>& Results() {
-    static std::map<int, Figures> results;
+std::map<int, bench_support::FrameFigures>& Results() {
+    static std::map<int, bench_support::FrameFigures> results;
     return results;
 }
 
@@ -345,26 +343,14 @@ void BM_LevelFrame(benchmark::State& state) {
     if (std::getenv("BENCH_FRAMES")) {
         for (size_t k = 0; k < ms.size(); ++k) std::fprintf(stderr, "%zu %.3f\n", k, ms[k]);
     }
-    std::vector<double> sorted = ms;
-    std::sort(sorted.begin(), sorted.end());
-    Figures f;
-    for (double v : ms) f.mean += v;
-    f.mean /= static_cast<double>(ms.size());
-    f.p99 = sorted[std::min(sorted.size() - 1, static_cast<size_t>(std::ceil(0.99 * static_cast<double>(sorted.size()))) - 1)];
-    Results()[n] = f;
-    state.counters["mean_ms"] = f.mean;
-    state.counters["p99_ms"] = f.p99;
-    state.counters["enemies"] = static_cast<double>(n);
+    const bench_support::FrameFigures f = bench_support::FiguresOf(ms);
+    bench_support::ReportFrameFigures(state, Results(), n, f);
     const double frames = static_cast<double>(ms.size());
     state.counters["fixed_ms"] = scene.times.fixed / frames;
     state.counters["physics_ms"] = scene.times.physics / frames;
     state.counters["ui_ms"] = scene.times.ui / frames;
     state.counters["touching_pairs"] = static_cast<double>(eng::PhysicsWorld::Of(scene.engine).touchingPairCount());
     state.counters["rest_ms"] = f.mean - (scene.times.fixed + scene.times.physics + scene.times.ui) / frames;
-    if (n == 2000 && Results().count(1000)) {
-        state.counters["mean_2000_over_1000"] = f.mean / Results()[1000].mean;
-        state.counters["p99_2000_over_1000"] = f.p99 / Results()[1000].p99;
-    }
 }
 BENCHMARK(BM_LevelFrame)
     ->Arg(250)
