@@ -78,6 +78,7 @@ void Replay::Save(const std::string& path) const {
     s["source"] = settings.source;
     s["level"] = settings.level;
     s["endless"] = settings.endless;
+    s["menu"] = settings.menu;
     s["seed"] = settings.seed;
     s["frame_time"] = settings.frameTime;
     s["max_seconds"] = settings.maxSeconds;
@@ -139,6 +140,7 @@ Replay Replay::Load(const std::string& path) {
         r.settings.source = s.at("source").get<std::string>();
         r.settings.level = s.at("level").get<int>();
         r.settings.endless = s.at("endless").get<bool>();
+        r.settings.menu = s.value("menu", false);
         r.settings.seed = s.at("seed").get<long long>();
         r.settings.frameTime = s.at("frame_time").get<float>();
         r.settings.maxSeconds = s.at("max_seconds").get<double>();

@@ -33,6 +33,7 @@ struct ReplaySettings {
     std::string source = "script";  // what sent the inputs: "script", or "bot:<name>"
     int level = 1;
     bool endless = false;
+    bool menu = false;  // the run started in the menu (tarnwick level --menu)
     long long seed = 1;
     float frameTime = 1.0f / 60.0f;
     double maxSeconds = 3600.0;

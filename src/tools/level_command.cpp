@@ -439,6 +439,7 @@ int RunLevel(const LevelCommandOptions& o, const LevelRunContext& context, std::
         sim::ReplaySettings settings;
         settings.level = o.level;
         settings.endless = o.endless;
+        settings.menu = o.menu;
         settings.seed = context.seed >= 0 ? context.seed : 1;
         settings.frameTime = context.frameTime;
         settings.maxSeconds = o.maxSeconds;

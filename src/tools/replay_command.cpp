@@ -52,6 +52,7 @@ int RunReplay(const std::string& path, const LevelRunContext& context, std::ostr
     LevelCommandOptions o;
     o.level = replay.settings.level;
     o.endless = replay.settings.endless;
+    o.menu = replay.settings.menu;
     o.maxSeconds = replay.settings.maxSeconds + 60.0;
     if (!replay.settings.levelFile.empty()) {
         levelFile = std::filesystem::temp_directory_path() /
