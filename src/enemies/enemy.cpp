@@ -25,6 +25,8 @@ constexpr float kHeldShare = 0.2f;
 constexpr int kHeldSteps = 5;
 // |dot| of two rotations less than about 0.03 degrees apart.
 constexpr float kFacingDot = 0.99999996f;
+// Past the nearest obstacle's distance, so the second ray surely reaches it.
+constexpr float kObstacleSlack = 1e-3f;
 
 }  // namespace
 
@@ -130,9 +132,18 @@ void Enemy::CheckObstacle() {
     const eng::Vector3 position = transform().position();
     const eng::Vector3 player = PlayerPosition();
     const eng::Vector3 direction = (player - position).Normalized();
+    // The path is blocked when the first thing the ray meets is an obstacle. Obstacles
+    // alone are cheap to ask about (the crowd's leaves are not walked), and most rays
+    // meet none; only then is everything up to the obstacle asked for.
     eng::RaycastHit hit;
-    if (eng::Physics::Raycast(position, direction, hit, movementVars.obstacleDetectionDistance) && hit.gameObject &&
-        hit.gameObject->layer() == eng::Layer::Obstacle) {
+    bool blocked = eng::Physics::Raycast(position, direction, hit, movementVars.obstacleDetectionDistance,
+                                         eng::LayerMask::Of(eng::Layer::Obstacle));
+    if (blocked) {
+        const float obstacle = hit.distance;
+        blocked = eng::Physics::Raycast(position, direction, hit, obstacle + kObstacleSlack) && hit.gameObject &&
+                  hit.gameObject->layer() == eng::Layer::Obstacle;
+    }
+    if (blocked) {
         if (DebugMode) eng::Log::Info("we hit something!");
         FindNewPath();
         findingNewPath = true;

@@ -53,6 +53,9 @@ struct ColliderProxy final : TransformObserver {
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> object;  // a btRigidBody for Body
     bool changed = false;                       // shape or trigger flag changed: rebuild at sync
+    // Static and in the world: its leaf in the world's tree of static colliders, which
+    // answers queries that can only meet static colliders without walking the crowd.
+    btDbvtNode* staticLeaf = nullptr;
 
     // The sync queue (see DirtyList).
     DirtyList* dirty = nullptr;

@@ -181,6 +181,11 @@ struct PhysicsWorld::Impl {
     // Proxies freed since the touching pairs were last compared: pairs naming them
     // are dropped before the pairs are next read (one pass instead of one per removal).
     std::vector<const ColliderProxy*> removed;
+    // Static colliders in the world, apart from the broadphase (which holds the crowd
+    // too): an obstacle ray among a thousand walkers walks only these.
+    btDbvt statics;
+    // Colliders in the world that belong to a body (Body, Follower), per layer as synced.
+    std::array<int, 32> movingOnLayer{};
     float lastStep = 0.02f;
 
     Impl() {
@@ -262,6 +267,7 @@ void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
         if (!h || p->parked) continue;  // a parked proxy takes the matrix when it comes back
         h->m_collisionFilterMask = static_cast<int>(matrix_[static_cast<size_t>(p->layer)]);
         impl_->world.refreshBroadphaseProxy(p->object.get());
+        TrackStatic(*p, 0);
     }
     // A sleeping body may have lost what it rests on.
     for (ColliderProxy* p : impl_->bodies) p->rigid()->activate(true);
@@ -363,6 +369,7 @@ void PhysicsWorld::AddCollider(Collider& c) {
     p.index = impl_->proxies.size();
     impl_->proxies.push_back(std::move(owned));
     c.transform().AddObserver(p);
+    TrackStatic(p, +1);
 }
 
 void PhysicsWorld::DisableCollider(Collider& c) {
@@ -385,7 +392,10 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
     const bool wasParked = p->parked;
     // A parked proxy's body may be gone already: it is not touched.
     Rigidbody* rb = p->kind == ProxyKind::Body && !wasParked ? p->body : nullptr;
-    if (!wasParked) WakeSleepersAround(impl_->broadphase, *p->object);
+    if (!wasParked) {
+        WakeSleepersAround(impl_->broadphase, *p->object);
+        TrackStatic(*p, -1);
+    }
     if (p->kind == ProxyKind::Body) {
         btRigidBody* b = p->rigid();
         if (rb) {
@@ -427,6 +437,7 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
 void PhysicsWorld::Park(ColliderProxy& p) {
     Impl& im = *impl_;
     WakeSleepersAround(im.broadphase, *p.object);
+    TrackStatic(p, -1);
     p.parkedBody = WeakRef<Rigidbody>(p.body);
     if (p.kind == ProxyKind::Body) {
         btRigidBody* b = p.rigid();
@@ -500,6 +511,7 @@ bool PhysicsWorld::Unpark(ColliderProxy& p) {
         p.object->forceActivationState(p.kind == ProxyKind::Follower ? DISABLE_DEACTIVATION : ACTIVE_TAG);
     }
     im.world.updateSingleAabb(p.object.get());
+    TrackStatic(p, +1);
     if (p.changed) RebuildShape(p);
     return true;
 }
@@ -629,7 +641,9 @@ void PhysicsWorld::SyncProxy(ColliderProxy& p) {
     }
     int layer = c.gameObject().layer();
     if (layer != p.layer) {
+        TrackStatic(p, -1);
         p.layer = layer;
+        TrackStatic(p, +1);
         if (btBroadphaseProxy* h = p.object->getBroadphaseHandle()) {
             WakeSleepersAround(impl_->broadphase, *p.object);
             h->m_collisionFilterGroup = static_cast<int>(1u << layer);
@@ -658,6 +672,7 @@ void PhysicsWorld::SyncProxy(ColliderProxy& p) {
     p.object->setInterpolationWorldTransform(pose);
     if (btRigidBody* b = p.rigid()) b->activate(true);
     w.updateSingleAabb(p.object.get());
+    TrackStatic(p, 0);
 }
 
 void PhysicsWorld::RebuildShape(ColliderProxy& p) {
@@ -684,6 +699,33 @@ void PhysicsWorld::RebuildShape(ColliderProxy& p) {
         p.object->setCollisionFlags(flags);
         w.addCollisionObject(p.object.get(), group, mask);
     }
+    TrackStatic(p, 0);
+}
+
+void PhysicsWorld::TrackStatic(ColliderProxy& p, int change) {
+    Impl& im = *impl_;
+    if (p.kind != ProxyKind::Static) {
+        im.movingOnLayer[static_cast<size_t>(p.layer & 31)] += change;
+        return;
+    }
+    if (change < 0) {
+        if (p.staticLeaf) im.statics.remove(p.staticLeaf);
+        p.staticLeaf = nullptr;
+        return;
+    }
+    const btBroadphaseProxy* h = p.object->getBroadphaseHandle();
+    if (!h || p.parked) return;
+    btDbvtVolume box = btDbvtVolume::FromMM(h->m_aabbMin, h->m_aabbMax);
+    if (p.staticLeaf)
+        im.statics.update(p.staticLeaf, box);
+    else
+        p.staticLeaf = im.statics.insert(box, &p);
+}
+
+bool PhysicsWorld::OnlyStaticsIn(LayerMask mask) const {
+    for (int layer = 0; layer < 32; ++layer)
+        if (mask.Contains(layer) && impl_->movingOnLayer[static_cast<size_t>(layer)] > 0) return false;
+    return true;
 }
 
 // [SECTION] Step
@@ -967,7 +1009,7 @@ void PhysicsWorld::DeliverContacts() {
 namespace {
 
 // Broadphase candidates along the ray, each tested exactly against its shape.
-struct ClosestRay : btBroadphaseRayCallback {
+struct ClosestRay : btBroadphaseRayCallback, btDbvt::ICollide {
     ClosestRay(Vector3 o, Vector3 d, float length, LayerMask m, bool t) : origin(o), dir(d), best(length), mask(m), triggers(t) {
         for (int i = 0; i < 3; ++i) {
             float c = i == 0 ? d.x : (i == 1 ? d.y : d.z);
@@ -977,12 +1019,21 @@ struct ClosestRay : btBroadphaseRayCallback {
         m_lambda_max = length;
     }
     bool process(const btBroadphaseProxy* proxy) override {
+        Consider(ProxyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject)), proxy->m_aabbMin,
+                 proxy->m_aabbMax);
+        return true;
+    }
+    // A leaf of the static tree.
+    using btDbvt::ICollide::Process;
+    void Process(const btDbvtNode* leaf) override {
+        Consider(static_cast<ColliderProxy*>(leaf->data), leaf->volume.Mins(), leaf->volume.Maxs());
+    }
+    void Consider(ColliderProxy* p, const btVector3& lo, const btVector3& hi) {
         // The box query hands over every box that meets the ray's box; in a crowd most
         // of them miss the ray itself, which a slab test against the box tells cheaply.
-        if (!RayMeetsBox(proxy->m_aabbMin, proxy->m_aabbMax)) return true;
-        auto* p = ProxyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        if (!RayMeetsBox(lo, hi)) return;
         // The layer as last synced: every query syncs first.
-        if (!p || p->parked || (p->trigger && !triggers) || !mask.Contains(p->layer)) return true;
+        if (!p || p->parked || (p->trigger && !triggers) || !mask.Contains(p->layer)) return;
         const btTransform& t = p->object->getWorldTransform();
         float tt;
         Vector3 n;
@@ -994,7 +1045,6 @@ struct ClosestRay : btBroadphaseRayCallback {
                 hit = p;
             }
         }
-        return true;
     }
     bool RayMeetsBox(const btVector3& lo, const btVector3& hi) const {
         float t0 = 0.0f, t1 = best;
@@ -1041,7 +1091,16 @@ bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit* hit, f
     float length = std::min(maxDistance, kMaxRayLength);
     ClosestRay cb(origin, dir, length, mask, ResolveTriggers(triggers));
     btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
-    if (length <= kShortRay) {
+    if (OnlyStaticsIn(mask)) {
+        // Nothing that moves can be hit: the crowd's leaves need not be walked.
+        btVector3 lo = from, hi = from;
+        lo.setMin(to);
+        hi.setMax(to);
+        if (length <= kShortRay)
+            impl_->statics.collideTV(impl_->statics.m_root, btDbvtVolume::FromMM(lo, hi), cb);
+        else
+            btDbvt::rayTest(impl_->statics.m_root, from, to, cb);
+    } else if (length <= kShortRay) {
         // A short ray's box holds few leaves; a box query walks the trees faster than a ray.
         btVector3 lo = from, hi = from;
         lo.setMin(to);

@@ -91,6 +91,12 @@ private:
     void BodyChanged(Rigidbody& rb);
     void ApplyBody(detail::ColliderProxy& p);
     void RebuildShape(detail::ColliderProxy& p);
+    // The static tree and the per-layer count of moving colliders follow a proxy that
+    // enters the world (+1), leaves it (-1) or changes its box or layer (0).
+    void TrackStatic(detail::ColliderProxy& p, int change);
+    // No collider on any layer of `mask` is a body or part of one: the static tree holds
+    // every collider a query with this mask can meet.
+    bool OnlyStaticsIn(LayerMask mask) const;
     void GatherContacts();
     void DeliverContacts();
     template <class F>
