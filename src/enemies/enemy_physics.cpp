@@ -8,4 +8,7 @@ void ConfigureEnemyPhysics(eng::Engine& engine) {
     world.IgnoreLayerCollision(eng::Layer::Enemy, eng::Layer::Ground);
     world.IgnoreLayerCollision(eng::Layer::Enemy, eng::Layer::Player);
     world.IgnoreLayerCollision(eng::Layer::Pickup, eng::Layer::Enemy);
+    // A thousand walkers pressing round the hero: kept apart by the world's crowd pass,
+    // far cheaper than Bullet's contacts between them (chests, kinematic, stay solid).
+    world.SetCrowdLayer(eng::Layer::Enemy);
 }

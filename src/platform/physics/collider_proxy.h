@@ -68,6 +68,10 @@ struct ColliderProxy final : TransformObserver {
     unsigned epoch = 0;               // bumped at every park: a pair across it is a new pair
     WeakRef<Rigidbody> parkedBody;    // the body it belonged to when parked
     bool kinematic = false;           // as last applied to the Bullet body
+    // A dynamic body's upright shape (sphere, or capsule along y) that moves only in the
+    // ground plane and cannot tip: on a crowd layer it keeps apart from its kind by the
+    // world's own pass instead of Bullet's contacts (see PhysicsWorld::SetCrowdLayer).
+    bool planarWalker = false;
 
     // The transform as last synced.
     unsigned version = 0;

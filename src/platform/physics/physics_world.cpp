@@ -65,8 +65,11 @@ std::unique_ptr<btCollisionShape> MakeShape(const Collider::Geometry& g) {
     return std::make_unique<btSphereShape>(0.5f);
 }
 
-// Pairs: both static never touch; parts of one body never touch each other.
+// Pairs: both static never touch; parts of one body never touch each other; two
+// walkers of a crowd layer are kept apart by the world's own pass, not by Bullet.
 struct PairFilter : btOverlapFilterCallback {
+    const uint32_t* crowdLayers = nullptr;
+    bool InCrowd(const ColliderProxy& p) const { return p.planarWalker && ((*crowdLayers >> (p.layer & 31)) & 1u); }
     bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
         if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) || !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
             return false;
@@ -75,8 +78,26 @@ struct PairFilter : btOverlapFilterCallback {
         if (!pa || !pb) return true;
         if (pa->kind == ProxyKind::Static && pb->kind == ProxyKind::Static) return false;
         if (pa->body && pa->body == pb->body) return false;
+        if (InCrowd(*pa) && InCrowd(*pb)) return false;
         return true;
     }
+};
+
+// One walker of the crowd pass: its disc in the ground plane and its height span.
+struct CrowdWalker {
+    ColliderProxy* proxy;
+    float x, z, radius, low, high, inverseMass;
+    btVector3 velocity;  // as the pass leaves it
+    btVector3 before;
+    long long cellX, cellZ;
+};
+
+// Two walkers touching or about to touch in this step.
+struct CrowdPair {
+    size_t a = 0, b = 0;  // in the crowd list
+    btVector3 normal{0, 0, 0};  // from b towards a, in the ground plane
+    float separation = 0;        // the parting speed wanted along the normal
+    float pushed = 0;            // the pass's push so far (never below 0)
 };
 
 struct TouchingPair {
@@ -186,6 +207,8 @@ struct PhysicsWorld::Impl {
     btDbvt statics;
     // Colliders in the world that belong to a body (Body, Follower), per layer as synced.
     std::array<int, 32> movingOnLayer{};
+    std::vector<CrowdWalker> crowd;  // kept for their capacity
+    std::vector<CrowdPair> crowdPairs;
     float lastStep = 0.02f;
 
     Impl() {
@@ -205,6 +228,7 @@ struct PhysicsWorld::Impl {
 };
 
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
+    impl_->filter.crowdLayers = &crowdLayers_;
     matrix_.fill(0xFFFFFFFFu);
     impl_->world.setGravity(ToBt(gravity_));
 }
@@ -271,6 +295,24 @@ void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
     }
     // A sleeping body may have lost what it rests on.
     for (ColliderProxy* p : impl_->bodies) p->rigid()->activate(true);
+}
+
+void PhysicsWorld::SetCrowdLayer(int layer, bool on) {
+    if (layer < 0 || layer > 31) throw std::out_of_range("SetCrowdLayer: layers must be in 0..31, got " + std::to_string(layer));
+    const uint32_t before = crowdLayers_;
+    if (on)
+        crowdLayers_ |= 1u << layer;
+    else
+        crowdLayers_ &= ~(1u << layer);
+    if (before == crowdLayers_) return;
+    // Existing pairs follow the new rule; walkers that Bullet held apart until now may
+    // now be held by the pass, and the other way round.
+    for (auto& p : impl_->proxies) {
+        if (!p->object->getBroadphaseHandle() || p->parked || p->layer != layer) continue;
+        impl_->world.refreshBroadphaseProxy(p->object.get());
+        TrackStatic(*p, 0);
+        if (btRigidBody* b = p->rigid()) b->activate(true);
+    }
 }
 
 bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {
@@ -602,6 +644,10 @@ void PhysicsWorld::ApplyBody(ColliderProxy& p) {
     b->setLinearFactor(btVector3(k & FreezePositionX ? 0 : 1, k & FreezePositionY ? 0 : 1, k & FreezePositionZ ? 0 : 1));
     b->setAngularFactor(btVector3(k & FreezeRotationX ? 0 : 1, k & FreezeRotationY ? 0 : 1, k & FreezeRotationZ ? 0 : 1));
     b->updateInertiaTensor();
+    const bool upright = p.geometry.shape == Collider::Shape::Sphere ||
+                         (p.geometry.shape == Collider::Shape::Capsule && p.geometry.axis == 1);
+    p.planarWalker = !rb.isKinematic_ && !rb.useGravity_ && !p.trigger && !p.offset && upright &&
+                     (k & FreezePositionY) && (k & FreezeRotationX) && (k & FreezeRotationZ);
 }
 
 // [SECTION] Sync
@@ -776,6 +822,7 @@ void PhysicsWorld::PhysicsStep(float fixedDelta) {
         }
     }
 
+    if (crowdLayers_) SeparateCrowd(fixedDelta);
     im.world.stepSimulation(fixedDelta, 0, fixedDelta);
 
     // Moving bodies write their poses back.
@@ -822,6 +869,112 @@ void PhysicsWorld::PhysicsStep(float fixedDelta) {
 
     GatherContacts();
     DeliverContacts();
+}
+
+// [SECTION] The crowd pass
+
+bool PhysicsWorld::InCrowd(const ColliderProxy& p) const {
+    return !p.parked && p.planarWalker && IsCrowdLayer(p.layer);
+}
+
+void PhysicsWorld::SeparateCrowd(float fixedDelta) {
+    // Share of an overlap pushed apart per step (the rest next step), and passes over
+    // the pairs: a crowd pressed together settles without jitter, as with Bullet's own
+    // contacts, and a walker pushed from behind passes the push on.
+    constexpr float kPushShare = 0.4f;
+    constexpr int kPasses = 8;
+    Impl& im = *impl_;
+    auto& crowd = im.crowd;
+    crowd.clear();
+    float widest = 0.0f;
+    for (ColliderProxy* p : im.bodies) {
+        if (!InCrowd(*p)) continue;
+        btRigidBody* b = p->rigid();
+        const btVector3& o = b->getWorldTransform().getOrigin();
+        const float r = p->geometry.radius;
+        const float half = (p->geometry.shape == Collider::Shape::Capsule ? p->geometry.halfSegment : 0.0f) + r;
+        const btVector3 v = b->getLinearVelocity();
+        crowd.push_back({p, o.x(), o.z(), r, o.y() - half, o.y() + half, b->getInvMass(), v, v, 0, 0});
+        widest = std::max(widest, r + v.length() * fixedDelta);
+    }
+    if (crowd.size() < 2 || widest <= 0.0f) return;
+    // A grid of cells as wide as two walkers reach in a step: a walker meets only those
+    // in its own cell and the eight round it. Sorted by cell, then serial, so the result
+    // does not depend on the order the bodies were listed in.
+    const float cell = 2.0f * widest;
+    for (CrowdWalker& w : crowd) {
+        w.cellX = static_cast<long long>(std::floor(w.x / cell));
+        w.cellZ = static_cast<long long>(std::floor(w.z / cell));
+    }
+    std::sort(crowd.begin(), crowd.end(), [](const CrowdWalker& a, const CrowdWalker& b) {
+        if (a.cellX != b.cellX) return a.cellX < b.cellX;
+        if (a.cellZ != b.cellZ) return a.cellZ < b.cellZ;
+        return a.proxy->serial < b.proxy->serial;
+    });
+    // Pairs touching or about to touch within the step (speculative, so a walker is
+    // stopped at the other's surface instead of entering it first).
+    auto& pairs = im.crowdPairs;
+    pairs.clear();
+    for (size_t i = 0; i < crowd.size(); ++i) {
+        const CrowdWalker& a = crowd[i];
+        // The three cells of a column lie next to each other in the sorted list.
+        for (long long cx = a.cellX - 1; cx <= a.cellX + 1; ++cx) {
+            const long long cz = a.cellZ - 1;
+            auto first = std::partition_point(crowd.begin(), crowd.end(), [&](const CrowdWalker& w) {
+                return w.cellX < cx || (w.cellX == cx && w.cellZ < cz);
+            });
+            for (auto it = first; it != crowd.end() && it->cellX == cx && it->cellZ <= a.cellZ + 1; ++it) {
+                const CrowdWalker& b = *it;
+                // Each pair once, from its lower serial.
+                if (b.proxy->serial <= a.proxy->serial) continue;
+                if (a.high < b.low || b.high < a.low) continue;
+                if (a.inverseMass + b.inverseMass <= 0.0f) continue;
+                const float dx = a.x - b.x, dz = a.z - b.z;
+                const float reach = a.radius + b.radius;
+                const float ahead = (a.velocity.length() + b.velocity.length()) * fixedDelta;
+                const float d2 = dx * dx + dz * dz;
+                if (d2 >= (reach + ahead) * (reach + ahead)) continue;
+                const float d = std::sqrt(d2);
+                CrowdPair pair;
+                pair.a = i;
+                pair.b = static_cast<size_t>(it - crowd.begin());
+                // Two walkers on one spot part along x, the older one towards +x.
+                pair.normal = d > 1e-6f ? btVector3(dx / d, 0, dz / d) : btVector3(1, 0, 0);
+                // Apart: they may close the gap in this step, no more. Overlapping: they
+                // part by a share of the overlap.
+                pair.separation = d >= reach ? (reach - d) / fixedDelta : (reach - d) * kPushShare / fixedDelta;
+                pairs.push_back(pair);
+            }
+        }
+    }
+    // Sequential impulses on the velocities, as a contact solver does: each pair's total
+    // push only ever parts the two.
+    for (int pass = 0; pass < kPasses; ++pass) {
+        for (CrowdPair& pair : pairs) {
+            CrowdWalker& a = crowd[pair.a];
+            CrowdWalker& b = crowd[pair.b];
+            const float inverse = a.inverseMass + b.inverseMass;
+            const float parting = (a.velocity - b.velocity).dot(pair.normal);
+            const float total = std::max(0.0f, pair.pushed + (pair.separation - parting) / inverse);
+            const float push = total - pair.pushed;
+            pair.pushed = total;
+            a.velocity += pair.normal * (push * a.inverseMass);
+            b.velocity -= pair.normal * (push * b.inverseMass);
+        }
+    }
+    for (CrowdWalker& w : crowd) {
+        if (w.velocity == w.before) continue;
+        ColliderProxy& p = *w.proxy;
+        btRigidBody* b = p.rigid();
+        // For this step only, as a MovePosition's velocity is.
+        if (!p.restoreAfterStep) {
+            p.restoreLinear = b->getLinearVelocity();
+            p.restoreAngular = b->getAngularVelocity();
+            p.restoreAfterStep = true;
+        }
+        b->setLinearVelocity(w.velocity);
+        b->activate(true);
+    }
 }
 
 // [SECTION] Contacts

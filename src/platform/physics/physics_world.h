@@ -52,6 +52,14 @@ public:
     void IgnoreLayerCollision(int a, int b, bool ignore = true);
     bool GetIgnoreLayerCollision(int a, int b) const;
     uint32_t LayerCollisionMask(int layer) const { return matrix_[static_cast<size_t>(layer & 31)]; }
+    // A crowd layer: its planar walkers (dynamic bodies without gravity, FreezePositionY
+    // and rotation frozen about x and z, an upright capsule or a sphere) are kept apart
+    // from each other by one cheap pass per step over a grid (their contact velocity
+    // taken out, their overlap pushed apart, shared by mass) instead of Bullet's
+    // contacts, and such pairs report no contact calls. They collide with everything
+    // else (walls, kinematic bodies, other layers) as before.
+    void SetCrowdLayer(int layer, bool on = true);
+    bool IsCrowdLayer(int layer) const { return layer >= 0 && layer < 32 && (crowdLayers_ >> layer) & 1u; }
 
     // [SECTION] Queries (main thread, any time)
     bool Raycast(Vector3 origin, Vector3 direction, RaycastHit* hit, float maxDistance, LayerMask mask,
@@ -91,6 +99,9 @@ private:
     void BodyChanged(Rigidbody& rb);
     void ApplyBody(detail::ColliderProxy& p);
     void RebuildShape(detail::ColliderProxy& p);
+    bool InCrowd(const detail::ColliderProxy& p) const;
+    // Before Bullet's step: one-step velocities that keep the crowd's walkers apart.
+    void SeparateCrowd(float fixedDelta);
     // The static tree and the per-layer count of moving colliders follow a proxy that
     // enters the world (+1), leaves it (-1) or changes its box or layer (0).
     void TrackStatic(detail::ColliderProxy& p, int change);
@@ -109,6 +120,7 @@ private:
     std::array<uint32_t, 32> matrix_{};
     Vector3 gravity_{0.0f, -9.81f, 0.0f};
     bool queriesHitTriggers_ = true;
+    uint32_t crowdLayers_ = 0;
     size_t parkedCount_ = 0;
     size_t bulletObjectsMade_ = 0;
 };

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <memory>
-#include <unordered_set>
+#include <functional>
 
 #include "platform/core/object.h"
 #include "platform/ui/canvas.h"
@@ -59,12 +59,18 @@ std::vector<Canvas*> UISystem::RootCanvases() const {
     // From the canvas registry (kept on add and removal), not a scene scan.
     std::vector<Canvas*>& out = roots_;
     out.clear();
-    std::unordered_set<const Object*> withCanvas;
-    engine_.ForEachComponentOfType<Canvas>([&](Canvas& c) { withCanvas.insert(&c.gameObject()); });
+    // Objects with a canvas that may be above an active one: an inactive object has no
+    // active descendants, so a thousand hidden health bars are left out at once.
+    std::vector<const Object*>& withCanvas = withCanvas_;
+    withCanvas.clear();
+    engine_.ForEachComponentOfType<Canvas>([&](Canvas& c) {
+        if (c.gameObject().activeInHierarchy()) withCanvas.push_back(&c.gameObject());
+    });
+    std::sort(withCanvas.begin(), withCanvas.end(), std::less<>());
     engine_.ForEachComponentOfType<Canvas>([&](Canvas& c) {
         if (!c.enabled() || !c.gameObject().activeInHierarchy()) return;
         for (Transform* p = c.transform().parent(); p; p = p->parent())
-            if (withCanvas.count(&p->gameObject())) return;  // nested: drawn with its root
+            if (std::binary_search(withCanvas.begin(), withCanvas.end(), &p->gameObject(), std::less<>())) return;  // nested: drawn with its root
         out.push_back(&c);
     });
     // By sorting order, then creation order of the canvases' objects.

@@ -46,6 +46,7 @@ private:
 
     Engine& engine_;
     mutable std::vector<Canvas*> roots_;  // the last answer, reused
+    mutable std::vector<const Object*> withCanvas_;  // scratch of RootCanvases, reused
     Chain hovered_;   // hit element first, then its parents
     Chain pressed_;   // chain under the pointer at press
     WeakRef<Object> dragTarget_;
