@@ -895,13 +895,17 @@ void PhysicsWorld::SeparateCrowd(float fixedDelta) {
         const float half = (p->geometry.shape == Collider::Shape::Capsule ? p->geometry.halfSegment : 0.0f) + r;
         const btVector3 v = b->getLinearVelocity();
         crowd.push_back({p, o.x(), o.z(), r, o.y() - half, o.y() + half, b->getInvMass(), v, v, 0, 0});
-        widest = std::max(widest, r + v.length() * fixedDelta);
+        widest = std::max(widest, r);
     }
     if (crowd.size() < 2 || widest <= 0.0f) return;
-    // A grid of cells as wide as two walkers reach in a step: a walker meets only those
-    // in its own cell and the eight round it. Sorted by cell, then serial, so the result
-    // does not depend on the order the bodies were listed in.
-    const float cell = 2.0f * widest;
+    // A grid of cells four radii of the widest walker wide: a walker meets only those in
+    // its own cell and the eight round it. Its size never follows the speeds: one walker
+    // flung by a blast would put the whole crowd in one cell. Sorted by cell, then
+    // serial, so the result does not depend on the order the bodies were listed in.
+    const float cell = 4.0f * widest;
+    // How far ahead a pair is looked at: what two walkers close in a step, at most the
+    // room the cells leave.
+    const float farthestAhead = cell - 2.0f * widest;
     for (CrowdWalker& w : crowd) {
         w.cellX = static_cast<long long>(std::floor(w.x / cell));
         w.cellZ = static_cast<long long>(std::floor(w.z / cell));
@@ -931,7 +935,7 @@ void PhysicsWorld::SeparateCrowd(float fixedDelta) {
                 if (a.inverseMass + b.inverseMass <= 0.0f) continue;
                 const float dx = a.x - b.x, dz = a.z - b.z;
                 const float reach = a.radius + b.radius;
-                const float ahead = (a.velocity.length() + b.velocity.length()) * fixedDelta;
+                const float ahead = std::min(farthestAhead, (a.velocity.length() + b.velocity.length()) * fixedDelta);
                 const float d2 = dx * dx + dz * dz;
                 if (d2 >= (reach + ahead) * (reach + ahead)) continue;
                 const float d = std::sqrt(d2);
