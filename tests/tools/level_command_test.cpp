@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -206,6 +207,18 @@ TEST_F(LevelCommandTest, ALevelFileTakesTheWaveTableTheGamesOwnLevelsUse) {
         EXPECT_EQ(r.rc, 2) << c.args << c.waves << "\n" << r.out;
         EXPECT_NE(r.out.find(c.field), std::string::npos) << c.args << c.waves << "\n" << r.out;
     }
+}
+
+// The level appears under the loading cover on its way out: a finger put down in
+// the very first frame reaches the joystick, whose ring then shows under it.
+TEST_F(LevelCommandTest, AJoystickPressInTheFirstFrameTakes) {
+    const std::string dump = dir.path() + "/ui.txt";
+    const std::string script = Write("first-frame.txt", "at 0 joystick 1 0\nat 0.5 dump-ui " + dump + "\nuntil seconds 0.6\n");
+    testing_support::RunResult r = Run("level 1 --script " + script + " --level-file " + Level());
+    ASSERT_EQ(r.rc, 0) << r.out;
+    std::ifstream in(dump);
+    const std::string ui((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(ui.find("JoystickBound"), std::string::npos) << ui;
 }
 
 TEST_F(LevelCommandTest, ExitStatusTellsHowTheRunEnded) {
