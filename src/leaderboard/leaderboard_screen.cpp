@@ -13,6 +13,7 @@
 #include "platform/ui/text.h"
 #include "ui/toast_system.h"
 #include "ui/ui_service.h"
+#include "ui/widgets.h"
 
 namespace {
 
@@ -21,33 +22,14 @@ using eng::Object;
 const eng::Color kInk{0.95f, 0.96f, 1.0f, 1};
 const eng::Color kGold{1.0f, 0.82f, 0.3f, 1};
 
-Object& Node(eng::Engine& e, const std::string& name, Object& parent, eng::Vector2 size, eng::Vector2 at) {
-    Object& o = e.CreateObject(name, &parent);
-    auto& r = eng::EnsureRect(o);
-    r.SetSizeDelta(size);
-    r.SetAnchoredPosition(at);
-    return o;
-}
+using widgets::AddImage;
+using widgets::Node;
 
-eng::Image& AddImage(Object& o, const std::string& sprite, eng::Color color, bool raycast = false) {
-    auto& i = o.AddComponent<eng::Image>();
-    i.sprite = sprite;
-    i.color = color;
-    i.raycastTarget = raycast;
-    return i;
-}
-
+// Labels here are in the screen's ink unless told otherwise.
 eng::Text& Label(eng::Engine& e, const std::string& name, Object& parent, const std::string& text, float size,
                  eng::Vector2 box, eng::Vector2 at, eng::TextAnchor align = eng::TextAnchor::MiddleCenter,
                  eng::Color color = kInk) {
-    Object& o = Node(e, name, parent, box, at);
-    auto& t = o.AddComponent<eng::Text>();
-    t.text = text;
-    t.fontSize = size;
-    t.alignment = align;
-    t.color = color;
-    t.raycastTarget = false;
-    return t;
+    return widgets::Label(e, name, parent, text, size, box, at, align, color);
 }
 
 eng::Button& MakeButton(eng::Engine& e, const std::string& name, Object& parent, const std::string& text,

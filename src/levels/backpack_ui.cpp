@@ -11,7 +11,7 @@
 
 #include "levels/menu_actions.h"
 #include "levels/level_manager.h"
-#include "levels/menu_widgets.h"
+#include "ui/widgets.h"
 #include "persistence/storage_service.h"
 #include "persistence/string_extensions.h"
 #include "platform/core/log.h"
@@ -177,7 +177,7 @@ namespace {
 using eng::Object;
 using eng::TextAnchor;
 using eng::Vector2;
-using namespace menu_ui;
+using namespace widgets;
 
 struct ItemRow {
     eng::Text* amount = nullptr;

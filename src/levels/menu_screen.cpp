@@ -14,7 +14,7 @@
 #include "levels/level_buttons_menu.h"
 #include "levels/level_manager.h"
 #include "levels/level_timer_ui_event.h"
-#include "levels/menu_widgets.h"
+#include "ui/widgets.h"
 #include "levels/open_screen_button.h"
 #include "levels/purchase_level.h"
 #include "platform/core/object.h"
@@ -35,7 +35,7 @@ using eng::Color;
 using eng::Object;
 using eng::TextAnchor;
 using eng::Vector2;
-using namespace menu_ui;
+using namespace widgets;
 
 constexpr Vector2 kTop{0.5f, 1.0f};
 constexpr int kGridColumns = 7;

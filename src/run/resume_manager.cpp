@@ -17,6 +17,7 @@
 #include "ui/scene_ui.h"
 #include "ui/ui_service.h"
 #include "ui/ui_type.h"
+#include "ui/widgets.h"
 
 // [SECTION] The offer
 // [SECTION] The dialog
@@ -103,32 +104,13 @@ using eng::Color;
 using eng::Object;
 using eng::Vector2;
 
-Object& Node(eng::Engine& e, const std::string& name, Object& parent, Vector2 size, Vector2 pos) {
-    Object& o = e.CreateObject(name, &parent);
-    auto& r = eng::EnsureRect(o);
-    r.SetSizeDelta(size);
-    r.SetAnchoredPosition(pos);
-    return o;
-}
+using widgets::Label;
+using widgets::Node;
 
-eng::Text& Label(eng::Engine& e, const std::string& name, Object& parent, const std::string& text, float size,
-                 Vector2 box, Vector2 pos) {
-    auto& t = Node(e, name, parent, box, pos).AddComponent<eng::Text>();
-    t.text = text;
-    t.fontSize = size;
-    t.alignment = eng::TextAnchor::MiddleCenter;
-    t.raycastTarget = false;
-    return t;
-}
-
+// The dialog's buttons: a "button" panel 340 × 140 with its label in 52.
 eng::Button& MakeButton(eng::Engine& e, const std::string& name, Object& parent, const std::string& label, Vector2 pos,
                         Color color) {
-    Object& o = Node(e, name, parent, {340, 140}, pos);
-    auto& image = o.AddComponent<eng::Image>();
-    image.sprite = "button";
-    image.color = color;
-    Label(e, "Text", o, label, 52, {340, 140}, {0, 0});
-    return o.AddComponent<eng::Button>();
+    return widgets::MakeButton(e, name, parent, label, {0.5f, 0.5f}, {340, 140}, pos, color, 52.0f, "button");
 }
 
 }  // namespace

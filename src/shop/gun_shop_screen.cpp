@@ -11,6 +11,7 @@
 #include "run/state_manager.h"
 #include "shop/gun_card.h"
 #include "shop/gun_shop_rewards.h"
+#include "ui/widgets.h"
 
 // [SECTION] The screen's log and coin counter
 // [SECTION] Element helpers
@@ -76,34 +77,13 @@ constexpr int kColumns = 4;
 constexpr Vector2 kCardSize{235, 400};
 constexpr float kCardGap = 20.0f;
 
-// An element centred at `pos` from its parent's centre.
-Object& Node(eng::Engine& e, const std::string& name, Object& parent, Vector2 size, Vector2 pos) {
-    Object& o = e.CreateObject(name, &parent);
-    auto& r = eng::EnsureRect(o);
-    r.SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
-    r.SetPivot({0.5f, 0.5f});
-    r.SetSizeDelta(size);
-    r.SetAnchoredPosition(pos);
-    return o;
-}
+using widgets::AddImage;
+using widgets::Node;
 
-eng::Image& AddImage(Object& o, const std::string& sprite, Color color, bool raycast = false) {
-    auto& i = o.AddComponent<eng::Image>();
-    i.sprite = sprite;
-    i.color = color;
-    i.raycastTarget = raycast;
-    return i;
-}
-
+// A centred label; the shop passes its colour third.
 eng::Text& Label(eng::Engine& e, const std::string& name, Object& parent, const std::string& text, float fontSize,
                  Vector2 size, Vector2 pos, Color color = Color::white()) {
-    auto& t = Node(e, name, parent, size, pos).AddComponent<eng::Text>();
-    t.text = text;
-    t.fontSize = fontSize;
-    t.alignment = TextAnchor::MiddleCenter;
-    t.color = color;
-    t.raycastTarget = false;
-    return t;
+    return widgets::Label(e, name, parent, text, fontSize, size, pos, TextAnchor::MiddleCenter, color);
 }
 
 // [SECTION] Cards and offers

@@ -3,16 +3,16 @@
 // menu's element helpers, so they look and lay out like the rest of the menu; this
 // adds the shop's own colours. Every control gets the name the caller gives it: those
 // names are the stable handles of scripts and tests.
-#include "levels/menu_widgets.h"
+#include "ui/widgets.h"
 
 namespace shop_ui {
 
-using menu_ui::AddImage;
-using menu_ui::AddText;
-using menu_ui::Fill;
-using menu_ui::Label;
-using menu_ui::MakeButton;
-using menu_ui::Node;
+using widgets::AddImage;
+using widgets::AddText;
+using widgets::Fill;
+using widgets::Label;
+using widgets::MakeButton;
+using widgets::Node;
 
 inline constexpr eng::Color kBackdrop{0.10f, 0.12f, 0.19f, 1.0f};
 inline constexpr eng::Color kPanel{0.17f, 0.20f, 0.30f, 1.0f};

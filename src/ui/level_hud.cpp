@@ -33,6 +33,7 @@
 #include "ui/text_animation.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_service.h"
+#include "ui/widgets.h"
 #include "upgrades/reroll_upgrades.h"
 #include "upgrades/upgrade_card.h"
 #include "upgrades/upgrade_data_files.h"
@@ -70,62 +71,17 @@ constexpr Color kCard{0.16f, 0.2f, 0.33f, 1.0f};
 
 constexpr float kLeaveDelay = 0.2f;  // seconds of the loading screen before home or a restart
 
-// An element anchored at `anchor` of its parent (pivot the same point unless
-// given), `size` wide and high, its pivot `pos` from the anchor.
-Object& Node(eng::Engine& e, const std::string& name, Object& parent, Vector2 anchor, Vector2 size, Vector2 pos,
-             Vector2 pivot = {-1, -1}) {
-    Object& o = e.CreateObject(name, &parent);
-    auto& r = eng::EnsureRect(o);
-    r.SetAnchors(anchor, anchor);
-    r.SetPivot(pivot.x < 0 ? anchor : pivot);
-    r.SetSizeDelta(size);
-    r.SetAnchoredPosition(pos);
-    return o;
-}
+using widgets::AddImage;
+using widgets::AddText;
+using widgets::Fill;
+using widgets::Label;
+using widgets::Node;
 
-// An element filling its parent.
-Object& Fill(eng::Engine& e, const std::string& name, Object& parent) {
-    Object& o = e.CreateObject(name, &parent);
-    auto& r = eng::EnsureRect(o);
-    r.StretchToParent();
-    // Centred on the parent's own centre, whatever the parent's pivot.
-    r.SetAnchoredPosition({0, 0});
-    return o;
-}
-
-eng::Image& AddImage(Object& o, const std::string& sprite, Color color, bool raycast = false) {
-    auto& i = o.AddComponent<eng::Image>();
-    i.sprite = sprite;
-    i.color = color;
-    i.raycastTarget = raycast;
-    return i;
-}
-
-eng::Text& AddText(Object& o, const std::string& text, float fontSize, TextAnchor align = TextAnchor::MiddleCenter,
-                   Color color = Color::white()) {
-    auto& t = o.AddComponent<eng::Text>();
-    t.text = text;
-    t.fontSize = fontSize;
-    t.alignment = align;
-    t.color = color;
-    t.raycastTarget = false;
-    return t;
-}
-
-eng::Text& Label(eng::Engine& e, const std::string& name, Object& parent, const std::string& text, float fontSize,
-                 Vector2 anchor, Vector2 size, Vector2 pos, TextAnchor align = TextAnchor::MiddleCenter,
-                 Color color = Color::white()) {
-    return AddText(Node(e, name, parent, anchor, size, pos), text, fontSize, align, color);
-}
-
-// A button with its label ("Text" child). The image catches the pointer.
+// The HUD's buttons: a "button" panel (the renderer picks a sprite's shape by the
+// words in its name) with its label in a "Text" child.
 eng::Button& MakeButton(eng::Engine& e, const std::string& name, Object& parent, const std::string& label,
                         Vector2 anchor, Vector2 size, Vector2 pos, Color color = kButton, float fontSize = 52.0f) {
-    Object& o = Node(e, name, parent, anchor, size, pos);
-    // The renderer picks a sprite's shape by the words in its name: "button" is a panel.
-    AddImage(o, "button", color, /*raycast=*/true);
-    if (!label.empty()) AddText(Fill(e, "Text", o), label, fontSize);
-    return o.AddComponent<eng::Button>();
+    return widgets::MakeButton(e, name, parent, label, anchor, size, pos, color, fontSize, "button");
 }
 
 eng::ClipAnimation& AddClip(Object& o, const std::string& clip, float length) {

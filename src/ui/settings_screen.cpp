@@ -10,7 +10,7 @@
 
 #include "audio/sfx_service.h"
 #include "audio/sound_settings.h"
-#include "levels/menu_widgets.h"
+#include "ui/widgets.h"
 #include "platform/core/engine.h"
 #include "platform/core/object.h"
 #include "platform/input/input_system.h"
@@ -177,7 +177,7 @@ namespace {
 
 using eng::Object;
 using eng::Vector2;
-using namespace menu_ui;
+using namespace widgets;
 
 constexpr float kRowHeight = 72.0f;
 constexpr float kTop = -150.0f;  // the first row's centre below the panel's top

@@ -10,6 +10,7 @@
 #include "platform/ui/text.h"
 #include "ui/toast_system.h"
 #include "ui/ui_service.h"
+#include "ui/widgets.h"
 #include "wheel/purchase_spin.h"
 #include "wheel/wheel_of_fortune.h"
 #include "wheel/wheel_of_fortune_manager.h"
@@ -21,45 +22,14 @@ using eng::Object;
 
 constexpr float kWheelSize = 860.0f;
 
-Object& Node(eng::Engine& e, const std::string& name, Object& parent, eng::Vector2 size, eng::Vector2 at) {
-    Object& o = e.CreateObject(name, &parent);
-    auto& r = eng::EnsureRect(o);
-    r.SetSizeDelta(size);
-    r.SetAnchoredPosition(at);
-    return o;
-}
+using widgets::AddImage;
+using widgets::Label;
+using widgets::Node;
 
-eng::Image& AddImage(Object& o, const std::string& sprite, eng::Color color, bool raycast = false) {
-    auto& i = o.AddComponent<eng::Image>();
-    i.sprite = sprite;
-    i.color = color;
-    i.raycastTarget = raycast;
-    return i;
-}
-
-eng::Text& Label(eng::Engine& e, const std::string& name, Object& parent, const std::string& text, float size,
-                 eng::Vector2 box, eng::Vector2 at) {
-    Object& o = Node(e, name, parent, box, at);
-    auto& t = o.AddComponent<eng::Text>();
-    t.text = text;
-    t.fontSize = size;
-    t.alignment = eng::TextAnchor::MiddleCenter;
-    t.raycastTarget = false;
-    return t;
-}
-
+// The wheel screen's buttons: a "button" panel with its label in 52.
 eng::Button& MakeButton(eng::Engine& e, const std::string& name, Object& parent, const std::string& text,
                         eng::Vector2 size, eng::Vector2 at, eng::Color color) {
-    Object& o = Node(e, name, parent, size, at);
-    AddImage(o, "button", color, true);
-    Object& label = e.CreateObject("Text", &o);
-    eng::EnsureRect(label).StretchToParent();
-    auto& t = label.AddComponent<eng::Text>();
-    t.text = text;
-    t.fontSize = 52.0f;
-    t.alignment = eng::TextAnchor::MiddleCenter;
-    t.raycastTarget = false;
-    return o.AddComponent<eng::Button>();
+    return widgets::MakeButton(e, name, parent, text, {0.5f, 0.5f}, size, at, color, 52.0f, "button");
 }
 
 std::string PriseLabel(const WheelSegmentData& s) {

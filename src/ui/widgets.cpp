@@ -1,6 +1,6 @@
-#include "levels/menu_widgets.h"
+#include "ui/widgets.h"
 
-namespace menu_ui {
+namespace widgets {
 
 eng::Object& Node(eng::Engine& e, const std::string& name, eng::Object& parent, eng::Vector2 anchor, eng::Vector2 size,
                   eng::Vector2 pos, eng::Vector2 pivot) {
@@ -11,6 +11,10 @@ eng::Object& Node(eng::Engine& e, const std::string& name, eng::Object& parent, 
     r.SetSizeDelta(size);
     r.SetAnchoredPosition(pos);
     return o;
+}
+
+eng::Object& Node(eng::Engine& e, const std::string& name, eng::Object& parent, eng::Vector2 size, eng::Vector2 pos) {
+    return Node(e, name, parent, {0.5f, 0.5f}, size, pos);
 }
 
 eng::Object& Fill(eng::Engine& e, const std::string& name, eng::Object& parent) {
@@ -44,6 +48,11 @@ eng::Text& Label(eng::Engine& e, const std::string& name, eng::Object& parent, c
     return AddText(Node(e, name, parent, anchor, size, pos), text, fontSize, align, color);
 }
 
+eng::Text& Label(eng::Engine& e, const std::string& name, eng::Object& parent, const std::string& text, float fontSize,
+                 eng::Vector2 size, eng::Vector2 pos, eng::TextAnchor align, eng::Color color) {
+    return AddText(Node(e, name, parent, size, pos), text, fontSize, align, color);
+}
+
 eng::Button& MakeButton(eng::Engine& e, const std::string& name, eng::Object& parent, const std::string& label,
                         eng::Vector2 anchor, eng::Vector2 size, eng::Vector2 pos, eng::Color color, float fontSize,
                         const std::string& sprite) {
@@ -53,4 +62,4 @@ eng::Button& MakeButton(eng::Engine& e, const std::string& name, eng::Object& pa
     return o.AddComponent<eng::Button>();
 }
 
-}  // namespace menu_ui
+}  // namespace widgets

@@ -1,7 +1,7 @@
 #pragma once
-// Element helpers for the menu's screens (main screen, level grid, backpack): one
-// place for the way an anchored element, a label or a button is made, so every
-// screen of the menu looks and lays out alike.
+// Element helpers for every screen the game builds (menu, backpack, settings, shops,
+// wheel, leaderboard, the level's HUD and its screens): one place for the way an
+// element, a label or a button is made, so every screen looks and lays out alike.
 #include <string>
 
 #include "platform/core/engine.h"
@@ -11,9 +11,9 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 
-namespace menu_ui {
+namespace widgets {
 
-// Palette of the menu.
+// Palette of the menu and the screens opened from it.
 inline constexpr eng::Color kBackdrop{0.11f, 0.14f, 0.24f, 1.0f};
 inline constexpr eng::Color kPanel{0.08f, 0.09f, 0.14f, 1.0f};
 inline constexpr eng::Color kDim{0.0f, 0.0f, 0.0f, 0.78f};
@@ -29,6 +29,8 @@ inline constexpr eng::Color kMuted{0.75f, 0.78f, 0.85f, 1.0f};
 // `size` wide and high, its pivot `pos` from the anchor.
 eng::Object& Node(eng::Engine& e, const std::string& name, eng::Object& parent, eng::Vector2 anchor, eng::Vector2 size,
                   eng::Vector2 pos, eng::Vector2 pivot = {-1, -1});
+// An element centred on its parent's centre, its centre `pos` from there.
+eng::Object& Node(eng::Engine& e, const std::string& name, eng::Object& parent, eng::Vector2 size, eng::Vector2 pos);
 // An element filling its parent.
 eng::Object& Fill(eng::Engine& e, const std::string& name, eng::Object& parent);
 eng::Image& AddImage(eng::Object& o, const std::string& sprite, eng::Color color, bool raycast = false);
@@ -37,10 +39,14 @@ eng::Text& AddText(eng::Object& o, const std::string& text, float fontSize,
 eng::Text& Label(eng::Engine& e, const std::string& name, eng::Object& parent, const std::string& text, float fontSize,
                  eng::Vector2 anchor, eng::Vector2 size, eng::Vector2 pos,
                  eng::TextAnchor align = eng::TextAnchor::MiddleCenter, eng::Color color = eng::Color::white());
+// A label centred on its parent's centre.
+eng::Text& Label(eng::Engine& e, const std::string& name, eng::Object& parent, const std::string& text, float fontSize,
+                 eng::Vector2 size, eng::Vector2 pos, eng::TextAnchor align = eng::TextAnchor::MiddleCenter,
+                 eng::Color color = eng::Color::white());
 // A button whose image takes the pointer, with its label in a "Text" child (none for
 // an empty label). The sprite is a rounded panel unless `sprite` says otherwise.
 eng::Button& MakeButton(eng::Engine& e, const std::string& name, eng::Object& parent, const std::string& label,
                         eng::Vector2 anchor, eng::Vector2 size, eng::Vector2 pos, eng::Color color,
                         float fontSize = 56.0f, const std::string& sprite = "menu_button");
 
-}  // namespace menu_ui
+}  // namespace widgets
