@@ -86,7 +86,11 @@ void Enemy::MoveTowardsPlayer() {
         // The rays are thin but the body is not: a leg's end next to a wall can lie
         // closer to it than the body can go. Held there, the leg is over where it stands.
         if (findingNewPath && HeldBack(position)) {
+            // The leg's ray was free but the body is not: the next leg on this side
+            // turns farther than this one, else the same leg is taken again for ever.
+            heldAngle_ = std::fabs(detourAngle_);
             CheckObstacle();
+            heldAngle_ = 0.0f;
             return;
         }
         const eng::Vector3 direction = (movePosition - position).Normalized();
@@ -165,6 +169,7 @@ void Enemy::FindNewPath() {
         if (eng::Physics::Raycast(origin, d, length, obstacleLayer)) return false;
         movePosition = position + d * length;
         detourSign_ = degrees > 0.0f ? 1.0f : -1.0f;
+        detourAngle_ = degrees;
         if (DebugMode) eng::Log::Info("going Side Way");
         return true;
     };
@@ -177,7 +182,9 @@ void Enemy::FindNewPath() {
         // leg end, an enemy facing a wall wider than its rays paces along it for ever.
         for (float sign : {detourSign_, -detourSign_})
             for (int a = 10; a <= 90; a += 10)
-                if (tryAngle(sign * static_cast<float>(a))) return;
+                if ((sign != detourSign_ || static_cast<float>(a) > heldAngle_ + 0.5f) &&
+                    tryAngle(sign * static_cast<float>(a)))
+                    return;
     }
     if (DebugMode) eng::Log::Info("Enemy Debug, not find any");
 }

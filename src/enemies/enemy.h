@@ -121,5 +121,7 @@ private:
     float lastStepLength_ = 0.0f;  // 0: no step was asked for last time
     int heldSteps_ = 0;
     float detourSign_ = 1.0f;  // the side of the last detour leg (+1 positive turn)
+    float detourAngle_ = 0.0f; // that leg's angle from the way to the hero, degrees
+    float heldAngle_ = 0.0f;   // while a held leg looks for the next: its |angle|
     std::string deathCause_ = "bullet";
 };

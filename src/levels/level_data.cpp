@@ -86,18 +86,7 @@ Levels ReadLevel(DataNode v, bool endless) {
     // The weighted pick draws in [0, total]: with nothing to weigh it always takes the first.
     if (!(total > 0.0f)) reg.Fail("the chances must add up to more than 0");
 
-    const DataNode waves = v.Field("waves");
-    if (waves.size() == 0) waves.Fail("a level needs at least one wave");
-    for (size_t i = 0; i < waves.size(); ++i) {
-        const DataNode w = waves.At(i);
-        w.OnlyKeys({"Time", "SpawnRate"});
-        // A daily level's boss wave is not counted down; every other wave is.
-        const bool bossWave = !endless && i + 1 == waves.size();
-        Wave wave;
-        wave.Time = w.Field("Time").Int(bossWave ? 0 : 1);
-        wave.SpawnRate = Positive(w.Field("SpawnRate"), " (seconds between two spawns)");
-        l.waves.push_back(wave);
-    }
+    l.waves = LevelDataFiles::ReadWaves(v.Field("waves"), endless);
 
     l.HP = Positive(v.Field("HP"), "");
     l.Shield = v.Field("Shield").Float(0.0f);
@@ -226,6 +215,23 @@ int32_t Levels::TimedSeconds(bool endless) const {
     for (size_t i = 0; i < waves.size(); ++i)
         if (endless || i + 1 < waves.size()) total += waves[i].Time;
     return total;
+}
+
+std::vector<Wave> LevelDataFiles::ReadWaves(const eng::DataNode& waves, bool endless) {
+    if (waves.size() == 0) waves.Fail("a level needs at least one wave");
+    std::vector<Wave> out;
+    for (size_t i = 0; i < waves.size(); ++i) {
+        const DataNode w = waves.At(i);
+        w.OnlyKeys({"Time", "SpawnRate"});
+        // A daily level's boss wave is not counted down; every other wave is (an
+        // endless run repeats its last entry, so that one is counted down too).
+        const bool bossWave = !endless && i + 1 == waves.size();
+        Wave wave;
+        wave.Time = w.Field("Time").Int(bossWave ? 0 : 1);
+        wave.SpawnRate = Positive(w.Field("SpawnRate"), " (seconds between two spawns)");
+        out.push_back(wave);
+    }
+    return out;
 }
 
 std::string LevelDataFiles::LevelsPath() { return eng::DesignData::PathOf("levels.json"); }

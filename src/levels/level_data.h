@@ -10,7 +10,7 @@
 //     "endlessLevel": <level> }
 //   <level> = { "id": "day01", "mapId": 0, "boss": "<boss id>",   // boss: "" only for endless
 //               "enemyRegistry": [ {"enemy": "<kind id>", "chance": 60}, ... ],  // not empty
-//               "waves": [ {"Time": 45, "SpawnRate": 1.2}, ... ],  // not empty; Time >= 1, SpawnRate > 0
+//               "waves": [ {"Time": 45, "SpawnRate": 1.2}, ... ],  // not empty; SpawnRate > 0; Time >= 1, 0 allowed for a daily level's last (boss) wave
 //               "HP": 100, "Shield": 30, "CurrentLevel": 1,
 //               "LevelProgressGainInPercent": 20, "LevelProgressDifficulty": 1,
 //               "RewardGemAmounts": 5 }
@@ -54,6 +54,12 @@ public:
 
     static std::string LevelsPath();  // <assets>/levels.json
     static std::string MapsPath();    // <assets>/maps.json
+
+    // A level entry's "waves": not empty; each {"Time", "SpawnRate"} with SpawnRate
+    // above 0 and Time at least 1, but for a daily level's last wave (the boss wave,
+    // not counted down), which may be 0. The one rule for levels.json and for the
+    // level runner's --level-file.
+    static std::vector<Wave> ReadWaves(const eng::DataNode& waves, bool endless);
 
     static LevelContent LoadLevels(const std::string& path = LevelsPath());
     static std::vector<LevelMap> LoadMaps(const std::string& path = MapsPath());

@@ -334,6 +334,8 @@ void LevelManager::DeactivateLoadingScreen() {
     eng::ClipAnimation* screen = LoadingScreenObject.get();
     if (!screen) return;
     screen->Play("Load");
+    // What lies under the cover is playable from now on: a press goes through it.
+    if (covered_) SetLoadingScreenLeaving(screen->gameObject());
     // The cover goes once the uncovering clip has played, counted on unscaled time so
     // a game left paused cannot keep it up.
     const float length = screen->HasClip("Load") ? screen->ClipLength("Load") : 0.0f;

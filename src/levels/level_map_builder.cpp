@@ -140,7 +140,9 @@ eng::Object& BuildLevelMap(eng::Engine& engine, const LevelMap& map) {
     for (const MapPiece& p : map.obstacles) BuildPiece(engine, obstacles, p, eng::Layer::Obstacle);
 
     eng::Object& props = engine.CreateObject("Props", &root);
-    for (const MapPiece& p : map.props) BuildPiece(engine, props, p, eng::Layer::Prop);
+    // A solid prop blocks the enemies' bodies as an obstacle does, so it sits on the
+    // layer their path-finding looks for: else an enemy behind it pushes at it for ever.
+    for (const MapPiece& p : map.props) BuildPiece(engine, props, p, p.solid ? eng::Layer::Obstacle : eng::Layer::Prop);
 
     // Chests that land farther than their reach from this object break at once.
     eng::Object& zone = engine.CreateObject("Zone", &root);

@@ -39,7 +39,19 @@ eng::Object& BuildLoadingScreen(eng::Engine& engine) {
     return root;
 }
 
-void SetLoadingScreenCovered(eng::Object& root, bool covered) {
-    for (eng::Transform* child : root.transform().children())
-        if (child->gameObject().name() == "Cover") child->gameObject().SetActive(covered);
+namespace {
+
+void ForCover(eng::Object& root, bool covered, bool takesPointer) {
+    for (eng::Transform* child : root.transform().children()) {
+        eng::Object& cover = child->gameObject();
+        if (cover.name() != "Cover") continue;
+        if (auto* image = cover.GetComponent<eng::Image>()) image->raycastTarget = takesPointer;
+        cover.SetActive(covered);
+    }
 }
+
+}  // namespace
+
+void SetLoadingScreenCovered(eng::Object& root, bool covered) { ForCover(root, covered, covered); }
+
+void SetLoadingScreenLeaving(eng::Object& root) { ForCover(root, true, false); }

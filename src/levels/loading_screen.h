@@ -11,5 +11,8 @@ class LoadingScreenManager : public eng::Component {};
 
 // Builds the screen ("LoadingScreen", covering) in the current scene build.
 eng::Object& BuildLoadingScreen(eng::Engine& engine);
-// Shows or hides the cover under the screen's root.
+// Shows or hides the cover under the screen's root. A shown cover takes the pointer.
 void SetLoadingScreenCovered(eng::Object& root, bool covered);
+// The cover on its way out (the "Load" clip playing over the new scene) lets the
+// pointer through, so a finger put down as the level appears reaches the joystick.
+void SetLoadingScreenLeaving(eng::Object& root);

@@ -466,6 +466,9 @@ float StateManager::ShieldSegmentSize() const {
 }
 
 void StateManager::TakeDamage(float damage) {
+    // The enemies standing round the fallen hero would otherwise drain his shield
+    // through the whole revive offer.
+    if (HeroIsDown()) return;
     WithNeighbour<RunCameraShake>([](RunCameraShake& c) { c.Shake(); });  // also for hits that do nothing
     float d = damage - Armor.finalValue;
     if (d <= 0.0f) {

@@ -155,7 +155,13 @@ public:
     bool IsLastWaveIndex() const;
 
     // [SECTION] Operations: vitals
+    // A hit through armour, shield and hit points. While the hero is down (a loss
+    // waits for its revive decision) or the run is over, nothing hits him: no shake,
+    // no shield drained, nothing logged.
     void TakeDamage(float damage);
+    // Lost and not yet revived (the revive offer, an ad awaited, the revive about to
+    // stand him up), or the run is over.
+    bool HeroIsDown() const { return gameIsOver || reviveState != ReviveState::NotStarted; }
     void ChangeHp(float amount);
     void SetHp(float amount);
     void ChangeShield(float segments);

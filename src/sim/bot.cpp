@@ -44,8 +44,14 @@ constexpr float kHandOffset = 0.15f;     // a gun this far from the hero's middl
 constexpr float kSmallObstacle = 0.6f;   // smaller shapes (bullets, pickups) are walked through
 constexpr float kCentreFree = 9.0f;      // no pull back to the middle within this distance
 constexpr double kSearchAfter = 4.0;     // seconds without an enemy in sight before looking for one
-constexpr float kSearchRadius = 12.0f;
 constexpr float kSearchGain = 1.0f;
+// The search walks lanes up and down the map, this far apart (about the width the
+// screen shows round the hero), as far out as this from the middle.
+constexpr float kLaneSpacing = 8.0f;
+constexpr float kSearchReach = 24.0f;
+constexpr float kWaypointReached = 2.5f;
+constexpr double kWaypointGiveUp = 25.0;  // a waypoint not reached by then is passed over
+constexpr float kApproachGain = 1.0f;     // pull towards an enemy seen too far for the guns
 constexpr double kStuckInterval = 0.5;
 constexpr float kStuckDistance = 0.2f;   // moved less than this in a stuck interval: blocked
 
@@ -277,6 +283,10 @@ BotCommand DefaultBot::Play(const BotView& view, double now) {
     std::vector<Box> obstacles;
     const SeenObject* ground = nullptr;
     float nearest = 1e9f;
+    // The nearest enemy in sight beyond the threat radius (a boss before the rest).
+    eng::Vector2 far{};
+    float farDistance = 1e9f;
+    bool farBoss = false;
     bool seenLeft = false, seenRight = false;
     for (const SeenObject& o : view.objects) {
         switch (o.kind) {
@@ -284,7 +294,15 @@ BotCommand DefaultBot::Play(const BotView& view, double now) {
             case SeenObject::Kind::Boss: {
                 eng::Vector2 q = rel(o.at);
                 float d = Length(q);
-                if (d > kThreatRadius) break;
+                const bool boss = o.kind == SeenObject::Kind::Boss;
+                if (d > kThreatRadius) {
+                    if ((boss && !farBoss) || (boss == farBoss && d < farDistance)) {
+                        far = q;
+                        farDistance = d;
+                        farBoss = boss;
+                    }
+                    break;
+                }
                 threats.push_back({q, o.kind == SeenObject::Kind::Boss ? 4.0f : 1.0f});
                 nearest = std::min(nearest, d);
                 break;
@@ -337,11 +355,17 @@ BotCommand DefaultBot::Play(const BotView& view, double now) {
     const eng::Vector2 centre = ground ? rel(ground->at) : eng::Vector2{};
     const float centreDistance = Length(centre);
 
+    // An enemy in sight but out of the guns' reach, with none near: go towards it
+    // (a boss that keeps its distance is won only so).
+    const bool approaching = nearest > kCalmRadius && farDistance < 1e9f;
     // Nothing to fight for a while (a boss out of sight, the last enemies of a wave
-    // behind a wall): go and look, round the middle of the map.
-    if (!threats.empty()) lastThreat_ = now;
+    // behind a wall): go and look, lane by lane over the whole map.
+    if (!threats.empty() || farDistance < 1e9f) lastThreat_ = now;
     const bool searching = now - lastThreat_ > kSearchAfter && ground;
-    if (nearest > kCalmRadius && pickups.empty() && centreDistance <= kCentreFree && !searching) {
+    eng::Vector2 waypoint{};
+    if (searching) waypoint = SearchWaypoint({-centre.x, -centre.y}, now);
+    else searchStarted_ = false;
+    if (nearest > kCalmRadius && pickups.empty() && centreDistance <= kCentreFree && !searching && !approaching) {
         last_ = {};
         return BotCommand::Release();
     }
@@ -382,17 +406,15 @@ BotCommand DefaultBot::Play(const BotView& view, double now) {
             }
         }
         for (const eng::Vector2& c : pickups) score += kPickupGain / (1.0f + Length({p.x - c.x, p.y - c.y}));
-        if (centreDistance > kCentreFree)
+        // (The search's own route keeps it on the map.)
+        if (centreDistance > kCentreFree && !searching)
             score += kCentreGain * Dot(d, {centre.x / centreDistance, centre.y / centreDistance}) *
                      std::min(1.0f, (centreDistance - kCentreFree) / 8.0f);
         if (Length(last_) > 0.0f) score += kKeep * Dot(d, last_);
-        // Searching: along a circle of about kSearchRadius round the middle.
-        if (searching && centreDistance > 0.1f) {
-            const eng::Vector2 in{centre.x / centreDistance, centre.y / centreDistance};
-            const eng::Vector2 round{-in.y, in.x};
-            const float pull = std::clamp((centreDistance - kSearchRadius) / kSearchRadius, -1.0f, 1.0f);
-            score += kSearchGain * (Dot(d, round) + pull * Dot(d, in));
-        }
+        // Searching: towards the route's waypoint (where the hero is, from the middle).
+        if (searching && Length(waypoint) > 0.01f)
+            score += kSearchGain * Dot(d, {waypoint.x / Length(waypoint), waypoint.y / Length(waypoint)});
+        if (approaching && farDistance > 0.01f) score += kApproachGain * Dot(d, {far.x / farDistance, far.y / farDistance});
         if (now < blockedUntil_) score -= 3.0f * std::max(0.0f, Dot(d, blocked_));
         if (score > bestScore) {
             bestScore = score;
@@ -401,6 +423,31 @@ BotCommand DefaultBot::Play(const BotView& view, double now) {
     }
     last_ = best;
     return BotCommand::Hold(best);
+}
+
+eng::Vector2 DefaultBot::SearchWaypoint(eng::Vector2 at, double now) {
+    // The route: lanes up and down the screen, left to right and back (a lawnmower
+    // over the map as the screen's metres measure it from its middle).
+    std::vector<eng::Vector2> route;
+    for (float x = -kSearchReach; x <= kSearchReach + 0.01f; x += kLaneSpacing) {
+        const bool up = route.size() / 2 % 2 == 0;
+        route.push_back({x, up ? -kSearchReach : kSearchReach});
+        route.push_back({x, up ? kSearchReach : -kSearchReach});
+    }
+    auto distanceTo = [&](size_t i) { return Length({route[i].x - at.x, route[i].y - at.y}); };
+    if (!searchStarted_) {
+        // A new search starts at the waypoint nearest to where the hero stands.
+        searchStarted_ = true;
+        searchNext_ = 0;
+        for (size_t i = 1; i < route.size(); ++i)
+            if (distanceTo(i) < distanceTo(searchNext_)) searchNext_ = i;
+        waypointSince_ = now;
+    }
+    if (distanceTo(searchNext_) < kWaypointReached || now - waypointSince_ > kWaypointGiveUp) {
+        searchNext_ = (searchNext_ + 1) % route.size();
+        waypointSince_ = now;
+    }
+    return {route[searchNext_].x - at.x, route[searchNext_].y - at.y};
 }
 
 std::unique_ptr<Bot> MakeBot(std::string_view name) {

@@ -9,8 +9,9 @@
 //            and with two guns each hand covers its side from the front to a little
 //            behind; a single gun swings round to anything), towards
 //            coins and gems, clear of walls and obstacles, back to the middle of the
-//            map when far out; stands while no enemy is near, and after a few seconds
-//            with none in sight goes round the map looking for one. Takes the best card by
+//            map when far out; stands while no enemy is near, walks towards one seen
+//            out of the guns' reach, and after a few seconds with none in sight
+//            searches the map lane by lane (SearchWaypoint). Takes the best card by
 //            kCardPriority; between waves spends the run's coins in the gun shop
 //            (ChooseGunPurchase), then starts the next wave; spends a free revive when
 //            the lose screen shows one, else declines.
@@ -118,6 +119,13 @@ private:
     eng::Vector2 blocked_{};     // a direction that went nowhere, avoided until blockedUntil_
     double blockedUntil_ = -1.0;
     double lastThreat_ = 0.0;    // when an enemy was last in sight
+    // The search round the map: the next waypoint of its route, and since when.
+    // `at` is where the hero stands from the middle of the map, in screen metres;
+    // answers the way to the waypoint from there.
+    eng::Vector2 SearchWaypoint(eng::Vector2 at, double now);
+    bool searchStarted_ = false;
+    size_t searchNext_ = 0;
+    double waypointSince_ = 0.0;
 };
 
 // "default" or "idle"; nullptr for another name.

@@ -57,6 +57,8 @@ SeenObject::Kind KindOf(eng::VisualShape s) {
     }
 }
 
+constexpr float kNearDepth = 0.5f;  // metres in front of the camera
+
 bool Drawn(eng::VisualShape s) {
     using S = eng::VisualShape;
     return s != S::Particles && s != S::Trail;
@@ -127,6 +129,8 @@ BotView BotView::Capture(eng::Engine& engine) {
                             v->shape == eng::VisualShape::Brute || v->shape == eng::VisualShape::Boss;
         const eng::Quaternion turn = figure ? eng::Quaternion::identity() : t.rotation() * v->rotation;
         const eng::Vector3 foot{centre.x, 0.0f, centre.z};
+        const eng::Vector3 footOnScreen = camera->WorldToScreenPoint(foot);
+        const bool ground = KindOf(v->shape) == SeenObject::Kind::Ground;
         float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
         bool inFront = true;
         for (int corner = 0; corner < 4; ++corner) {
@@ -134,13 +138,20 @@ BotView BotView::Capture(eng::Engine& engine) {
             eng::Vector3 world = foot + turn * local;
             world.y = 0.0f;
             eng::Vector3 p = camera->WorldToScreenPoint(world);
+            // The ground reaches behind the camera when the hero is far up the map:
+            // what is seen of it ends at the bottom of the view, not where it ends.
+            if (ground && p.z <= kNearDepth && footOnScreen.z > kNearDepth) {
+                const float share = (footOnScreen.z - kNearDepth) / (footOnScreen.z - p.z);
+                world = foot + (world - foot) * share;
+                p = camera->WorldToScreenPoint(world);
+            }
             if (p.z <= 0.0f) inFront = false;
             minX = std::min(minX, p.x);
             maxX = std::max(maxX, p.x);
             minY = std::min(minY, p.y);
             maxY = std::max(maxY, p.y);
         }
-        eng::Vector3 at = camera->WorldToScreenPoint(foot);
+        eng::Vector3 at = footOnScreen;
         if (!inFront || at.z <= 0.0f) continue;
         SeenObject o;
         o.kind = KindOf(v->shape);

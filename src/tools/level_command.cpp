@@ -16,6 +16,7 @@
 #include "persistence/storage_service.h"
 #include "persistence/storage_setup.h"
 #include "platform/audio/audio_system.h"
+#include "levels/level_data.h"
 #include "levels/level_loader.h"
 #include "platform/core/design_data.h"
 #include "platform/core/engine.h"
@@ -77,6 +78,7 @@ RawOptions& Raw() {
 // table, and the run's starting values, the enemy kinds and the boss where it names
 // them (each optional here); level N's map and whatever else it leaves out stay.
 struct LevelFile {
+    bool endless = false;  // read by the rule of an endless run's wave table
     std::vector<Wave> waves;
     std::optional<float> hp, shield, gain, difficulty;
     std::optional<int> currentLevel, rewardGems;
@@ -102,18 +104,17 @@ struct LevelFile {
     }
 };
 
-LevelFile LoadLevelFile(const std::string& path) {
+// The wave table is read by the game's own rule (LevelDataFiles::ReadWaves), so a
+// level that data/levels.json accepts plays here too: a daily level's boss wave has
+// Time 0, an endless run counts every wave down.
+LevelFile LoadLevelFile(const std::string& path, bool endless) {
     const eng::DataFile file = eng::DataFile::Load(path);
     const eng::DataNode root = file.root().Named("id");
     root.OnlyKeys({"id", "mapId", "boss", "enemyRegistry", "waves", "HP", "Shield", "CurrentLevel",
                    "LevelProgressGainInPercent", "LevelProgressDifficulty", "RewardGemAmounts"});
     LevelFile level;
-    const eng::DataNode waves = root.Field("waves");
-    for (const eng::DataNode& w : waves.Items()) {
-        w.OnlyKeys({"Time", "SpawnRate"});
-        level.waves.push_back({w.Field("Time").Int(1, 86400), w.Field("SpawnRate").Float(0.001f, 3600.0f)});
-    }
-    if (level.waves.empty()) waves.Fail("a level needs at least one wave");
+    level.endless = endless;
+    level.waves = LevelDataFiles::ReadWaves(root.Field("waves"), endless);
     if (auto v = root.Optional("HP")) level.hp = v->Float(0.0f);
     if (auto v = root.Optional("Shield")) level.shield = v->Float(0.0f);
     // The progress per coin divides by both: a 0 is refused here, never divided by.
@@ -420,7 +421,7 @@ int LevelCommand::Run(const LevelRunContext& context) const {
     return RunLevel(o, context, std::cout, std::cerr);
 }
 
-void CheckLevelFile(const std::string& path) { (void)LoadLevelFile(path); }
+void CheckLevelFile(const std::string& path, bool endless) { (void)LoadLevelFile(path, endless); }
 
 int RunLevel(const LevelCommandOptions& o, const LevelRunContext& context, std::ostream& out, std::ostream& err) {
     // Everything that can be wrong with the input is found before the run starts.
@@ -498,7 +499,8 @@ int RunLevel(const LevelCommandOptions& o, const LevelRunContext& context, std::
 int RunLevel(const LevelCommandOptions& o, const LevelRunContext& context, LevelDriver& driver, std::ostream& err) {
     std::optional<LevelFile> levelFile;
     try {
-        if (!o.levelFile.empty()) levelFile = LoadLevelFile(o.levelFile);
+        // From the menu the kind of run is known only once a level starts.
+        if (!o.levelFile.empty()) levelFile = LoadLevelFile(o.levelFile, o.endless && !o.menu);
     } catch (const std::exception& e) {
         err << "tarnwick level: " << e.what() << "\n";
         return kBadInput;
@@ -553,6 +555,14 @@ int RunLevel(const LevelCommandOptions& o, const LevelRunContext& context, Level
         if (!state) {
             levelProblem = "the level scene has no run (StateManager)";
             return;
+        }
+        if (levelFile && levelFile->endless != state->endlessMode) {
+            try {
+                levelFile = LoadLevelFile(o.levelFile, state->endlessMode);
+            } catch (const std::exception& e) {
+                levelProblem = e.what();
+                return;
+            }
         }
         if (levelFile) levelFile->ApplyTo(*state);
         if (state->Waves.empty())

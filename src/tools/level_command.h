@@ -160,9 +160,10 @@ public:
     virtual void End(LevelRun&, int /*status*/) {}
 };
 
-// Reads a --level-file as the runner does; throws eng::DesignDataError naming the
+// Reads a --level-file as the runner does for a daily or an endless run (its wave
+// table by the rule of data/levels.json); throws eng::DesignDataError naming the
 // file, the entry and the field.
-void CheckLevelFile(const std::string& path);
+void CheckLevelFile(const std::string& path, bool endless);
 
 // The runner itself, for tests and the command: the script of `options`.
 int RunLevel(const LevelCommandOptions& options, const LevelRunContext& context, std::ostream& out,

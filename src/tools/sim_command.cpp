@@ -206,7 +206,7 @@ int SimCommand::Run(const LevelRunContext& context) const {
         batch.frameTime = context.frameTime;
         if (!raw.levelFile.empty()) {
             try {
-                CheckLevelFile(raw.levelFile);
+                CheckLevelFile(raw.levelFile, raw.endless);
             } catch (const std::exception& e) {
                 throw BadOption(std::string("--level-file: ") + e.what());
             }

@@ -40,8 +40,9 @@ TEST(EnemyDataTest, TheGamesContentIsCompleteAndEveryTemplateKeepsItsPromise) {
             EXPECT_FALSE(b.projectile.empty()) << b.id;
         }
     }
-    EXPECT_EQ(summoners, 2);
-    EXPECT_EQ(throwers, 2);
+    // Both boss behaviours are in the game (the levels give days bosses of their own).
+    EXPECT_GE(summoners, 1);
+    EXPECT_GE(throwers, 1);
     EXPECT_FALSE(c.chests.empty());
 
     const EnemyTemplates templates(c);

@@ -78,6 +78,34 @@ TEST_F(EnemyKindsTest, MeleeHitsACooldownAfterTheHeroEntersReachAndLeavingStarts
     EXPECT_FLOAT_EQ(run->HP, 80.0f) << "and every cooldown while in reach";
 }
 
+TEST_F(EnemyKindsTest, NothingHitsTheFallenHeroDuringTheReviveOfferAndTheRevivedRunGoesOn) {
+    MeleeEnemy& e = Place<MeleeEnemy>("biter", {1.5f, 0, 0});
+    e.followPlayer = false;
+    run->MaxShield.value = run->MaxShield.baseValue = run->MaxShield.finalValue = 30.0f;
+    UpgradableValue& cap = run->MaxShieldProtectionAtOnce;
+    cap.value = cap.baseValue = cap.finalValue = 5.0f;  // the fatal hit leaves shield behind
+    run->Shield = 30.0f;
+    OpenEvents();
+    run->TakeDamage(10000.0f);  // past the shield's cap: the hero falls
+    ASSERT_EQ(run->reviveState, ReviveState::WaitForUser);
+    const float shield = run->Shield;
+    const int hits = CountEvents("\"damage_taken\"");
+    Seconds(3.0);  // the offer counts down with the biter still in reach
+    EXPECT_FLOAT_EQ(run->Shield, shield);
+    EXPECT_FLOAT_EQ(run->HP, 0.0f);
+    EXPECT_EQ(CountEvents("\"damage_taken\""), hits) << "no hit is logged on a fallen hero";
+    EXPECT_EQ(CountEvents("\"lose\""), 1);
+
+    run->reviveState = ReviveState::Revive;  // as a token taken on the lose screen
+    Frame();
+    EXPECT_TRUE(run->gameIsRunning);
+    EXPECT_FLOAT_EQ(run->HP, run->MaxHP.finalValue);
+    EXPECT_FLOAT_EQ(run->Shield, run->MaxShield.finalValue);
+    Seconds(1.1);
+    EXPECT_GT(CountEvents("\"damage_taken\""), hits) << "once up again he is hit as before";
+    EXPECT_LT(run->Shield, run->MaxShield.finalValue);
+}
+
 TEST_F(EnemyKindsTest, AJumperChargesAtDoubleSpeedAndBlowsItselfUpOnTheHero) {
     JumpEnemy& j = Place<JumpEnemy>("jumper", {3.5f, 0, 0});
     Seconds(0.45);

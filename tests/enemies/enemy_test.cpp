@@ -104,6 +104,23 @@ INSTANTIATE_TEST_SUITE_P(
                     FanCase{"MinusTwentyWhenPlusTwentyIsBlocked", {0, 10, -10, 20}, -20}),
     [](const testing::TestParamInfo<FanCase>& i) { return std::string(i.param.name); });
 
+// The rays are cast at the feet; a beam above them stops the body on a leg its ray
+// called free. Held there, the next leg must turn farther, not take the same one.
+TEST_F(EnemyTest, ALegHeldBackByWhatItsRayMissesTurnsFartherAndTheEnemyGetsThrough) {
+    const Vector3 from{10, 0, 0};
+    const Vector3 base{-1, 0, 0};
+    // A wall 3 wide 2 ahead: the first free ray of the fan is at 40°.
+    Wall(from + base * 2.0f, {0.15f, 2, 3.0f});
+    Enemy& e = Place("walker", from);
+    Frames(2);
+    ASSERT_TRUE(e.findingNewPath);
+    const Vector3 leg = (e.movePosition - from).Normalized();
+    Wall(from + leg * 1.5f + Vector3{0, 1.3f, 0}, {0.8f, 1.6f, 0.8f});  // across that leg, its bottom at 0.5
+    Seconds(20.0);
+    EXPECT_LE(FlatDistance(e.transform().position(), {}), 1.1f)
+        << "stuck at " << e.transform().position().x << ", " << e.transform().position().z;
+}
+
 TEST_F(EnemyTest, ARayThatFirstMeetsTheHeroKeepsTheDirectPath) {
     Enemy& e = Place("walker", {2.5f, 0, 0});
     Frames(3);

@@ -78,7 +78,8 @@ TEST_F(LevelMapTest, EveryShippedMapStandsWhereItIsDrawn) {
         for (const MapPiece& p : map.props) {
             eng::Object* o = E().Find(p.name);
             ASSERT_NE(o, nullptr) << p.name;
-            EXPECT_EQ(o->layer(), eng::Layer::Prop);
+            // A solid one blocks the enemies' way: they steer round the obstacle layer.
+            EXPECT_EQ(o->layer(), p.solid ? eng::Layer::Obstacle : eng::Layer::Prop) << p.name;
             ASSERT_NE(o->GetComponent<eng::Visual>(), nullptr);
             EXPECT_EQ(o->GetComponent<eng::Visual>()->color, p.color);
             EXPECT_EQ(o->GetComponent<eng::Collider>()->isTrigger(), !p.solid) << p.name;

@@ -3,6 +3,8 @@
 // bots' sources may include.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -214,6 +216,54 @@ TEST(Bot, KeepsClearOfEnemiesItCannotShoot) {
     for (double t = 1.0; t < 3.0; t += 0.1) EXPECT_NE(idle.Decide(v, t).kind, BotCommand::Kind::Hold);
 }
 
+// The screen of a hero standing at `pos` (metres from the middle of the map), with
+// the ground's middle where it lies from him.
+BotView ViewFrom(eng::Vector2 pos) {
+    BotView v = GameView();
+    SeenObject ground;
+    ground.kind = SeenObject::Kind::Ground;
+    ground.at = {540 - pos.x * 100, 960 - pos.y * 100};
+    ground.extent = {-2000, -2000, 5000, 6000};
+    v.objects.push_back(ground);
+    return v;
+}
+
+TEST(Bot, WalksTowardsABossSeenOutOfTheGunsReach) {
+    sim::DefaultBot bot;
+    BotView v = ViewFrom({0, 0});
+    SeenObject boss;
+    boss.kind = SeenObject::Kind::Boss;
+    boss.at = {540 + 300, 960 + 1300};  // 13 m up the screen, a little right
+    boss.extent = {boss.at.x - 60, boss.at.y - 60, 120, 120};
+    v.objects.push_back(boss);
+    const BotCommand c = FirstAction(bot, v, 1.0, 2.0);
+    ASSERT_EQ(c.kind, BotCommand::Kind::Hold);
+    EXPECT_GT(c.stick.y, 0.7f) << "(" << c.stick.x << ", " << c.stick.y << ")";
+}
+
+TEST(Bot, WithNothingInSightItSearchesTheWholeMap) {
+    // The hero walks where the stick points, 4 m/s; nothing is ever in sight. Every
+    // part of the map (±24 m round its middle) comes within sight of the hero: a
+    // few metres across the screen, more up it.
+    sim::DefaultBot bot;
+    eng::Vector2 pos{5, -3};
+    std::vector<eng::Vector2> path;
+    eng::Vector2 stick{};
+    for (double t = 0.0; t < 400.0; t += 0.1) {
+        const BotCommand c = bot.Decide(ViewFrom(pos), t);
+        if (c.kind == BotCommand::Kind::Hold) stick = c.stick;
+        if (c.kind == BotCommand::Kind::Release) stick = {};
+        pos = {std::clamp(pos.x + stick.x * 0.4f, -27.0f, 27.0f), std::clamp(pos.y + stick.y * 0.4f, -27.0f, 27.0f)};
+        path.push_back(pos);
+    }
+    for (float x = -24; x <= 24; x += 6)
+        for (float y = -24; y <= 24; y += 6) {
+            bool seen = false;
+            for (const eng::Vector2& p : path) seen = seen || (std::fabs(p.x - x) < 4.5f && p.y - y < 7.0f && y - p.y < 15.0f);
+            EXPECT_TRUE(seen) << "never in sight: (" << x << ", " << y << ")";
+        }
+}
+
 TEST(Bot, NamesAreTheDocumentedOnes) {
     for (const std::string& name : sim::BotNames()) {
         auto bot = sim::MakeBot(name);
@@ -285,6 +335,28 @@ TEST_F(BotViewTest, SeesDrawnShapesWhereTheCameraPutsThemAndTheShownUI) {
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text, "RESUME");
     EXPECT_FALSE(v.Shows("HomeButton"));
+}
+
+TEST_F(BotViewTest, TheGroundIsSeenAlsoWhenItReachesBehindTheCamera) {
+    // The hero far up a big map: the ground's near edge lies behind the camera.
+    eng::Object& cam = E().CreateObject("Main Camera");
+    cam.SetTag("MainCamera");
+    cam.transform().SetPosition({0, 14, 20 - 9});
+    cam.transform().SetLocalEulerAngles({57, 0, 0});
+    cam.AddComponent<eng::Camera>();
+    eng::Object& ground = E().CreateObject("Ground");
+    auto& look = ground.AddComponent<eng::Visual>();
+    look.shape = eng::VisualShape::Plane;
+    look.scale = {60, 1, 60};
+    Frames(1);
+    BotView v = BotView::Capture(E());
+    const SeenObject* seen = nullptr;
+    for (const SeenObject& o : v.objects)
+        if (o.kind == SeenObject::Kind::Ground) seen = &o;
+    ASSERT_NE(seen, nullptr);
+    const eng::Vector3 middle = eng::Camera::main()->WorldToScreenPoint({0, 0, 0});
+    EXPECT_NEAR(seen->at.x, middle.x, 0.5f);
+    EXPECT_NEAR(seen->at.y, middle.y, 0.5f);
 }
 
 TEST(BotSources, IncludeNothingOfTheGamesState) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -173,6 +174,51 @@ TEST_F(LevelCommandTest, APausedRunQuitsAndTheNextLaunchResumesItAndWins) {
     EXPECT_EQ(log[6]["boss"], true);
     // A won run leaves no record behind.
     EXPECT_EQ(Run("prefs get PS_SK").out, "False\n");
+}
+
+// A level file is read by the rule of data/levels.json: a daily level's boss wave
+// is not counted down (Time 0), every wave of an endless run is.
+TEST_F(LevelCommandTest, ALevelFileTakesTheWaveTableTheGamesOwnLevelsUse) {
+    const std::string level = Write("boss-wave.json", R"({
+      "enemyRegistry": [], "boss": "", "LevelProgressGainInPercent": 0,
+      "waves": [{"Time": 2, "SpawnRate": 1.5}, {"Time": 0, "SpawnRate": 2.0}]})");
+    const std::string events = dir.path() + "/events.jsonl";
+    const std::string win = Write("win.txt", "at 3 next-wave\nat 4 boss-killed\nuntil win\n");
+    testing_support::RunResult r = Run("level 2 --script " + win + " --events " + events + " --level-file " + level);
+    ASSERT_EQ(r.rc, 0) << r.out;
+    std::vector<nlohmann::json> started;
+    for (const nlohmann::json& e : Events(events))
+        if (e["event"] == "wave_started") started.push_back(e);
+    ASSERT_EQ(started.size(), 2u);
+    EXPECT_EQ(started[1]["time"], 0);
+    EXPECT_EQ(started[1]["boss"], true);
+
+    struct Refused {
+        const char* args;
+        const char* waves;
+        const char* field;
+    };
+    for (const Refused& c : {Refused{"", R"([{"Time": 0, "SpawnRate": 1.5}, {"Time": 0, "SpawnRate": 2}])", "waves[0].Time"},
+                             Refused{"--endless ", R"([{"Time": 2, "SpawnRate": 1.5}, {"Time": 0, "SpawnRate": 2}])", "waves[1].Time"},
+                             Refused{"", R"([{"Time": 2, "SpawnRate": 0}])", "waves[0].SpawnRate"},
+                             Refused{"", "[]", "waves"}}) {
+        const std::string bad = Write("bad.json", std::string(R"({"waves": )") + c.waves + "}");
+        r = Run(std::string("level 2 ") + c.args + "--script " + win + " --level-file " + bad);
+        EXPECT_EQ(r.rc, 2) << c.args << c.waves << "\n" << r.out;
+        EXPECT_NE(r.out.find(c.field), std::string::npos) << c.args << c.waves << "\n" << r.out;
+    }
+}
+
+// The level appears under the loading cover on its way out: a finger put down in
+// the very first frame reaches the joystick, whose ring then shows under it.
+TEST_F(LevelCommandTest, AJoystickPressInTheFirstFrameTakes) {
+    const std::string dump = dir.path() + "/ui.txt";
+    const std::string script = Write("first-frame.txt", "at 0 joystick 1 0\nat 0.5 dump-ui " + dump + "\nuntil seconds 0.6\n");
+    testing_support::RunResult r = Run("level 1 --script " + script + " --level-file " + Level());
+    ASSERT_EQ(r.rc, 0) << r.out;
+    std::ifstream in(dump);
+    const std::string ui((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(ui.find("JoystickBound"), std::string::npos) << ui;
 }
 
 TEST_F(LevelCommandTest, ExitStatusTellsHowTheRunEnded) {
