@@ -6,8 +6,12 @@
 //                       p99 <= 8 ms at 1,000, <= 16.7 ms at 2,000);
 //   BM_EndlessMemory    ten endless runs one after the other; `growth_percent` is the
 //                       resident memory after the tenth over that after the first,
-//                       less 100 (goal: within 5).
+//                       less 100 (goal: within 5). Before each reading the allocator
+//                       hands its free pages back, so what is counted is what the
+//                       process still holds, not what a longer run once needed and
+//                       freed; `heap_*_kib` are the bytes still allocated.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -24,6 +28,17 @@ double ResidentMiB() {
     long pages = 0, resident = 0;
     statm >> pages >> resident;
     return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// The process's resident memory once the allocator has returned its free pages.
+double SettledResidentMiB() {
+    ::malloc_trim(0);
+    return ResidentMiB();
+}
+
+double HeapInUseKiB() {
+    const struct mallinfo2 m = ::mallinfo2();
+    return static_cast<double>(m.uordblks + m.hblkhd) / 1024.0;
 }
 
 void BM_DailyLevelSpeed(benchmark::State& state) {
@@ -59,7 +74,7 @@ BENCHMARK(BM_Stress)->Arg(1000)->Arg(2000)->Iterations(1)->Unit(benchmark::kSeco
 void BM_EndlessMemory(benchmark::State& state) {
     eng::Log::SetConsoleEnabled(false);
     for (auto _ : state) {
-        double afterFirst = 0, afterLast = 0, minutes = 0;
+        double afterFirst = 0, afterLast = 0, heapFirst = 0, heapLast = 0, minutes = 0;
         for (int i = 0; i < 10; ++i) {
             sim::SimRunSpec spec;
             spec.endless = true;
@@ -68,11 +83,17 @@ void BM_EndlessMemory(benchmark::State& state) {
             sim::SimRunResult r = sim::RunOne(spec);
             if (r.outcome == "error") state.SkipWithError(r.error.c_str());
             minutes += r.gameSeconds / 60.0;
-            if (i == 0) afterFirst = ResidentMiB();
-            afterLast = ResidentMiB();
+            afterLast = SettledResidentMiB();
+            heapLast = HeapInUseKiB();
+            if (i == 0) {
+                afterFirst = afterLast;
+                heapFirst = heapLast;
+            }
         }
         state.counters["after_first_mib"] = afterFirst;
         state.counters["after_tenth_mib"] = afterLast;
+        state.counters["heap_after_first_kib"] = heapFirst;
+        state.counters["heap_after_tenth_kib"] = heapLast;
         state.counters["growth_percent"] = afterFirst > 0 ? (afterLast / afterFirst - 1.0) * 100.0 : 0.0;
         state.counters["mean_minutes"] = minutes / 10.0;
     }

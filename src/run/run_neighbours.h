@@ -177,6 +177,9 @@ public:
     template <class C>
         requires std::derived_from<C, I> && std::derived_from<C, eng::Component>
     static void Register(C& component) {
+        // Dead entries go first: one that nothing looks up would otherwise keep its
+        // component's memory (held by the weak reference) from run to run.
+        Prune();
         I* iface = &component;
         for (const Entry& e : Entries())
             if (e.iface == iface) return;
@@ -211,6 +214,8 @@ public:
         return out;
     }
     static void Clear() { Entries().clear(); }
+    // Entries kept, dead ones not yet dropped included.
+    static size_t KeptEntries() { return Entries().size(); }
 
 private:
     struct Entry {

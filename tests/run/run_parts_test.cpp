@@ -122,6 +122,18 @@ TEST_F(NeighbourTest, AComponentCountsWhileItLivesAndNoneMeansNothingHappens) {
     EXPECT_EQ(RunNeighbour<RunGuns>::Find(), nullptr);
 }
 
+// Each run's gun holder registers itself and nothing may look it up before it dies;
+// its entry's weak reference would keep the dead component's memory run after run.
+TEST_F(NeighbourTest, ADeadNeighbourIsDroppedWhenTheNextOneRegisters) {
+    for (int run = 0; run < 3; ++run) {
+        eng::Object& o = E().CreateObject("GunManager");
+        o.AddComponent<CountingGuns>();
+        E().Destroy(o);
+        Frame();
+    }
+    EXPECT_EQ(RunNeighbour<RunGuns>::KeptEntries(), 1u);
+}
+
 TEST_F(NeighbourTest, SpawnersAreCalledWhileTheirObjectIsActive) {
     auto& a = E().CreateObject("SpawnerA").AddComponent<CountingSpawner>();
     eng::Object& bObject = E().CreateObject("SpawnerB");
