@@ -355,9 +355,10 @@ BotCommand DefaultBot::Play(const BotView& view, double now) {
     const eng::Vector2 centre = ground ? rel(ground->at) : eng::Vector2{};
     const float centreDistance = Length(centre);
 
-    // An enemy in sight but out of the guns' reach, with none near: go towards it
-    // (a boss that keeps its distance is won only so).
-    const bool approaching = nearest > kCalmRadius && farDistance < 1e9f;
+    // A boss in sight but out of the guns' reach, with nothing near: go towards it (a
+    // boss that keeps its distance is won only so). Other enemies come by themselves,
+    // and walking into leapers and bombers costs more than it wins.
+    const bool approaching = nearest > kCalmRadius && farBoss;
     // Nothing to fight for a while (a boss out of sight, the last enemies of a wave
     // behind a wall): go and look, lane by lane over the whole map.
     if (!threats.empty() || farDistance < 1e9f) lastThreat_ = now;
