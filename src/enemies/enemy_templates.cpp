@@ -83,21 +83,16 @@ eng::Image& AddHealthBar(Object& root, float height, float width) {
 
 // The kind's own behaviour with its attack values.
 Enemy& AddBehaviour(Object& root, const EnemyKind& k) {
+    // Reach, damage and interval, shared by every kind that attacks by itself.
+    auto withAttack = [&k](auto& e) -> decltype(e) {
+        e.attackRange = k.attackRange;
+        e.attackDamage = k.attackDamage;
+        e.attackCooldown = k.attackCooldown;
+        return e;
+    };
     switch (k.behaviour) {
-        case EnemyBehaviour::Melee: {
-            auto& e = root.AddComponent<MeleeEnemy>();
-            e.attackRange = k.attackRange;
-            e.attackDamage = k.attackDamage;
-            e.attackCooldown = k.attackCooldown;
-            return e;
-        }
-        case EnemyBehaviour::Jump: {
-            auto& e = root.AddComponent<JumpEnemy>();
-            e.attackRange = k.attackRange;
-            e.attackDamage = k.attackDamage;
-            e.attackCooldown = k.attackCooldown;
-            return e;
-        }
+        case EnemyBehaviour::Melee: return withAttack(root.AddComponent<MeleeEnemy>());
+        case EnemyBehaviour::Jump: return withAttack(root.AddComponent<JumpEnemy>());
         case EnemyBehaviour::Explosive: {
             auto& e = root.AddComponent<ExplosiveEnemy>();
             e.explosionRadius = k.explosionRadius;
@@ -106,18 +101,12 @@ Enemy& AddBehaviour(Object& root, const EnemyKind& k) {
             return e;
         }
         case EnemyBehaviour::Throw: {
-            auto& e = root.AddComponent<ThrowEnemy>();
-            e.attackRange = k.attackRange;
-            e.attackDamage = k.attackDamage;
-            e.attackCooldown = k.attackCooldown;
+            auto& e = withAttack(root.AddComponent<ThrowEnemy>());
             e.throwForce = k.throwForce;
             return e;
         }
         case EnemyBehaviour::Boss: {
-            auto& e = root.AddComponent<Boss>();
-            e.attackRange = k.attackRange;
-            e.attackDamage = k.attackDamage;
-            e.attackCooldown = k.attackCooldown;
+            auto& e = withAttack(root.AddComponent<Boss>());
             e.enemyRegistry = k.minions;
             e.spawnRadius = k.spawnRadius;
             e.spawnRate = k.spawnRate;

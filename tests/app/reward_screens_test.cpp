@@ -44,28 +44,6 @@ protected:
         LevelLoader::ClearInstance();
         StateManager::ClearInstance();
     }
-    bool Until(const std::function<bool()>& done, double seconds) {
-        for (double t = 0; t < seconds && !done(); t += kFrame) Frame();
-        return done();
-    }
-    void Tap(const std::string& name) {
-        eng::Object* o = E().Find(name);
-        ASSERT_NE(o, nullptr) << name;
-        eng::Vector2 at = o->GetComponent<eng::RectTransform>()->worldRect().center();
-        eng::InputSystem* input = E().GetSystem<eng::InputSystem>();
-        input->PointerPress(at);
-        input->PointerRelease(at);
-        Frame();
-    }
-    bool Shown(const std::string& name) {
-        eng::Object* o = E().Find(name);
-        return o && o->activeInHierarchy();
-    }
-    std::string TextOf(const std::string& name) {
-        eng::Object* o = E().Find(name);
-        eng::Text* t = o ? o->GetComponent<eng::Text>() : nullptr;
-        return t ? t->text : "<no text " + name + ">";
-    }
     std::string LastToast() {
         ToastSystem* t = ToastSystem::Current();
         return t && !t->toastQueue.empty() ? t->toastQueue.back()->toastItem->text->text : std::string();
@@ -87,14 +65,14 @@ TEST_F(RewardScreensMenuTest, TheMenusButtonsOpenTheWheelAndAskForANameBeforeThe
         },
         10.0));
 
-    Tap("WheelButton");
+    Click("WheelButton");
     ASSERT_TRUE(Shown("WheelScreen"));
     EXPECT_EQ(TextOf("SpinsAvailableText"), "1 SPIN AVAILABLE") << "the free spin of a first day";
-    Tap("WheelCloseButton");
+    Click("WheelCloseButton");
     EXPECT_FALSE(Shown("WheelScreen"));
 
     EXPECT_EQ(TextOf("LeaderboardBestScore"), "Best: 0");
-    Tap("LeaderboardButton");
+    Click("LeaderboardButton");
     EXPECT_EQ(LastToast(), "Please Enter your Name First");
     EXPECT_TRUE(Shown("NameInputScreen"));
     EXPECT_FALSE(Shown("LeaderboardScreen"));

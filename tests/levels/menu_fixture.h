@@ -99,29 +99,6 @@ protected:
 
     BackpackUI& Backpack() { return *menu->backpack; }
 
-    // A tap on the active element of that name, and the frame that dispatches it.
-    void Click(const std::string& name) {
-        eng::Object* o = E().Find(name);
-        ASSERT_NE(o, nullptr) << "no active element named " << name;
-        eng::Vector2 at = o->GetComponent<eng::RectTransform>()->worldRect().center();
-        input->PointerPress(at);
-        input->PointerRelease(at);
-        Frame();
-    }
-    bool Shown(const std::string& name) const {
-        eng::Object* o = engine->Find(name);
-        return o && o->activeInHierarchy();
-    }
-    std::string TextOf(const std::string& name) const {
-        eng::Object* o = engine->Find(name);
-        eng::Text* t = o ? o->GetComponent<eng::Text>() : nullptr;
-        return t ? t->text : "<no text " + name + ">";
-    }
-    eng::Color ColourOf(const std::string& name) const {
-        eng::Object* o = engine->Find(name);
-        eng::Image* i = o ? o->GetComponent<eng::Image>() : nullptr;
-        return i ? i->color : eng::Color::clear();
-    }
     // The messages of the toasts on screen, oldest first.
     std::vector<std::string> Toasts() const {
         std::vector<std::string> out;
@@ -135,14 +112,6 @@ protected:
         return Vantorel::CommonTools::StringExtensions::ToInt(Data(key).Read());
     }
     void Put(StorageCommonKeyType key, int v) { Data(key).Write(v); }
-    // Frames until `done` holds (at most `seconds` of frame time); true when it held.
-    bool Until(const std::function<bool()>& done, double seconds) {
-        for (double t = 0; t < seconds; t += kFrame) {
-            if (done()) return true;
-            Frame();
-        }
-        return done();
-    }
 
     eng::DesktopAdProvider* provider = nullptr;
     eng::InputSystem* input = nullptr;

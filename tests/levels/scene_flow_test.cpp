@@ -60,27 +60,7 @@ protected:
         TimeManager* tm = E().FindObjectOfType<TimeManager>();
         EXPECT_EQ(tm->GetCurrentDay(), 20);
     }
-    // A tap on the centre of the named element; whatever is on top takes it.
-    void Tap(const std::string& name) {
-        eng::Object* o = E().Find(name);
-        ASSERT_NE(o, nullptr) << name;
-        eng::Vector2 at = o->GetComponent<eng::RectTransform>()->worldRect().center();
-        eng::InputSystem* input = E().GetSystem<eng::InputSystem>();
-        input->PointerPress(at);
-        input->PointerRelease(at);
-        Frame();
-    }
-    // Frames until `done` holds, at most `seconds` of game time; true when it held.
-    bool Until(const std::function<bool()>& done, double seconds) {
-        for (double t = 0; t < seconds && !done(); t += kFrame) Frame();
-        return done();
-    }
     std::string Stored(StorageCommonKeyType k) { return StorageService::Instance()->GetData(k)->Read(); }
-    std::string TextOf(const std::string& name) {
-        eng::Object* o = E().Find(name);
-        eng::Text* t = o ? o->GetComponent<eng::Text>() : nullptr;
-        return t ? t->text : "<no text " + name + ">";
-    }
     // The menu once its cover has lifted, so a tap reaches the screen.
     void Uncovered() { ASSERT_TRUE(Until([] { return !LevelManager::Instance()->isCovered(); }, 2.0)); }
 
@@ -100,17 +80,17 @@ TEST_F(SceneFlowTest, StartUpMenuLevelWinAndHomeAgain) {
     // Under the start-up cover the menu cannot be pressed; it lifts once the trusted
     // time has come.
     EXPECT_TRUE(levels->isCovered());
-    Tap("PlayButton");
+    Click("PlayButton");
     EXPECT_FALSE(levels->isLoadingLevel);
     TrustedTime();
     // 0.75 s after the start the manager listens for it; the uncovering plays then.
     ASSERT_TRUE(Until([&] { return !levels->isCovered(); }, 1.5));
     EXPECT_GT(E().time().unscaledTime, 0.75 + 0.35);
 
-    Tap("PlayButton");  // the first launch plays day 1, from the backpack
+    Click("PlayButton");  // the first launch plays day 1, from the backpack
     EXPECT_FALSE(levels->isLoadingLevel) << "the backpack comes first";
     EXPECT_EQ(TextOf("TargetLevelText"), "DAY 1");
-    Tap("BackpackPlayButton");
+    Click("BackpackPlayButton");
     EXPECT_TRUE(levels->isCovered());
     Seconds(0.6);
     ASSERT_EQ(E().activeSceneIndex(), app::kLevelScene);
@@ -128,7 +108,7 @@ TEST_F(SceneFlowTest, StartUpMenuLevelWinAndHomeAgain) {
     run->Win();
     EXPECT_EQ(StorageData::Split(Stored(StorageCommonKeyType::Levels))[0], "1");
     // Home goes through the level manager: its cover, the load, then the uncovering.
-    Tap("HomeButton");
+    Click("HomeButton");
     EXPECT_TRUE(levels->isCovered());
     ASSERT_TRUE(Until([&] { return E().activeSceneIndex() == app::kMenuScene && !levels->isCovered(); }, 2.0));
     // Home from a win opens the level selection with its hint; day 1 shows won.
@@ -140,8 +120,8 @@ TEST_F(SceneFlowTest, StartUpMenuLevelWinAndHomeAgain) {
     TrustedTime();
     Uncovered();
     EXPECT_EQ(TextOf("PlayDayText"), "DAY 2");
-    Tap("PlayButton");
-    Tap("BackpackPlayButton");
+    Click("PlayButton");
+    Click("BackpackPlayButton");
     Seconds(0.6);
     ASSERT_EQ(E().activeSceneIndex(), app::kLevelScene);
     EXPECT_EQ(LevelLoader::Instance()->levelNumber(), 2);
@@ -154,9 +134,9 @@ TEST_F(SceneFlowTest, AGridDayPlaysThatDayAndRestartPlaysItAgain) {
     Seconds(0.3);
     TrustedTime();
     Uncovered();
-    Tap("LevelButton9");
+    Click("LevelButton9");
     EXPECT_EQ(TextOf("TargetLevelText"), "DAY 9");
-    Tap("BackpackPlayButton");
+    Click("BackpackPlayButton");
     Seconds(0.6);
     ASSERT_EQ(E().activeSceneIndex(), app::kLevelScene);
     EXPECT_EQ(LevelLoader::Instance()->levelNumber(), 9);
@@ -166,13 +146,13 @@ TEST_F(SceneFlowTest, AGridDayPlaysThatDayAndRestartPlaysItAgain) {
     run->TakeDamage(100000.0f);
     ASSERT_EQ(run->reviveState, ReviveState::WaitForUser);
     Frame();
-    Tap("NoThanksButton");
+    Click("NoThanksButton");
     ASSERT_TRUE(Until([this] { return E().Find("RestartButton") != nullptr; }, 1.0));
-    Tap("RestartButton");
+    Click("RestartButton");
     EXPECT_FALSE(LevelManager::Instance()->isLoadingLevel) << "the backpack comes first";
     EXPECT_EQ(TextOf("TargetLevelText"), "DAY 9");
     TrustedTime();
-    Tap("BackpackPlayButton");
+    Click("BackpackPlayButton");
     Seconds(0.6);
     ASSERT_EQ(E().activeSceneIndex(), app::kLevelScene);
     EXPECT_EQ(LevelLoader::Instance()->levelNumber(), 9);
@@ -184,10 +164,10 @@ TEST_F(SceneFlowTest, TheEndlessButtonStartsAnEndlessRunOnMapThree) {
     ASSERT_EQ(E().activeSceneIndex(), app::kMenuScene);
     TrustedTime();
     Uncovered();
-    Tap("EndlessButton");
+    Click("EndlessButton");
     EXPECT_EQ(TextOf("TargetLevelText"), "ENDLESS MODE");
     EXPECT_EQ(Stored(StorageCommonKeyType::EndlessMode), "False") << "requested only once the load is accepted";
-    Tap("BackpackPlayButton");
+    Click("BackpackPlayButton");
     Seconds(0.6);
     ASSERT_EQ(E().activeSceneIndex(), app::kLevelScene);
     StateManager* run = StateManager::Instance();
@@ -204,12 +184,12 @@ TEST_F(SceneFlowTest, TheEndlessButtonStartsAnEndlessRunOnMapThree) {
     Seconds(0.6);
     run->TakeDamage(100000.0f);
     Frame();
-    Tap("NoThanksButton");
+    Click("NoThanksButton");
     ASSERT_TRUE(Until([this] { return E().Find("RestartButton") != nullptr; }, 1.0));
-    Tap("RestartButton");
+    Click("RestartButton");
     EXPECT_EQ(TextOf("TargetLevelText"), "ENDLESS MODE");
     TrustedTime();
-    Tap("BackpackPlayButton");
+    Click("BackpackPlayButton");
     Seconds(0.6);
     ASSERT_EQ(E().activeSceneIndex(), app::kLevelScene);
     EXPECT_TRUE(StateManager::Instance()->endlessMode);

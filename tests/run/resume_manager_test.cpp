@@ -83,19 +83,6 @@ protected:
     void Uncovered() {
         ASSERT_TRUE(Until([&] { return !LevelManager::Instance()->isCovered(); }, 6.0));
     }
-    void Tap(const std::string& name) {
-        eng::Object* o = E().Find(name);
-        ASSERT_NE(o, nullptr) << name;
-        eng::Vector2 at = o->GetComponent<eng::RectTransform>()->worldRect().center();
-        eng::InputSystem* input = E().GetSystem<eng::InputSystem>();
-        input->PointerPress(at);
-        input->PointerRelease(at);
-        Frame();
-    }
-    bool Until(const std::function<bool()>& done, double seconds) {
-        for (double t = 0; t < seconds && !done(); t += kFrame) Frame();
-        return done();
-    }
     bool DialogShown() { return E().Find("ResumeSavedGameDialog") != nullptr; }
     std::string Stored(Key k) { return StorageService::Instance()->GetData(k)->Read(); }
 
@@ -110,7 +97,7 @@ TEST_F(ResumeOfferTest, OfferedOnceAndResumePlaysTheSavedRun) {
     EXPECT_EQ(info->GetComponent<eng::Text>()->text, "DAY 1 - WAVE 2");
     TrustedTime();
     Uncovered();
-    Tap("ResumeSavedGameButton");
+    Click("ResumeSavedGameButton");
     EXPECT_FALSE(DialogShown());
     ASSERT_TRUE(Until([&] { return E().activeSceneIndex() == app::kLevelScene && StateManager::Instance(); }, 2.0));
     Frame();
@@ -141,7 +128,7 @@ TEST_F(ResumeOfferTest, NoRecordNoOfferAndCancelDiscardsTheRecord) {
     Boot(/*record=*/true);
     ASSERT_TRUE(DialogShown());
     Uncovered();
-    Tap("CancelSavedGameButton");
+    Click("CancelSavedGameButton");
     EXPECT_FALSE(DialogShown());
     EXPECT_EQ(Stored(Key::SavedGame), "False");
     EXPECT_EQ(Stored(Key::SavedCurrentCoins), "0");
@@ -154,7 +141,7 @@ TEST_F(ResumeOfferTest, AResumeRefusedWithoutATrustedTimeLeavesNoRequest) {
     Boot(/*record=*/true);
     ASSERT_TRUE(DialogShown());
     Uncovered();  // after five seconds without a time
-    Tap("ResumeSavedGameButton");
+    Click("ResumeSavedGameButton");
     ASSERT_TRUE(log.Contains("is refused (no_trusted_time)")) << "the tap reached the dialog";
     EXPECT_EQ(E().activeSceneIndex(), app::kMenuScene);
     EXPECT_FALSE(LevelManager::Instance()->isLoadingLevel);

@@ -167,14 +167,8 @@ protected:
     }
 
     float TimeScale() { return E().time().timeScale; }
-    // Frames until `done` holds (at most `seconds` of frame time); true when it held.
-    bool Until(const std::function<bool()>& done, double seconds = 120.0) {
-        for (double t = 0; t < seconds; t += kFrame) {
-            if (done()) return true;
-            Frame();
-        }
-        return done();
-    }
+    // The shared wait, with this fixture's own default length.
+    bool Until(const std::function<bool()>& done, double seconds = 120.0) { return EngineTest::Until(done, seconds); }
 
     NeighbourStandIn n;
 

@@ -84,17 +84,6 @@ protected:
     void Store(StorageCommonKeyType k, int v) { Entry(k).Write(v); }
     void Store(StorageCommonKeyType k, const std::string& v) { Entry(k).Write(std::string_view(v)); }
 
-    // A press and release at the centre of the active element named `name`, then a frame.
-    void Click(const std::string& name) {
-        eng::Object* o = E().Find(name);
-        ASSERT_NE(o, nullptr) << "no active element named " << name;
-        eng::Vector2 at = o->GetComponent<eng::RectTransform>()->worldRect().center();
-        auto* input = E().GetSystem<eng::InputSystem>();
-        input->PointerPress(at);
-        input->PointerRelease(at);
-        Frame();
-    }
-
     std::vector<std::string> Toasts() const {
         std::vector<std::string> out;
         if (ToastSystem* t = ui.toasts)

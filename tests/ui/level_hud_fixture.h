@@ -94,25 +94,6 @@ protected:
         return *made;
     }
 
-    // A tap on the active element of that name, and the frame that dispatches it.
-    void Click(const std::string& name) {
-        eng::Object* o = E().Find(name);
-        ASSERT_NE(o, nullptr) << "no active element named " << name;
-        eng::Vector2 at = o->GetComponent<eng::RectTransform>()->worldRect().center();
-        input->PointerPress(at);
-        input->PointerRelease(at);
-        Frame();
-    }
-    bool Shown(const std::string& name) const {
-        eng::Object* o = engine->Find(name);
-        return o && o->activeInHierarchy();
-    }
-    std::string TextOf(const std::string& name) const {
-        eng::Object* o = engine->Find(name);
-        eng::Text* t = o ? o->GetComponent<eng::Text>() : nullptr;
-        return t ? t->text : "<no text " + name + ">";
-    }
-
     // The messages of the toasts on screen, oldest first.
     std::vector<std::string> Toasts() const {
         std::vector<std::string> out;
@@ -141,14 +122,8 @@ protected:
         return out;
     }
 
-    // Frames until `done` holds (at most `seconds` of frame time); true when it held.
-    bool Until(const std::function<bool()>& done, double seconds = 60.0) {
-        for (double t = 0; t < seconds; t += kFrame) {
-            if (done()) return true;
-            Frame();
-        }
-        return done();
-    }
+    // The shared wait, with this fixture's own default length.
+    bool Until(const std::function<bool()>& done, double seconds = 60.0) { return EngineTest::Until(done, seconds); }
 
     eng::DesktopAdProvider* provider = nullptr;
     eng::InputSystem* input = nullptr;

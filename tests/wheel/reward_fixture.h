@@ -69,25 +69,6 @@ protected:
         auto t = Toasts();
         return t.empty() ? std::string() : t.back();
     }
-    // A tap on the centre of the active element of that name, and the frame that
-    // dispatches it.
-    void Click(const std::string& name) {
-        eng::Object* o = E().Find(name);
-        ASSERT_NE(o, nullptr) << "no active element named " << name;
-        eng::Vector2 at = o->GetComponent<eng::RectTransform>()->worldRect().center();
-        input->PointerPress(at);
-        input->PointerRelease(at);
-        Frame();
-    }
-    bool Shown(const std::string& name) const {
-        eng::Object* o = engine->Find(name);
-        return o && o->activeInHierarchy();
-    }
-    std::string TextOf(const std::string& name) const {
-        eng::Object* o = engine->Find(name);
-        eng::Text* t = o ? o->GetComponent<eng::Text>() : nullptr;
-        return t ? t->text : "<no text " + name + ">";
-    }
 
     StorageService* storage = nullptr;
     TimeManager* time = nullptr;
