@@ -119,7 +119,9 @@ LeaderBoardButton& MakeLeaderBoardButton(eng::Engine& e, eng::Object& button, co
     auto& b = button.AddComponent<LeaderBoardButton>();
     b.uiService = ui.uiService;
     b.toastManager = ui.toasts;
-    b.bestScoreText = &Label(e, "LeaderboardBestScore", button, "Best: 0", 30, {300, 40}, {0, -110},
-                             eng::TextAnchor::MiddleCenter, kGold);
+    // Inside the button's lower edge, as the wheel's countdown sits in its button (the
+    // links row is at the foot of the screen: below the button it was cut off).
+    b.bestScoreText = &Label(e, "LeaderboardBestScore", button, "Best: 0", 28, {300, 36}, {0, -60},
+                             eng::TextAnchor::MiddleCenter, kInk);
     return b;
 }
