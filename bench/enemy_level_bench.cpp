@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_arena.h"
 #include "frame_figures.h"
 #include "enemies/enemy.h"
 #include "enemies/enemy_data.h"
@@ -63,45 +64,7 @@ std::mt19937& Rng() {
     static std::mt19937 rng(11);
     return rng;
 }
-float Uniform(float a, float b) { return std::uniform_real_distribution<float>(a, b)(Rng()); }
-
-struct Hero : eng::Behaviour {
-    float angle = 0.0f;
-    void FixedUpdate() override {
-        angle += 0.3f * eng::Time::deltaTime();
-        transform().SetPosition({8.0f * std::cos(angle), 0.0f, 8.0f * std::sin(angle)});
-    }
-};
-
-struct Bullet : eng::Behaviour {
-    eng::Transform* hero = nullptr;
-    float travelled = 0.0f;
-    static constexpr float kSpeed = 25.0f, kRange = 20.0f;
-    void Restart() {
-        travelled = 0.0f;
-        transform().SetPositionAndRotation(hero->position() + Vector3{0, 1, 0},
-                                           Quaternion::Euler(0, Uniform(0.0f, 360.0f), 0));
-    }
-    void Update() override {
-        const float step = kSpeed * eng::Time::deltaTime();
-        const Vector3 pos = transform().position();
-        const Vector3 fwd = transform().forward();
-        eng::RaycastHit hit;
-        const eng::LayerMask mask(eng::LayerMask::Of(eng::Layer::Enemy).value |
-                                  eng::LayerMask::Of(eng::Layer::Obstacle).value);
-        if (eng::Physics::Raycast(pos, fwd, hit, step, mask)) {
-            if (Object* o = hit.gameObject.get())
-                if (Enemy* e = o->GetComponent<Enemy>()) e->TakeDamage(kBulletDamage);
-            Restart();
-            return;
-        }
-        if ((travelled += step) > kRange) {
-            Restart();
-            return;
-        }
-        transform().SetPosition(pos + fwd * step);
-    }
-};
+float Uniform(float a, float b) { return bench_support::Uniform(Rng(), a, b); }
 
 struct LevelScene {
     eng::Engine engine;
@@ -122,29 +85,7 @@ struct LevelScene {
         for (auto& [id, w] : kMix)
             for (int i = 0; i < w; ++i) bag.push_back(id);
         engine.Build([&] {
-            Object& ground = engine.CreateObject("Ground");
-            ground.SetLayer(eng::Layer::Ground);
-            ground.transform().SetPosition({0, -0.5f, 0});
-            ground.AddComponent<eng::BoxCollider>().SetSize({kArena + 40, 1, kArena + 40});
-            for (int i = 0; i < kObstacles; ++i) {
-                Object& o = engine.CreateObject("Rock");
-                o.SetLayer(eng::Layer::Obstacle);
-                Vector3 c{Uniform(-kArena / 2, kArena / 2), 1.0f, Uniform(-kArena / 2, kArena / 2)};
-                if (std::hypot(c.x, c.z) < 12.0f) c = c + Vector3{15, 0, 15};
-                o.transform().SetPosition(c);
-                o.AddComponent<eng::BoxCollider>().SetSize({Uniform(1.5f, 4.0f), 4.0f, Uniform(1.5f, 4.0f)});
-            }
-            hero = &engine.CreateObject("Hero");
-            hero->SetTag("Player");
-            hero->SetLayer(eng::Layer::Player);
-            auto& cap = hero->AddComponent<eng::CapsuleCollider>();
-            cap.SetCenter({0, 0.9f, 0});
-            hero->AddComponent<eng::Rigidbody>().SetIsKinematic(true);
-            hero->AddComponent<Hero>();
-            Object& camera = engine.CreateObject("Main Camera");
-            camera.SetTag("MainCamera");
-            camera.AddComponent<eng::Camera>();
-            camera.transform().SetPositionAndRotation({0, 18, -14}, Quaternion::Euler(50, 0, 0));
+            hero = bench_support::BuildArena(engine, Rng(), kArena, kObstacles, 4.0f).hero;
             pool = &engine.CreateObject("Pool").AddComponent<ObjectPool>();
             for (PoolObject reg : templates.PoolRegistrations()) {
                 // Advance clones in the level's proportions, so the measured frames clone nothing.
@@ -158,13 +99,11 @@ struct LevelScene {
             }
             run = &engine.CreateObject("StateManager").AddComponent<StateManager>();
             run->Waves = {{100000, 1000.0f}, {0, 0.0f}};
-            for (int i = 0; i < kBullets; ++i) {
-                Object& b = engine.CreateObject("Bullet");
-                b.SetLayer(eng::Layer::Projectile);
-                b.AddComponent<Bullet>().hero = &hero->transform();
-            }
+            bench_support::AddBullets(engine, *hero, Rng(), kBullets, [](Object& o) {
+                if (Enemy* e = o.GetComponent<Enemy>()) e->TakeDamage(kBulletDamage);
+            });
         });
-        for (Bullet* b : engine.FindObjectsOfType<Bullet>()) b->Restart();
+        bench_support::StartBullets(engine);
         engine.RunSeconds(1.6, kFrame);
         // The hero never falls: the benchmark measures the enemies, not the loss.
         run->MaxHP.finalValue = 1e12f;

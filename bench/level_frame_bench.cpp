@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_arena.h"
 #include "frame_figures.h"
 #include "enemies/object_pool.h"
 #include "platform/core/engine.h"
@@ -66,7 +67,7 @@ std::mt19937& Rng() {
     static std::mt19937 rng(11);
     return rng;
 }
-float Uniform(float a, float b) { return std::uniform_real_distribution<float>(a, b)(Rng()); }
+float Uniform(float a, float b) { return bench_support::Uniform(Rng(), a, b); }
 
 Vector3 Flat(Vector3 v) { return {v.x, 0.0f, v.z}; }
 
@@ -104,14 +105,6 @@ struct ProbeAfter : eng::EngineSystem {
 };
 
 // [SECTION] Scene components
-
-struct Hero : eng::Behaviour {
-    float angle = 0.0f;
-    void FixedUpdate() override {
-        angle += 0.3f * eng::Time::deltaTime();
-        transform().SetPosition({8.0f * std::cos(angle), 0.0f, 8.0f * std::sin(angle)});
-    }
-};
 
 // The enemy's per-step work, as the game's base enemy does it.
 struct Walker : eng::Behaviour {
@@ -168,29 +161,6 @@ struct Walker : eng::Behaviour {
     }
     void LateUpdate() override {
         if (camera) bar->LookAt(camera->position());
-    }
-};
-
-struct Bullet : eng::Behaviour {
-    eng::Transform* hero = nullptr;
-    float travelled = 0.0f;
-    static constexpr float kSpeed = 25.0f, kRange = 20.0f;
-    void Restart() {
-        travelled = 0.0f;
-        transform().SetPositionAndRotation(hero->position() + Vector3{0, 1, 0},
-                                           Quaternion::Euler(0, Uniform(0.0f, 360.0f), 0));
-    }
-    void Update() override {
-        const float step = kSpeed * eng::Time::deltaTime();
-        const Vector3 pos = transform().position();
-        const Vector3 fwd = transform().forward();
-        eng::RaycastHit hit;
-        const eng::LayerMask mask(eng::LayerMask::Of(eng::Layer::Enemy).value | eng::LayerMask::Of(eng::Layer::Obstacle).value);
-        if (eng::Physics::Raycast(pos, fwd, hit, step, mask) || (travelled += step) > kRange) {
-            Restart();
-            return;
-        }
-        transform().SetPosition(pos + fwd * step);
     }
 };
 
@@ -254,28 +224,9 @@ struct LevelScene {
         engine.AddSystem<ProbeAfter>().t = &times;
         Object* camera = nullptr;
         engine.Build([&] {
-            Object& ground = engine.CreateObject("Ground");
-            ground.SetLayer(eng::Layer::Ground);
-            ground.transform().SetPosition({0, -0.5f, 0});
-            ground.AddComponent<eng::BoxCollider>().SetSize({kArena + 40, 1, kArena + 40});
-            for (int i = 0; i < kObstacles; ++i) {
-                Object& o = engine.CreateObject("Rock");
-                o.SetLayer(eng::Layer::Obstacle);
-                Vector3 c{Uniform(-kArena / 2, kArena / 2), 1.0f, Uniform(-kArena / 2, kArena / 2)};
-                if (Flat(c).Magnitude() < 12.0f) c = c + Vector3{15, 0, 15};
-                o.transform().SetPosition(c);
-                o.AddComponent<eng::BoxCollider>().SetSize({Uniform(1.5f, 4.0f), 2.0f, Uniform(1.5f, 4.0f)});
-            }
-            hero = &engine.CreateObject("Hero");
-            hero->SetLayer(eng::Layer::Player);
-            auto& cap = hero->AddComponent<eng::CapsuleCollider>();
-            cap.SetCenter({0, 0.9f, 0});
-            hero->AddComponent<eng::Rigidbody>().SetIsKinematic(true);
-            hero->AddComponent<Hero>();
-            camera = &engine.CreateObject("Main Camera");
-            camera->SetTag("MainCamera");
-            camera->AddComponent<eng::Camera>();
-            camera->transform().SetPositionAndRotation({0, 18, -14}, Quaternion::Euler(50, 0, 0));
+            const bench_support::Arena arena = bench_support::BuildArena(engine, Rng(), kArena, kObstacles, 2.0f);
+            hero = arena.hero;
+            camera = arena.camera;
             Object& p = engine.CreateObject("Pool");
             pool = &p.AddComponent<ObjectPool>();
             PoolObject reg;
@@ -283,13 +234,9 @@ struct LevelScene {
             reg.Template = EnemyTemplate(&hero->transform(), &camera->transform());
             reg.initialGeneration = n;
             pool->PoolObjectsReg.push_back(reg);
-            for (int i = 0; i < kBullets; ++i) {
-                Object& b = engine.CreateObject("Bullet");
-                b.SetLayer(eng::Layer::Projectile);
-                b.AddComponent<Bullet>().hero = &hero->transform();
-            }
+            bench_support::AddBullets(engine, *hero, Rng(), kBullets);
         });
-        for (Bullet* b : engine.FindObjectsOfType<Bullet>()) b->Restart();
+        bench_support::StartBullets(engine);
         // The advance clones appear 1.5 s in; then every enemy is put on the map.
         engine.RunSeconds(1.6, kFrame);
         for (int i = 0; i < n; ++i) Spawn();
