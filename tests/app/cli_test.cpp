@@ -1,3 +1,4 @@
+#include "build_paths.h"
 #include <gtest/gtest.h>
 
 #include "support/run_tarnwick.h"

@@ -1,5 +1,6 @@
 // The enemies' design data: the game's own files are complete and every template
 // they make keeps its promise; bad files are refused naming file, entry and field.
+#include "build_paths.h"
 #include "enemies/enemy_data.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 // `tarnwick prefs` through the real executable on a real data folder.
+#include "build_paths.h"
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>

@@ -1,4 +1,5 @@
 // `tarnwick serve-time` as a player runs it: a real process on a free port.
+#include "build_paths.h"
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>

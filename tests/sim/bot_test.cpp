@@ -1,6 +1,7 @@
 // The bots decide from what the screen shows and nothing else: their choices on
 // hand-made views, the perception that makes the views, and a guard on what the
 // bots' sources may include.
+#include "build_paths.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>

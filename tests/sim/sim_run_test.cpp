@@ -1,6 +1,7 @@
 // Simulated runs on a short level: one seed gives one run, in this process or in a
 // child; a recorded run replays to the same digests, and a replay that was changed
 // is caught where the change is.
+#include "build_paths.h"
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,7 @@
 #pragma once
 // Runs the real executable (its path comes from CTest) with the shell's `prefix`
 // (environment assignments) and returns its exit code and output.
+#include "build_paths.h"
 #include <sys/wait.h>
 
 #include <array>

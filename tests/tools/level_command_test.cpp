@@ -1,5 +1,6 @@
 // `tarnwick level` through the real executable: a tiny two-wave level played from a
 // script, checked through its event log and the stored progress it leaves.
+#include "build_paths.h"
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 

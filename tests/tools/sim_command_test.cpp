@@ -1,6 +1,7 @@
 // `tarnwick sim` and `tarnwick replay` through the real executable: a short level
 // simulated with every output, its replays, the stress measure, and the options it
 // refuses.
+#include "build_paths.h"
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 

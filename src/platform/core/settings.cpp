@@ -1,3 +1,4 @@
+#include "build_paths.h"
 #include "platform/core/settings.h"
 
 #include <fcntl.h>
