@@ -3,7 +3,7 @@
 // counter, the calendar panel, the grid of the 31 daily levels with the unlock
 // buttons, play, endless, and the buttons of the wheel, the outfit shop, the
 // leaderboard and the settings) and the backpack screen every level starts from.
-// Every control has a stable object name (README.md, "Menu screens").
+// Every control has a stable object name (docs/tools.md, "Screen object names").
 #include "platform/core/behaviour.h"
 #include "platform/core/engine.h"
 #include "platform/core/weak_ref.h"

@@ -9,7 +9,7 @@
 //          so it goes on while the game is paused (the runner's script uses it too);
 //   frame  frames since the log was opened.
 // The names and fields are a public interface: keep them stable, add new ones, and
-// document every one in README.md ("Game events").
+// document every one in docs/tools.md ("Game events").
 #include <cstdint>
 #include <functional>
 #include <initializer_list>

@@ -4,7 +4,7 @@
 // itself (its title, the next-wave control and the freeze of game time) belongs to
 // the HUD; this fills its content.
 //
-// Object names (stable, for the level runner's scripts and tests; see README.md,
+// Object names (stable, for the level runner's scripts and tests; see docs/tools.md,
 // "Level screens"):
 //   GunShop                 the content root (GunShopScreen)
 //   ShopCoinText            the run's coins

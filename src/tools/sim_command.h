@@ -1,8 +1,8 @@
 #pragma once
 // `tarnwick sim`: plays levels with an autoplay bot, many runs at once, and reports
 // win rates, run lengths and the rest as a table, JSON, CSV and an HTML report;
-// `--stress N` measures the step with N enemies chasing the hero. See README.md
-// ("Simulation and balance").
+// `--stress N` measures the step with N enemies chasing the hero. See docs/simulation.md
+// ("Simulation, balance and replays").
 //
 // Exit status: 0 done; 2 for a bad option (nothing is run); 1 when a run failed
 // (its message is in the results) or an output cannot be written.

@@ -5,7 +5,7 @@
 // manager with the level's cards, and the frame-time overlay.
 //
 // Every control a player (or the level runner's script) presses has a stable object
-// name; see README.md ("Level screens").
+// name; see docs/tools.md ("Level screens").
 #include <vector>
 
 #include "platform/core/engine.h"
