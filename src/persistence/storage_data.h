@@ -60,7 +60,8 @@ public:
     void Write(std::string_view value);
     void Write(const char* value) { Write(std::string_view(value)); }
     // Arrays and lists: the elements' texts joined by "&"; an element holding "&"
-    // is logged and written anyway.
+    // is logged and written anyway. A braced single text, Write({"a"}), is not a list:
+    // it picks Write(const char*); name the container for a one-element list.
     void Write(std::initializer_list<std::string_view> values);
     template <std::ranges::input_range R>
         requires(!std::is_convertible_v<const R&, std::string_view>)

@@ -43,7 +43,6 @@ constexpr std::array<std::pair<std::string_view, FireDirectionInputType>, 2> kIn
 }};
 
 constexpr float kTiny = 1e-6f;
-constexpr float kMax = std::numeric_limits<float>::max();
 
 // [SECTION] Templates
 

@@ -273,7 +273,10 @@ void InstallMemoryStore(const std::map<std::string, std::string>& values) {
     std::vector<StorageData> entries = PreparedEntries();
     StorageService::FirstLaunch(entries);
     eng::PreferenceStore::Current().WriteGroup([&] {
-        for (const auto& [key, text] : values) {
+        for (const auto& entry : values) {
+            // Named references, not a structured binding: clang 14 cannot capture bindings in a lambda.
+            const std::string& key = entry.first;
+            const std::string& text = entry.second;
             auto it = std::find_if(entries.begin(), entries.end(), [&](StorageData& d) { return d.Key() == key; });
             if (it == entries.end())
                 throw std::runtime_error("no stored entry has the key '" + key + "' (tarnwick prefs list shows them)");

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/game_app.h"
 #include "levels/level_loader.h"
@@ -60,8 +61,8 @@ protected:
             StorageService::WriteGroup([&] {
                 s.GetData(Key::SavedGame)->Write(true);
                 s.GetData(Key::SavedCurrentWave)->Write(1);
-                s.GetData(Key::SavedWeapons)->Write({"0@1"});
-                s.GetData(Key::SavedEquippedWeapons)->Write({"0@1"});
+                s.GetData(Key::SavedWeapons)->Write(std::vector<std::string>{"0@1"});
+                s.GetData(Key::SavedEquippedWeapons)->Write(std::vector<std::string>{"0@1"});
                 s.GetData(Key::SavedCurrentCoins)->Write(300);
                 s.GetData(Key::SavedHP)->Write(50.0f);
                 s.GetData(GameData::kLevelNumberKey)->Write(1);

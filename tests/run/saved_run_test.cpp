@@ -3,6 +3,9 @@
 // and guns), when nothing is stored, and the records a level start refuses.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "player/gun_content.h"
 #include "run/game_data.h"
 #include "run/level_scene_fixture.h"
@@ -25,8 +28,8 @@ protected:
             s.GetData(Key::SavedGame)->Write(true);
             s.GetData(Key::SavedCurrentWave)->Write(1);
             s.GetData(Key::SavedUpgrades)->Write(std::vector<std::string>{});
-            s.GetData(Key::SavedWeapons)->Write({"0@1"});
-            s.GetData(Key::SavedEquippedWeapons)->Write({"0@1"});
+            s.GetData(Key::SavedWeapons)->Write(std::vector<std::string>{"0@1"});
+            s.GetData(Key::SavedEquippedWeapons)->Write(std::vector<std::string>{"0@1"});
             s.GetData(Key::SavedRemainTime)->Write(10);
             s.GetData(Key::SavedLevelProgress)->Write(5.0f);
             s.GetData(Key::SavedCurrentCoins)->Write(300);

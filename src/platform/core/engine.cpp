@@ -477,10 +477,12 @@ Object& Engine::CloneTree(const Object& original, Object* parent, const Vector3*
             if (!ch->owner_->removed_) tree.push_back(ch->owner_);
     for (const Object* o : tree)
         for (const auto& c : o->components_)
-            if (!c->pendingRemoval_ && !c->cloner_)
+            if (!c->pendingRemoval_ && !c->cloner_) {
+                const Component& held = *c;  // typeid of a call expression evaluates it, which clang flags
                 throw std::logic_error("Instantiate: cannot clone '" + original.name_ + "': its component " +
-                                       detail::ShortTypeName(typeid(*c)) + " on '" + o->name_ +
+                                       detail::ShortTypeName(typeid(held)) + " on '" + o->name_ +
                                        "' cannot be copied");
+            }
     // Where the root goes, read before anything changes.
     const Vector3 worldPosition = position ? *position : original.transform_.position();
     const Quaternion worldRotation = rotation ? *rotation : original.transform_.rotation();

@@ -98,8 +98,11 @@ std::vector<std::string> TemplateRegistry::Verify(Engine& scratch) const {
             }
             bool present = false;
             if (at)
-                for (const auto& comp : at->components())
-                    if (std::type_index(typeid(*comp)) == c.type) present = true;
+                for (const auto& comp : at->components()) {
+                    // Dereferenced first: typeid of a call expression evaluates it, which clang flags.
+                    const Component& held = *comp;
+                    if (std::type_index(typeid(held)) == c.type) present = true;
+                }
             if (!present)
                 problems.push_back("template '" + name + "': promises a " + c.typeName +
                                    (c.path.empty() ? std::string(" on its root") : " on '" + c.path + "'") +
