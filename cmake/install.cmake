@@ -1,6 +1,7 @@
 # Install rules and the Debian package (cpack -G DEB). The application id names the
 # desktop file, the icon and the metainfo alike, as desktops look them up by it.
 set(TARNWICK_APP_ID org.tarnwick.Tarnwick)
+set(TARNWICK_SUMMARY "single-player 3D action game")
 set(TARNWICK_DIST ${CMAKE_SOURCE_DIR}/dist)
 set(TARNWICK_DIST_OUT ${CMAKE_BINARY_DIR}/dist)
 set(TARNWICK_PACKAGE_MAINTAINER "The Tarnwick developers <developers@tarnwick.org>"
@@ -14,7 +15,7 @@ find_program(TARNWICK_GZIP gzip REQUIRED)
 set(TARNWICK_MAN_PAGE ${TARNWICK_DIST_OUT}/tarnwick.6.gz)
 add_custom_command(OUTPUT ${TARNWICK_MAN_PAGE}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${TARNWICK_DIST_OUT}
-  COMMAND ${TARNWICK_HELP2MAN} --no-info --section=6 --name=${CMAKE_PROJECT_DESCRIPTION}
+  COMMAND ${TARNWICK_HELP2MAN} --no-info --section=6 --name=${TARNWICK_SUMMARY}
           --output=${TARNWICK_DIST_OUT}/tarnwick.6 $<TARGET_FILE:tarnwick>
   COMMAND ${TARNWICK_GZIP} -9nf ${TARNWICK_DIST_OUT}/tarnwick.6
   DEPENDS tarnwick
@@ -50,7 +51,7 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tarnwick)
 set(CPACK_PACKAGE_VENDOR "The Tarnwick developers")
 set(CPACK_PACKAGE_CONTACT "${TARNWICK_PACKAGE_MAINTAINER}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${CMAKE_PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${TARNWICK_SUMMARY}")
 set(CPACK_PACKAGE_DESCRIPTION
     "Steer the hero across a small 3D map while his two guns aim at the nearest enemies\n\
 and fire on their own. Each level of the month-long event is a table of timed\n\
@@ -66,4 +67,5 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Pop-up notifications go through notify-send; text needs the two fonts.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libnotify-bin, fonts-dejavu-core, fonts-noto-color-emoji")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+set(CPACK_THREADS 0)  # xz on every core: a debug program takes minutes on one
 include(CPack)
