@@ -14,6 +14,8 @@ packages=(
   fonts-dejavu-core fonts-noto-color-emoji
   xvfb xauth libgl1-mesa-dri
   locales
+  help2man librsvg2-bin  # the man page and the icons, made at build time
+  dpkg-dev file desktop-file-utils appstream  # cpack -G DEB (dpkg-shlibdeps, file) and the desktop files' validators
   gzip util-linux coreutils  # tests: a compressed answer (gzip), a capability-less root (setpriv), timeout
 )
 

@@ -45,6 +45,8 @@ void RegisterDesignDataChecks() {
 }
 
 bool CheckDesignData(std::ostream& err) {
+    // A missing folder throws here, once, rather than as every check's unreadable file.
+    eng::DesignData::Folder();
     RegisterDesignDataChecks();
     const auto failures = eng::DesignData::CheckAll();
     for (const auto& f : failures) err << "tarnwick: bad design data: " << f << "\n";

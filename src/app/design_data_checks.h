@@ -9,6 +9,7 @@ namespace app {
 void RegisterDesignDataChecks();
 
 // Registers and runs every check; writes each failure to `err`. True when all pass.
+// Throws eng::DataFolderError when there is no data folder at all.
 bool CheckDesignData(std::ostream& err);
 
 }  // namespace app

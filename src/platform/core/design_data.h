@@ -155,7 +155,7 @@ private:
 };
 
 namespace DesignData {
-// The data folder (setting "assets_dir", default the repository's data/).
+// The data folder (Settings::AssetsDir: "assets_dir", else the installed or the source tree's data/).
 std::string Folder();
 // <data folder>/<fileName>.
 std::string PathOf(std::string_view fileName);

@@ -1,4 +1,3 @@
-#include "build_paths.h"
 #include "platform/core/settings.h"
 
 #include <fcntl.h>
@@ -12,6 +11,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+
+#include "platform/core/data_folder.h"
 
 namespace eng {
 
@@ -293,6 +294,6 @@ std::string Settings::DefaultDataDir() {
 }
 
 std::string Settings::DataDir() const { return GetString("data_dir", DefaultDataDir()); }
-std::string Settings::AssetsDir() const { return GetString("assets_dir", std::string(TARNWICK_SOURCE_DIR) + "/data"); }
+std::string Settings::AssetsDir() const { return DataFolder::Find(DataFolder::Places(*this)); }
 
 }  // namespace eng

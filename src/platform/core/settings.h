@@ -57,7 +57,8 @@ public:
     static std::string DefaultDataDir();
     // The data folder: setting "data_dir", else the XDG data folder.
     std::string DataDir() const;
-    // The design data folder (data/ of the source tree unless "assets_dir" is set).
+    // The design data folder: "assets_dir" as given, else the installed or the source
+    // tree's data/ (platform/core/data_folder.h); throws DataFolderError when none is there.
     std::string AssetsDir() const;
 
 private:
