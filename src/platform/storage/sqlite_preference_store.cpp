@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "platform/core/log.h"
+#include "platform/storage/kill_point_hook.h"
 
 namespace eng {
 
@@ -173,7 +174,8 @@ void SqlitePreferenceStore::OpenDatabase() {
 }
 
 void SqlitePreferenceStore::OpenOnce() {
-    int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                             kill_point_hook::SqliteVfsName());
     if (rc != SQLITE_OK) Fail(rc, "opening");
     if (sqlite3_db_readonly(db_, "main") == 1) Fail(SQLITE_READONLY, "opening");
     sqlite3_extended_result_codes(db_, 0);
