@@ -288,6 +288,9 @@ int RunNotificationsCommand() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Under a file-size limit (ulimit -f) a write past it would kill the game with no
+    // word; ignored, the write fails with EFBIG and is handled as a full disk is.
+    std::signal(SIGXFSZ, SIG_IGN);
     CLI::App cli{"Tarnwick: a single-player 3D action game", "tarnwick"};
     cli.set_version_flag("--version", std::string("tarnwick ") + TARNWICK_VERSION);
     Options o;

@@ -94,14 +94,16 @@ void RegisterScenes(eng::Engine& engine) {
     eng::InstallUI(engine);
     // The menu and level scenes are filled by their subsystems as they are built.
     auto rewards = std::make_shared<const RewardScreensContent>(RewardScreensContent::Load());
-    engine.RegisterScene(kMenuScene, "Menu", [rewards, upgrades, outfits](eng::Engine& e) {
+    engine.RegisterScene(kMenuScene, "Menu", [rewards, upgrades, outfits, levels](eng::Engine& e) {
         SceneUI ui = BuildSceneUI(e);
         BuildMenuScreen(e, ui);
         // The outfit shop with the upgrades, the gifts, the daily gems and the gem dialog.
         BuildShopScreen(e, ui, *outfits, *upgrades);
         AddRewardScreens(e, ui, *rewards);
         BuildSettingsScreen(e, ui);  // the menu's SettingsButton opens it
-        BuildResumeSavedGameDialog(e, ui);  // over the menu's screens
+        std::vector<int> waves;
+        for (const Levels& l : levels->levels.levels) waves.push_back(static_cast<int>(l.waves.size()));
+        BuildResumeSavedGameDialog(e, ui, std::move(waves));  // over the menu's screens
         e.CreateObject("AdEvents").AddComponent<AdEvents>();
         AddSoundPlayer(e, true);
         e.CreateObject("TimeManager").AddComponent<TimeManager>();

@@ -35,7 +35,6 @@ bool Absent(StorageData& d) { return !eng::PreferenceStore::Current().HasKey(d.K
 }  // namespace
 
 int PrefsCommand::List(std::ostream& out, std::ostream& err) {
-    int rc = 0;
     for (StorageData& d : entries_) {
         const std::string& key = d.Key();
         if (Absent(d)) {
@@ -46,14 +45,14 @@ int PrefsCommand::List(std::ostream& out, std::ostream& err) {
         try {
             value = d.Read();
         } catch (const std::exception& e) {
+            // Listed as it is, and said why: the list itself is whole.
             out << key << " = <unreadable>\n";
             err << "tarnwick prefs: " << e.what() << "\n";
-            rc = 1;
             continue;
         }
         out << key << " = " << value << "\n";
     }
-    return rc;
+    return 0;
 }
 
 int PrefsCommand::Get(const std::string& key, std::ostream& out, std::ostream& err) {

@@ -27,7 +27,8 @@ public:
     explicit PrefsCommand(std::vector<StorageData> entries);
 
     // Each returns the exit code: 0 done, 1 failed (the message is on `err`).
-    // An entry with no stored value is listed as "<absent>".
+    // An entry with no stored value is listed as "<absent>", one that cannot be read
+    // as "<unreadable>" (why goes to `err`); the whole list printed is a success (0).
     int List(std::ostream& out, std::ostream& err);
     // An entry with no stored value prints the empty text.
     int Get(const std::string& key, std::ostream& out, std::ostream& err);

@@ -165,18 +165,32 @@ void GameData::ResetSavedData(StorageService& storage) {
 void GameData::LoadGameDataFromMemory(StorageService& storage) {
     GetStorageRegisters(storage);
     eng::Log::Infof("{} Loading Game Data from Memory...", kTag);
+    // Every value is checked against what a run can hold when it saves: a value no run
+    // reaches is damage, and resuming it would give a dead hero, a debt or a level-up
+    // that never ends.
+    auto impossible = [](StorageData* entry, const std::string& value, const char* rule) {
+        return ImpossibleValue("the stored '" + Entry(entry).Key() + "' " + value + " " + rule);
+    };
     const int storedWave = ReadInt(waveIndexRegister);
     // A stored INT_MIN has no predecessor; it is no wave of any table either.
-    if (storedWave < 0) throw std::runtime_error("the stored wave " + std::to_string(storedWave) + " is negative");
+    if (storedWave < 0) throw impossible(waveIndexRegister, std::to_string(storedWave), "is negative");
     waveIndex = storedWave - 1;
     upgrades = ReadList(upgradesRegister);
     weapons = ReadList(weaponsRegister);
     equippedWeapons = ReadList(equippedWeaponsRegister);
     remainTime = ReadInt(remainTimeRegister);
+    if (remainTime < 0) throw impossible(remainTimeRegister, std::to_string(remainTime), "is negative");
     coins = ReadInt(coinsRegister);
+    if (coins < 0) throw impossible(coinsRegister, std::to_string(coins), "is negative (a run never owes coins)");
     levelProgress = ReadFloat(levelProgressRegister);
+    if (levelProgress < 0.0f || levelProgress > kMostLevelProgress)
+        throw impossible(levelProgressRegister, StringExtensions::ToText(levelProgress),
+                         ("lies outside 0.." + StringExtensions::ToText(kMostLevelProgress)).c_str());
     hp = ReadFloat(hpRegister);
+    // A run saves only while its hero stands: none is saved at 0 hit points.
+    if (hp <= 0.0f) throw impossible(hpRegister, StringExtensions::ToText(hp), "is not above 0 (the hero would be dead)");
     shield = ReadFloat(shieldRegister);
+    if (shield < 0.0f) throw impossible(shieldRegister, StringExtensions::ToText(shield), "is negative");
     levelNumber = ReadInt(levelNumberRegister);
 }
 
@@ -190,6 +204,9 @@ bool GameData::LoadSavedGame(StateManager& run, StorageService& storage) {
     if (!IsGameSaved(storage)) return false;
     try {
         LoadGameDataFromMemory(storage);
+    } catch (const ImpossibleValue& e) {
+        Refuse(storage, "impossible_value", e.what());
+        return false;
     } catch (const std::exception& e) {
         Refuse(storage, "damaged", e.what());
         return false;

@@ -22,6 +22,7 @@
 // [SECTION] Storage entries
 // [SECTION] Values
 // [SECTION] Operations
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,8 +31,21 @@ class StateManager;
 class StorageData;
 class StorageService;
 
+// A stored value of the record that reads as its kind but that no run can hold
+// (negative coins, a hero at 0 hit points): the record is damaged.
+class ImpossibleValue : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 class GameData {
 public:
+    // The most level progress a record may hold, in percent: a hundred level-ups
+    // waiting. Coins gathered while level-ups are held back (a wave's last seconds,
+    // the boss wave) pile up a few hundred at most; far past this a float no longer
+    // steps down by 100 at each level-up.
+    static constexpr float kMostLevelProgress = 10000.0f;
+
     // The custom key of the record's level number.
     static constexpr std::string_view kLevelNumberKey = "PS_SL";
 
@@ -73,13 +87,19 @@ public:
     // `run_saved`. Throws when the store refuses the group (nothing of it lands).
     void SaveCurrentGame(StateManager& run, StorageService& storage);
     // Reads the record into the values. Throws (StorageError, FormatError or
-    // std::runtime_error) naming the entry whose stored text is damaged.
+    // std::runtime_error) naming the entry whose stored text is damaged, and
+    // ImpossibleValue naming the entry whose value no run holds: a negative wave,
+    // time left, coins or shield, hit points at or below 0, level progress outside
+    // 0..kMostLevelProgress. (Hit points and shield above the run's maximum are
+    // clamped when the run applies the record.)
     void LoadGameDataFromMemory(StorageService& storage);
     // When a run is saved: reads it and, when it belongs to this level and its wave
     // is inside the level's table, applies it to the run (logs `run_resumed`; true).
-    // A record that is damaged, of another level (or an endless run), or whose wave
-    // lies past the table is refused with a log line and `run_resume_refused`, and
-    // discarded; the run then starts afresh (false).
+    // A record that is damaged ("damaged"), holds an impossible value
+    // ("impossible_value"), is of another level or an endless run ("other_level"), or
+    // whose wave lies past the table ("wave_past_table") is refused with a log line
+    // and `run_resume_refused` with that reason, and discarded; the run then starts
+    // afresh (false).
     bool LoadSavedGame(StateManager& run, StorageService& storage);
     // Clears the record (SavedGame false, every value back to its default), in one
     // group. Throws when the store refuses the group.

@@ -55,6 +55,19 @@ void ResumeManager::Start() {
         eng::Log::Warningf("ResumeManager: the saved run cannot be read ({}); no resume is offered", e.what());
         return;
     }
+    // The level scene would refuse a wave past its table: offering it would promise a
+    // run that is never resumed.
+    if (!levelWaveCounts.empty()) {
+        const bool known = level >= 1 && level <= static_cast<int>(levelWaveCounts.size());
+        const int waves = known ? levelWaveCounts[static_cast<size_t>(level - 1)] : 0;
+        if (!known || wave >= waves) {
+            eng::Log::Warningf("ResumeManager: the saved run's {}; no resume is offered",
+                               known ? "wave " + std::to_string(wave + 1) + " is past the " + std::to_string(waves) +
+                                           " waves of day " + std::to_string(level)
+                                     : "day " + std::to_string(level) + " is no day of the game");
+            return;
+        }
+    }
     if (eng::Text* info = infoText.get()) info->text = "DAY " + std::to_string(level) + " - WAVE " + std::to_string(wave + 1);
     GameEventLog::Emit("resume_offered", {{"level", level}, {"wave", wave}});
     ShowDialog();
@@ -115,9 +128,10 @@ eng::Button& MakeButton(eng::Engine& e, const std::string& name, Object& parent,
 
 }  // namespace
 
-ResumeManager& BuildResumeSavedGameDialog(eng::Engine& e, const SceneUI& ui) {
+ResumeManager& BuildResumeSavedGameDialog(eng::Engine& e, const SceneUI& ui, std::vector<int> levelWaveCounts) {
     auto& manager = e.CreateObject("ResumeManager").AddComponent<ResumeManager>();
     manager.UIService = ui.uiService;
+    manager.levelWaveCounts = std::move(levelWaveCounts);
 
     Object& dialog = e.CreateObject("ResumeSavedGameDialog", ui.canvas);
     eng::EnsureRect(dialog).StretchToParent();

@@ -6,6 +6,8 @@
 // Dialog object names (stable, for scripts and tests): "ResumeSavedGameDialog",
 // "ResumeSavedGameInfo" (the level and wave), "ResumeSavedGameButton",
 // "CancelSavedGameButton".
+#include <vector>
+
 #include "platform/core/behaviour.h"
 #include "platform/core/engine.h"
 #include "platform/core/weak_ref.h"
@@ -27,6 +29,10 @@ public:
     eng::WeakRef<::UIService> UIService;        // the menu's screen switcher
     eng::WeakRef<::LevelManager> LevelManager;  // LevelManager::Instance() when empty
     eng::WeakRef<eng::Text> infoText;           // "DAY 4 - WAVE 3"
+    // The number of waves of each day (entry n-1: day n). A record whose wave lies
+    // past its day's table, or whose day is none of these, is not offered. Empty: not
+    // checked.
+    std::vector<int> levelWaveCounts;
 
     void Start() override;
     // Loads the saved level as a resumed run. A load the level manager refuses (no
@@ -44,4 +50,5 @@ private:
 // Builds the dialog (hidden, registered with the scene's UIService as
 // ResumeSavedGame) and the ResumeManager that offers it. Call in the menu scene's
 // build, after its other screens, so the dialog lies over them.
-ResumeManager& BuildResumeSavedGameDialog(eng::Engine& engine, const SceneUI& ui);
+ResumeManager& BuildResumeSavedGameDialog(eng::Engine& engine, const SceneUI& ui,
+                                          std::vector<int> levelWaveCounts = {});

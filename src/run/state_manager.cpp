@@ -294,11 +294,13 @@ void StateManager::Settle() { AddToStoredCurrency(AddClamped(RewardGems, LootGem
 
 void StateManager::Win() {
     if (gameIsOver) return;
-    WithNeighbour<RunLevelManager>([](RunLevelManager& l) { l.CompleteLevel(); });
     if (RunHud* hud = GetUIManager()) hud->OnWin();
     gameIsRunning = false;
-    // The credit and the cleared record land together, or neither does.
+    // The completed day, the credit and the cleared record land together, or none
+    // does: a kill between them would leave the day won, its gems unpaid and the won
+    // day offered for resuming.
     InOneGroup([&] {
+        WithNeighbour<RunLevelManager>([](RunLevelManager& l) { l.CompleteLevel(); });
         Settle();
         RemoveSavedGame();
     });

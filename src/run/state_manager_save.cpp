@@ -62,8 +62,10 @@ void StateManager::LoadSavedGame(const GameData& record) {
         std::string why;
         if (CardsFit(*cards, record.upgrades, why))
             cards->UpdateFromSavedData(record.upgrades);  // recalculates the modifiers
-        else
+        else {
             eng::Log::Errorf("StateManager: the saved run's cards are damaged ({}); the run goes on without them", why);
+            cards->CalculateUpgrades();  // the permanent upgrades alone: the maxima the vitals are held to
+        }
     }
     if (GunManager* guns = GunManager::Instance()) {
         // A damaged owned list leaves the default loadout, and the held list is then skipped.
@@ -73,8 +75,17 @@ void StateManager::LoadSavedGame(const GameData& record) {
     CurrentWaveTimer = record.remainTime;
     LevelProgressInPercent = record.levelProgress;
     Coins = record.coins;
-    HP = record.hp;
-    Shield = record.shield;
+    // The cards are in, so the maxima are the run's: a record above them is damaged,
+    // and the hero gets no more than his maximum (the shield's clamp below is silent).
+    auto cut = [](const char* what, float value, float most) {
+        if (!(value > most)) return value;
+        eng::Log::Warningf("StateManager: the saved run holds {} {}, above the hero's maximum {}; the run goes on "
+                           "with {}",
+                           what, value, most, most);
+        return most;
+    };
+    HP = cut("hit points", record.hp, MaxHP.finalValue);
+    Shield = cut("shield", record.shield, MaxShield.finalValue);
     ChangeHp(0.0f);  // nothing yet: the game is not running
     ChangeShield(0.0f);  // clamps the shield to its maximum and refreshes its bar
     if (RunHud* hud = GetUIManager()) hud->setHealthUI();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -141,7 +142,13 @@ Replay Replay::Load(const std::string& path) {
         r.settings.level = s.at("level").get<int>();
         r.settings.endless = s.at("endless").get<bool>();
         r.settings.menu = s.value("menu", false);
-        r.settings.seed = s.at("seed").get<long long>();
+        // The seed as --seed takes it: a whole number that fits 63 bits. A larger one
+        // would otherwise be read as a float or wrap round to a negative.
+        const nlohmann::json& seed = s.at("seed");
+        if (!seed.is_number_integer() || (seed.is_number_unsigned() && seed.get<uint64_t>() > INT64_MAX) ||
+            seed.get<long long>() < 0)
+            throw fail("settings.seed must be a whole number from 0 to 9223372036854775807, got " + seed.dump());
+        r.settings.seed = seed.get<long long>();
         r.settings.frameTime = s.at("frame_time").get<float>();
         r.settings.maxSeconds = s.at("max_seconds").get<double>();
         r.settings.levelFile = s.at("level_file").get<std::string>();
@@ -160,6 +167,20 @@ Replay Replay::Load(const std::string& path) {
             if (kind == "action") {
                 in.event.kind = K::Action;
                 in.event.action = i.at(2).get<std::string>();
+                // Checked now, as a script's line is before its run: a damaged action
+                // refuses the file instead of stopping the replay half-way.
+                try {
+                    LevelScript one = LevelScript::Parse("at 0 " + in.event.action + "\nuntil seconds 0\n", "action");
+                    if (one.actions.size() != 1) throw LevelScriptError("not one action");
+                    // The pointer and the UI dump travel as pointer inputs or not at all.
+                    using A = LevelScriptAction::Kind;
+                    const A k = one.actions.front().kind;
+                    if (k == A::Joystick || k == A::Release || k == A::Click || k == A::DumpUI)
+                        throw LevelScriptError("a pointer or dump statement is never recorded as an action");
+                } catch (const LevelScriptError& e) {
+                    throw fail("the input at frame " + std::to_string(in.frame) + " is no action of a script ('" +
+                               in.event.action + "': " + e.what() + ")");
+                }
             } else {
                 in.event.kind = kind == "press" ? K::Press : kind == "move" ? K::Move : kind == "release" ? K::Release
                                                                                                        : K::Action;
@@ -185,6 +206,10 @@ Replay Replay::Load(const std::string& path) {
         r.outcome = end.at("outcome").get<std::string>();
         if (r.finalFrame < 0 || static_cast<size_t>(r.finalFrame) != r.frameHashes.size())
             throw fail("the end frame does not match the number of frame digests");
+        // An input is sent before its frame is played; the last one comes before the end.
+        if (!r.inputs.empty() && r.inputs.back().frame > r.finalFrame)
+            throw fail("an input at frame " + std::to_string(r.inputs.back().frame) + " lies past the replay's end (frame " +
+                       std::to_string(r.finalFrame) + ")");
         return r;
     } catch (const nlohmann::json::exception& e) {
         throw fail(std::string("a missing or malformed field (") + e.what() + ")");

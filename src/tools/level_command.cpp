@@ -26,9 +26,11 @@
 #include "platform/core/settings.h"
 #include "platform/input/input_system.h"
 #include "platform/net/http_server.h"
+#include "platform/storage/preference_store.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_tree_dump.h"
 #include "run/game_event_log.h"
+#include "run/resume_manager.h"
 #include "run/run_neighbours.h"
 #include "run/state_manager.h"
 #include "services/time_service_stand_in.h"
@@ -517,6 +519,7 @@ int RunLevel(const LevelCommandOptions& o, const LevelRunContext& context, Level
         err << "tarnwick level: " << e.what() << "\n";
         return 1;
     }
+    const int failedBefore = eng::PreferenceStore::Current().failedWrites();
     // Without a network the game would cover the screen with its retry overlay: the
     // time and IP-trace answers come from a stand-in on 127.0.0.1 instead.
     eng::HttpServer timeService;
@@ -550,6 +553,12 @@ int RunLevel(const LevelCommandOptions& o, const LevelRunContext& context, Level
     // Every level scene (also one the script's clicks start) gets the level file
     // before its run starts: the run reads its wave table at its start, in the next frame.
     engine.sceneLoaded.AddListener(&engine, [&](int index) {
+        // The menu's resume offer judges a saved wave by the table the level scene will play.
+        if (index == app::kMenuScene && levelFile) {
+            if (auto* offer = engine.FindObjectOfType<ResumeManager>(/*includeInactive=*/true))
+                offer->levelWaveCounts.assign(offer->levelWaveCounts.size(), static_cast<int>(levelFile->waves.size()));
+            return;
+        }
         if (index != app::kLevelScene) return;
         StateManager* state = StateManager::Instance();
         if (!state) {
@@ -602,6 +611,14 @@ int RunLevel(const LevelCommandOptions& o, const LevelRunContext& context, Level
     }
     driver.End(run, status);
     engine.Quit();
+    // The game logs a refused save and plays on; the runner's caller must learn that
+    // what the run stored is not all there (a full disk, a file-size limit).
+    const eng::PreferenceStore& store = eng::PreferenceStore::Current();
+    if (store.failedWrites() > failedBefore) {
+        err << "tarnwick level: " << store.failedWrites() - failedBefore
+            << " writes to the stored progress failed during the run, the last: " << store.lastWriteFailure() << "\n";
+        if (status == 0) status = 1;
+    }
     return status;
 }
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <string>
 
 #include "audio/sfx_service.h"
-#include "persistence/storage_service.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/mathf.h"
@@ -144,6 +144,26 @@ void WheelOfFortune::StartSpin() {
         if (ToastSystem* t = Toasts()) t->PushToast(kAlreadySpinningToast);
         return;
     }
+    // The spin is used up, and stored, as it starts: a poor landing cannot be undone by
+    // quitting while the wheel turns. A spin that cannot be spent (the count ran out
+    // since the wheel became ready, or the store refused the write) does not start.
+    bool spent = false;
+    try {
+        spent = m->SpendSpin();
+    } catch (const std::exception& e) {
+        eng::Log::Errorf("WheelOfFortune '{}': the spin could not be spent ({}); the wheel stays still",
+                         gameObject().name(), e.what());
+        spinState = SpinState::notAvailable;
+        m->UpdateData();
+        return;
+    }
+    m->FinishUsedSpin();
+    if (!spent) {
+        spinState = SpinState::notAvailable;
+        if (ToastSystem* t = Toasts()) t->PushToast(kNoSpinToast);
+        GameEventLog::Emit("wheel_spin_refused");
+        return;
+    }
     spinState = SpinState::initialAcceleration;
     const float v = eng::Random::Range(-initialSpinPerSecondRandomBias, initialSpinPerSecondRandomBias);
     initialSpeed = (initialSpinPerSecond + v) * 360.0f;
@@ -204,32 +224,19 @@ void WheelOfFortune::StepStopped() {
 
 void WheelOfFortune::Finish() {
     spinState = SpinState::notAvailable;
-    WheelOfFortuneManager* m = spinManager.get();
     const WheelOfFortuneItem* item = CurrentItem();
-    if (!m || !item) return;
-    ToastSystem* toasts = Toasts();
-    // The spin is paid for only now: a spin whose count ran out meanwhile (the
-    // trusted day was lost) pays nothing.
-    if (!m->IsSpinAvailable()) {
-        m->UpdateUI();
-        if (toasts) toasts->PushToast(kNoSpinToast);
-        GameEventLog::Emit("wheel_spin_refused");
-        return;
-    }
-    bool spent = false;
-    StorageService::WriteGroup([&] {
-        spent = m->SpendSpin();
-        if (spent) item->GrantPrise();
-    });
-    if (!spent) {
-        m->UpdateData();
-        if (toasts) toasts->PushToast(kNoSpinToast);
+    if (!item) return;
+    // The spin was paid for at its start; the prize is one stored value of its own.
+    try {
+        item->GrantPrise();
+    } catch (const std::exception& e) {
+        eng::Log::Errorf("WheelOfFortune '{}': the prize of segment {} could not be stored ({})", gameObject().name(),
+                         CurrentIndex, e.what());
         return;
     }
     const std::string text = item->PriseToast();
-    if (toasts && !text.empty()) toasts->PushToast(text);
+    if (ToastSystem* toasts = Toasts(); toasts && !text.empty()) toasts->PushToast(text);
     if (item->priseType == PriseType::Gems) CurrencyUI::Refresh();
-    m->FinishUsedSpin();
     PlaySound("SpinWin");
     item->PlayAnimation();
     GameEventLog::Emit("wheel_prize", {{"segment", CurrentIndex},

@@ -28,9 +28,10 @@ public:
     // count, refresh the label, and tell the player when that was the last one.
     // True when a stored spin was spent.
     bool OnUsedSpin();
-    // The two halves of OnUsedSpin, so the wheel can spend the spin and grant the
-    // prize in one group of writes: SpendSpin only writes; FinishUsedSpin lowers the
-    // count, refreshes the label and pushes the last-spin toast.
+    // The two halves of OnUsedSpin, so the wheel can tell a spin that could not be
+    // spent (it then does not turn): SpendSpin only writes (one stored value, durable
+    // when it returns; a failed write throws); FinishUsedSpin lowers the count,
+    // refreshes the label and pushes the last-spin toast.
     bool SpendSpin();
     void FinishUsedSpin();
 

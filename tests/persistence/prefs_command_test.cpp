@@ -267,9 +267,12 @@ TEST_F(Prefs, TamperedValueIsReportedAndKept) {
     Result get = Run("prefs get CK_CK");
     EXPECT_EQ(get.rc, 1);
     EXPECT_NE(get.out.find("'CK_CK' cannot be decrypted"), std::string::npos) << get.out;
+    // The list is printed whole, so it succeeds; the unreadable value says why.
     Result list = Run("prefs list");
-    EXPECT_EQ(list.rc, 1);
+    EXPECT_EQ(list.rc, 0) << list.out;
     EXPECT_NE(list.out.find("\nCK_CK = <unreadable>\n"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("tarnwick prefs: The stored value of 'CK_CK' cannot be decrypted"), std::string::npos)
+        << list.out;
     EXPECT_EQ(list.out.find("CK_CK = CK_CK"), std::string::npos) << "the key is printed once";
     EXPECT_NE(list.out.find("CK_SC = 0"), std::string::npos);
     // The game still starts; the stored text is left for a fix.

@@ -53,7 +53,7 @@ protected:
 
     // Boots the game; with `record`, a run of day 1 saved in its second wave is
     // stored first (as the last launch left it).
-    void Boot(bool record) {
+    void Boot(bool record, const std::function<void(StorageService&)>& spoil = {}) {
         app::RegisterScenes(E());
         E().LoadSceneNow(app::kStartupScene);
         if (record) {
@@ -67,6 +67,7 @@ protected:
                 s.GetData(Key::SavedHP)->Write(50.0f);
                 s.GetData(GameData::kLevelNumberKey)->Write(1);
             });
+            if (spoil) spoil(s);
         }
         Seconds(0.3);
         ASSERT_EQ(E().activeSceneIndex(), app::kMenuScene);
@@ -134,6 +135,37 @@ TEST_F(ResumeOfferTest, NoRecordNoOfferAndCancelDiscardsTheRecord) {
     EXPECT_EQ(Stored(Key::SavedGame), "False");
     EXPECT_EQ(Stored(Key::SavedCurrentCoins), "0");
     EXPECT_EQ(E().activeSceneIndex(), app::kMenuScene);
+}
+
+// A record the level scene would refuse is not offered: the dialog would promise a
+// run that never comes back.
+TEST_F(ResumeOfferTest, ARecordTheLevelWouldRefuseIsNotOffered) {
+    struct Case {
+        const char* name;
+        std::function<void(StorageService&)> spoil;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"a wave past the day's table", [](StorageService& s) { s.GetData(Key::SavedCurrentWave)->Write(99); },
+         "the saved run's wave 100 is past the"},
+        {"a day the game does not have", [](StorageService& s) { s.GetData(GameData::kLevelNumberKey)->Write(40); },
+         "day 40 is no day of the game"},
+        {"hit points below 0", [](StorageService& s) { s.GetData(Key::SavedHP)->Write(-50.0f); },
+         "the stored 'PS_HP' -50 is not above 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine = std::make_unique<eng::Engine>();  // a launch on a fresh store
+        UseStore(std::make_shared<eng::MemoryPreferenceStore>());
+        ClearSingles();
+        StorageService::ClearInstance();
+        ResumeManager::FirstCall = true;
+        log.Clear();
+        Boot(/*record=*/true, c.spoil);
+        EXPECT_FALSE(DialogShown());
+        EXPECT_TRUE(log.Contains(c.logged)) << c.logged;
+        engine.reset();
+    }
 }
 
 TEST_F(ResumeOfferTest, AResumeRefusedWithoutATrustedTimeLeavesNoRequest) {

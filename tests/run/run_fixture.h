@@ -82,7 +82,10 @@ public:
     }
     void CalculateUpgrades() override { calls.push_back("CalculateUpgrades"); }
     void GetRandomCards() override { calls.push_back("GetRandomCards"); }
-    void CompleteLevel() override { calls.push_back("CompleteLevel"); }
+    void CompleteLevel() override {
+        calls.push_back("CompleteLevel");
+        completedInAGroup = eng::PreferenceStore::Current().inGroup();
+    }
     bool isSavedGame() const override { return levelSaysSaved; }
     void SetSavedGame(bool v) override {
         levelSaysSaved = v;
@@ -106,6 +109,7 @@ public:
     }
 
     float speedBarFill = -1.0f;
+    bool completedInAGroup = false;  // the last CompleteLevel came inside a group of writes
 
 private:
     static std::string Num(float v) {

@@ -161,6 +161,22 @@ TEST_P(RefusedRecordTest, ALevelStartTakesOnlyARecordOfItsOwnLevelAndTable) {
     EXPECT_TRUE(log.Contains(c.logged)) << c.logged;
 }
 
+// Hit points and shield above the run's maxima are cut to them, and said so.
+TEST_F(SavedRunTest, VitalsAboveTheMaximaAreCutWithAMessage) {
+    StoreRecord();
+    StorageService::Instance()->GetData(Key::SavedHP)->Write(1e30f);
+    StorageService::Instance()->GetData(Key::SavedShield)->Write(500.0f);
+    levels.saved = true;
+    Launch({{30, 1.0f}, {30, 1.0f}, {60, 1.0f}});
+    ASSERT_EQ(Events("run_resumed").size(), 1u);
+    EXPECT_EQ(run->Coins, 300) << "the rest of the record is taken";
+    EXPECT_FLOAT_EQ(run->MaxHP.finalValue, 100.0f);
+    EXPECT_FLOAT_EQ(run->HP, 100.0f);
+    EXPECT_FLOAT_EQ(run->Shield, run->MaxShield.finalValue);
+    EXPECT_TRUE(log.Contains("the saved run holds hit points 1e+30, above the hero's maximum 100"));
+    EXPECT_TRUE(log.Contains("the saved run holds shield 500, above the hero's maximum"));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Records, RefusedRecordTest,
     testing::Values(
@@ -175,6 +191,22 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedRecord{"WithANonNumberForHitPoints",
                       [] { eng::PreferenceStore::Current().SetString("PS_HP", "NaN"); }, "damaged",
                       "the stored 'PS_HP' cannot be read"},
+        // Values that read as their kind but that no run holds when it saves.
+        RefusedRecord{"WithNegativeHitPoints", [] { StorageService::Instance()->GetData(Key::SavedHP)->Write(-50.0f); },
+                      "impossible_value", "the stored 'PS_HP' -50 is not above 0"},
+        RefusedRecord{"WithNoHitPoints", [] { StorageService::Instance()->GetData(Key::SavedHP)->Write(0.0f); },
+                      "impossible_value", "the stored 'PS_HP' 0 is not above 0"},
+        RefusedRecord{"WithADebtOfCoins",
+                      [] { StorageService::Instance()->GetData(Key::SavedCurrentCoins)->Write(-1000); },
+                      "impossible_value", "the stored 'PS_CC' -1000 is negative"},
+        RefusedRecord{"WithEndlessLevelProgress",
+                      [] { StorageService::Instance()->GetData(Key::SavedLevelProgress)->Write(1e38f); },
+                      "impossible_value", "the stored 'PS_LP' 1E+38 lies outside 0..10000"},
+        RefusedRecord{"WithNegativeLevelProgress",
+                      [] { StorageService::Instance()->GetData(Key::SavedLevelProgress)->Write(-5.0f); },
+                      "impossible_value", "the stored 'PS_LP' -5 lies outside 0..10000"},
+        RefusedRecord{"WithANegativeShield", [] { StorageService::Instance()->GetData(Key::SavedShield)->Write(-1.0f); },
+                      "impossible_value", "the stored 'PS_SS' -1 is negative"},
         RefusedRecord{"InAnEndlessRun",
                       [] { StorageService::Instance()->GetData(Key::EndlessMode)->Write(true); }, "other_level",
                       "an endless run never takes a saved run"}),

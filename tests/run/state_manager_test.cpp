@@ -320,6 +320,7 @@ TEST_F(RunTest, AWinSettlesOnceAndClearsTheSavedRun) {
     EXPECT_FALSE(run.gameIsRunning);
     EXPECT_EQ(TimeScale(), 1.0f);
     EXPECT_EQ(n.Count("CompleteLevel"), 1);
+    EXPECT_TRUE(n.completedInAGroup) << "the completed day lands with the credit and the cleared record";
     EXPECT_EQ(n.Count("OnWin"), 1);
     EXPECT_FALSE(n.gameSaved);
 

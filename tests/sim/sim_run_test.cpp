@@ -164,14 +164,34 @@ TEST_F(ReplayTest, AnotherVersionOrABadFileSaysSo) {
     struct Case {
         const char* name;
         std::string text;
-        const char* message;
+        std::string message;
     };
     nlohmann::json newer = Json();
     newer["format_version"] = 99;
     nlohmann::json torn = Json();
     torn.erase("inputs");
+    const long long end = Json()["end"]["frame"].get<long long>();
+    nlohmann::json badAction = Json();
+    badAction["inputs"].push_back({end, "action", "fly away"});
+    nlohmann::json clickAction = Json();
+    clickAction["inputs"].push_back({end, "action", "click PauseButton"});
+    nlohmann::json pastTheEnd = Json();
+    pastTheEnd["inputs"].push_back({end + 5, "press", 10.0, 10.0});
+    auto withSeed = [&](const std::string& seed) {
+        nlohmann::json j = Json();
+        j["settings"]["seed"] = nlohmann::json::parse(seed);
+        return j.dump();
+    };
     for (const Case& c : {Case{"newer", newer.dump(), "a replay of format 99, newer than this tarnwick reads"},
                           Case{"torn", torn.dump(), "a missing or malformed field"},
+                          Case{"damaged action", badAction.dump(),
+                               "the input at frame " + std::to_string(end) + " is no action of a script ('fly away'"},
+                          Case{"pointer as action", clickAction.dump(), "is no action of a script ('click PauseButton'"},
+                          Case{"input past the end", pastTheEnd.dump(),
+                               "an input at frame " + std::to_string(end + 5) + " lies past the replay's end"},
+                          Case{"seed of 2^64", withSeed("18446744073709551616"), "settings.seed must be a whole number"},
+                          Case{"seed of 2^64 - 1", withSeed("18446744073709551615"), "settings.seed must be a whole number"},
+                          Case{"negative seed", withSeed("-3"), "settings.seed must be a whole number"},
                           Case{"other", "{\"runs\": []}", "not a tarnwick replay"},
                           Case{"text", "hello", "not a tarnwick replay"}}) {
         std::ofstream(file) << c.text;

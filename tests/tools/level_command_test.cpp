@@ -256,4 +256,31 @@ TEST_F(LevelCommandTest, ExitStatusTellsHowTheRunEnded) {
     }
 }
 
+// Under a file-size limit (ulimit -f) a write past it fails as on a full disk instead
+// of killing the game: the saves are refused, the run plays on to its end, what was
+// stored before stays whole, and the runner's exit status says that not all was kept.
+TEST_F(LevelCommandTest, SavesRefusedByAFileSizeLimitFailTheRunnerAndKeepTheStoreWhole) {
+    ASSERT_EQ(Run("prefs list").rc, 0);  // the first launch, with no limit
+    // Sixty saves of a record that changes each time (SQLite writes nothing for an
+    // unchanged value): far more than the 64 KiB limit lets the write-ahead log hold.
+    std::string saves;
+    for (int i = 0; i < 60; ++i) {
+        const double t = 0.5 + i * 0.05;
+        saves += "at " + std::to_string(t) + " damage 1\nat " + std::to_string(t + 0.01) + " pause\nat " +
+                 std::to_string(t + 0.02) + " resume\n";
+    }
+    std::string script = Write("saves.txt", saves + "until seconds 4\n");
+    testing_support::RunResult r = testing_support::RunTarnwick(
+        "--quiet --data-dir " + dir.path() + "/data level 4 --script " + script + " --level-file " + Level(),
+        "ulimit -f 128;");
+    EXPECT_EQ(r.rc, 1) << r.out;
+    EXPECT_NE(r.out.find("writes to the stored progress failed during the run"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("file-size limit (ulimit -f)"), std::string::npos) << r.out;
+
+    testing_support::RunResult list = Run("prefs list");
+    EXPECT_EQ(list.rc, 0) << list.out;
+    EXPECT_EQ(list.out.find("<unreadable>"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("PS_SK = True"), std::string::npos) << "the saves before the limit are kept\n" << list.out;
+}
+
 }  // namespace

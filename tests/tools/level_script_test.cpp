@@ -32,6 +32,8 @@ TEST(LevelScriptTest, StatementsBecomeTimedActionsInTimeThenLineOrder) {
     EXPECT_EQ(s.actions[3].amount, 4);
     EXPECT_FLOAT_EQ(s.actions[4].x, 12.5f);
     EXPECT_EQ(s.actions[5].text, "out/tree dump.txt");
+    // The damage's range, as its message names it, starts at 0.
+    EXPECT_FLOAT_EQ(LevelScript::Parse("at 1 damage 0\nuntil win\n", "z").actions.at(0).x, 0.0f);
     EXPECT_EQ(s.until, LevelScript::Until::Seconds);
     EXPECT_EQ(s.untilSeconds, 30.0);
     EXPECT_EQ(LevelScript::Parse("until win", "w").until, LevelScript::Until::Win);
@@ -70,6 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"JoystickOutOfRange", "at 1 joystick 2 0\nuntil win", "run.txt:1: the joystick's X and Y lie in -1..1"},
         BadScript{"JoystickArity", "at 1 joystick 1\nuntil win", "run.txt:1: expected 'at T joystick X Y'"},
         BadScript{"ClickWithoutName", "at 1 click\nuntil win", "run.txt:1: expected 'at T click NAME'"},
+        BadScript{"DamageBelowZero", "at 1 damage -1\nuntil win", "run.txt:1: the damage lies in 0..1000000000"},
         BadScript{"CoinNotWhole", "at 1 coin 1.5\nuntil win", "run.txt:1: N must be a whole number from 1 to 1000000, got '1.5'"},
         BadScript{"ExtraWords", "at 1 pause now\nuntil win", "run.txt:1: 'pause' takes nothing after it"},
         BadScript{"NoStatement", "wait 3\nuntil win", "run.txt:1: expected 'at T ACTION ...' or 'until ...', got 'wait'"},

@@ -110,12 +110,16 @@ TEST_F(WheelTest, ASpinSettlesAtASegmentsMiddleAndPaysThatSegment) {
 
     Click("SpinButton");
     ASSERT_EQ(wheel->spinState, State::initialAcceleration);
+    // Used up, and stored, as it starts: the last-spin toast and the label come now.
+    EXPECT_EQ(Stored(K::WheelOfFortuneDailyLastRewardDate).substr(0, 10), "2024-07-03");
+    EXPECT_EQ(LastToast(), WheelOfFortuneManager::kLastSpinToast);
+    EXPECT_EQ(TextOf("SpinsAvailableText"), "NO SPIN AVAILABLE!");
+    EXPECT_EQ(StoredInt(K::Currency), 100) << "the prize waits for the landing";
     Seconds(0.5);
     EXPECT_GT(wheel->CurrentSpeed, 1000.0f) << "speeding up";
     // A press while it turns changes nothing but says so.
     Click("SpinButton");
     EXPECT_EQ(LastToast(), WheelOfFortune::kAlreadySpinningToast);
-    EXPECT_EQ(Stored(K::WheelOfFortuneDailyLastRewardDate), "") << "nothing is spent while the wheel turns";
 
     SpinToRest();
     ASSERT_EQ(wheel->spinState, State::notAvailable);
@@ -127,13 +131,9 @@ TEST_F(WheelTest, ASpinSettlesAtASegmentsMiddleAndPaysThatSegment) {
     EXPECT_LT(std::fabs(WheelOfFortune::SignedDifference(angle, middle)), 4.0f) << "angle " << angle;
 
     const WheelOfFortuneItem& won = wheel->items[static_cast<size_t>(segment)];
-    const auto toasts = Toasts();
-    ASSERT_GE(toasts.size(), 2u);
-    EXPECT_EQ(toasts[toasts.size() - 2], won.PriseToast());
-    EXPECT_EQ(toasts.back(), WheelOfFortuneManager::kLastSpinToast);
+    EXPECT_EQ(LastToast(), won.PriseToast());
     EXPECT_EQ(StoredInt(K::Currency), 100 + (won.priseType == PriseType::Gems ? won.gemsAmount : 0));
     EXPECT_EQ(StoredInt(K::FreeRevive), won.priseType == PriseType::FreeRevive ? 1 : 0);
-    EXPECT_EQ(Stored(K::WheelOfFortuneDailyLastRewardDate).substr(0, 10), "2024-07-03");
     EXPECT_EQ(TextOf("SpinsAvailableText"), "NO SPIN AVAILABLE!");
     auto* highlight = won.rectTransform->gameObject().GetComponent<SegmentHighlight>();
     ASSERT_NE(highlight, nullptr);
@@ -222,32 +222,59 @@ TEST_F(WheelTest, AnAdSpinIsStoredAtOnceAndOnlyForItsOwnPurpose) {
     EXPECT_EQ(Earned(), 1);
 }
 
-TEST_F(WheelTest, ASpinLeftHalfWayIsNotLostAndFinishesWhenReopened) {
+TEST_F(WheelTest, ASpinLeftHalfWayStaysSpentAndPaysWhenReopened) {
     SetTime(std::nullopt);
     Put(K::WheelOfFortunePurchased, 1);
-    Open();
-    Click("SpinButton");
-    Seconds(1.0);
-    Click("WheelCloseButton");
-    EXPECT_FALSE(Shown("WheelScreen"));
-    Seconds(30.0);
-    EXPECT_EQ(Earned(), 1) << "closing the screen mid-spin spends nothing";
-    EXPECT_NE(wheel->spinState, State::notAvailable);
-    ui.uiService->LoadUIByType(UIType::WheelOfFortuneSpin);
-    SpinToRest();
-    EXPECT_EQ(Earned(), 0) << "spent with its prize";
-}
-
-TEST_F(WheelTest, ASpinWhoseFreeDayWasLostMeanwhilePaysNothing) {
-    SetTime("2024-07-03T10:00:00");
     Put(K::Currency, 10);
     Open();
     Click("SpinButton");
-    SetTime(std::nullopt);  // the trusted time is gone before the wheel stops
+    EXPECT_EQ(Earned(), 0) << "spent as it starts";
+    EXPECT_EQ(LastToast(), WheelOfFortuneManager::kLastSpinToast);
+    Seconds(1.0);
+    // As the close button does (the fixture's toasts never fade, and this one lies over it).
+    ui.uiService->UnLoadUIByType(UIType::WheelOfFortuneSpin);
+    EXPECT_FALSE(Shown("WheelScreen"));
+    Seconds(30.0);
+    EXPECT_NE(wheel->spinState, State::notAvailable) << "the closed screen's wheel waits";
+    ui.uiService->LoadUIByType(UIType::WheelOfFortuneSpin);
     SpinToRest();
+    EXPECT_EQ(Earned(), 0);
+    const WheelOfFortuneItem& won = wheel->items[static_cast<size_t>(wheel->CurrentIndex)];
+    EXPECT_EQ(StoredInt(K::Currency), 10 + (won.priseType == PriseType::Gems ? won.gemsAmount : 0));
+}
+
+// A quit while the wheel turns: the next launch's wheel finds the spin used, so a
+// poor landing cannot be abandoned and spun again.
+TEST_F(WheelTest, AQuitWhileTheWheelTurnsKeepsTheSpinUsed) {
+    SetTime("2024-07-03T10:00:00");
+    Put(K::WheelOfFortunePurchased, 1);
+    Open();
+    Click("SpinButton");
+    Seconds(0.5);
+    ASSERT_NE(wheel->spinState, State::notAvailable);
+    // What a relaunch reads now is the store: the count from it.
+    counter->UpdateData();
+    EXPECT_EQ(counter->totalSpinAvailable, 1) << "the free spin went first; one earned spin is left";
+    EXPECT_EQ(Earned(), 1);
+    EXPECT_EQ(Stored(K::WheelOfFortuneDailyLastRewardDate).substr(0, 10), "2024-07-03");
+}
+
+// The count ran out after the wheel became ready (the trusted day was lost): the
+// press changes nothing stored, the wheel stays still and says why.
+TEST_F(WheelTest, APressWhoseRecountFindsNoSpinDoesNotTurnTheWheel) {
+    SetTime("2024-07-03T10:00:00");
+    Put(K::Currency, 10);
+    Open();
+    ASSERT_EQ(wheel->spinState, State::notStarted);
+    SetTime(std::nullopt);
+    Click("SpinButton");
+    EXPECT_EQ(wheel->spinState, State::notAvailable);
     EXPECT_EQ(LastToast(), WheelOfFortune::kNoSpinToast);
+    EXPECT_EQ(TextOf("SpinsAvailableText"), "NO SPIN AVAILABLE!");
+    const float still = wheel->CurrentRotation;
+    Seconds(1.0);
+    EXPECT_FLOAT_EQ(wheel->CurrentRotation, still);
     EXPECT_EQ(StoredInt(K::Currency), 10);
-    EXPECT_EQ(StoredInt(K::FreeRevive), 0);
     EXPECT_EQ(Stored(K::WheelOfFortuneDailyLastRewardDate), "");
 }
 

@@ -9,6 +9,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/storage/kill_point_hook.h"
+
 namespace eng {
 
 std::optional<std::string> OwnerOnlyFile::Read(const std::string& path) {
@@ -35,6 +37,7 @@ void OwnerOnlyFile::Create(const std::string& path, const std::string& content) 
         }
         done += static_cast<size_t>(n);
     }
+    kill_point_hook::AtDiskSync();
     ::fsync(fd);
     ::close(fd);
 }

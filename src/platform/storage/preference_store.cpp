@@ -71,10 +71,21 @@ void PreferenceStore::SetInt(std::string_view key, int value) { Apply(key, value
 void PreferenceStore::SetFloat(std::string_view key, float value) { Apply(key, value); }
 void PreferenceStore::DeleteKey(std::string_view key) { Apply(key, std::monostate{}); }
 
+template <class F>
+void PreferenceStore::Counted(F&& step) {
+    try {
+        step();
+    } catch (const std::exception& e) {
+        ++failedWrites_;
+        lastWriteFailure_ = e.what();
+        throw;
+    }
+}
+
 void PreferenceStore::Apply(std::string_view key, Change change) {
     std::string k(key);
     // Persist first: a failed write must leave what readers see unchanged.
-    StoreValue(k, change);
+    Counted([&] { StoreValue(k, change); });
     std::optional<Value> value;
     std::visit(
         [&](auto& x) {
@@ -95,7 +106,7 @@ void PreferenceStore::LoadCached(std::string key, Value value) { values_[std::mo
 
 void PreferenceStore::BeginGroup() {
     if (depth_ == 0) {
-        BeginTransaction();
+        Counted([&] { BeginTransaction(); });
         pending_.clear();
         rollbackOnly_ = false;
     }
@@ -111,7 +122,7 @@ void PreferenceStore::CommitGroup() {
         throw PreferenceStoreError("the group of preference writes was rolled back; none of its writes was kept");
     }
     try {
-        CommitTransaction();
+        Counted([&] { CommitTransaction(); });
     } catch (...) {
         // The back end has rolled back; forget the group's writes.
         pending_.clear();

@@ -68,6 +68,11 @@ public:
     virtual std::string Describe() const = 0;
     // False for a store whose values end with the process.
     virtual bool isPersistent() const { return true; }
+    // Writes and groups the back end refused since the store was made (a full disk, a
+    // file-size limit), and the message of the last one: the game logs and carries on,
+    // a tool run can still tell that something it did was not kept.
+    int failedWrites() const { return failedWrites_; }
+    const std::string& lastWriteFailure() const { return lastWriteFailure_; }
 
     // [SECTION] The process-wide store
     static PreferenceStore& Current();
@@ -93,6 +98,12 @@ private:
     std::map<std::string, std::optional<Value>, std::less<>> pending_;  // writes of the open group; nullopt deletes
     int depth_ = 0;
     bool rollbackOnly_ = false;
+    int failedWrites_ = 0;
+    std::string lastWriteFailure_;
+
+    // Runs a back-end step; a refusal is counted and passed on.
+    template <class F>
+    void Counted(F&& step);
 };
 
 // The store of tests and tools: nothing leaves the process.

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <thread>
 
 #include "platform/core/log.h"
+#include "platform/storage/kill_point_hook.h"
 
 namespace eng {
 
@@ -29,6 +31,20 @@ class StoreBusyError : public PreferenceStoreError {
 public:
     using PreferenceStoreError::PreferenceStoreError;
 };
+
+// True when the process has a file-size limit (ulimit -f) that the store file or its
+// write-ahead log cannot grow another two pages under. SQLite keeps the write's
+// EFBIG in the file, not where the connection can tell it, so the sizes say it.
+bool AtFileSizeLimit(const std::string& path) {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return false;
+    for (const std::string& file : {path, path + "-wal"}) {
+        struct stat st {};
+        if (::stat(file.c_str(), &st) == 0 && static_cast<rlim_t>(st.st_size) + 2 * (4096 + 24) > limit.rlim_cur)
+            return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -63,7 +79,8 @@ SqlitePreferenceStore::~SqlitePreferenceStore() {
     if (db_) sqlite3_close_v2(db_);
 }
 
-void SqlitePreferenceStore::Fail(int code, const std::string& what) const {
+void SqlitePreferenceStore::Fail(int code, const std::string& what, int systemErrno) const {
+    if (systemErrno < 0 && db_) systemErrno = sqlite3_system_errno(db_);
     // The connection's message only when it belongs to this failure: a check of our
     // own (a read-only open) would otherwise read "not an error".
     std::string detail =
@@ -94,6 +111,13 @@ void SqlitePreferenceStore::Fail(int code, const std::string& what) const {
         case SQLITE_FULL:
             throw PreferenceStoreError("The preference store '" + path_ + "': " + what +
                                        " failed, the disk is full. Free some space and try again.");
+        case SQLITE_IOERR:
+            // SQLite tells a full disk apart, but not the process's file-size limit.
+            if (systemErrno == EFBIG || AtFileSizeLimit(path_))
+                throw PreferenceStoreError("The preference store '" + path_ + "': " + what +
+                                           " failed, the file reached this process's file-size limit (ulimit -f). "
+                                           "Raise the limit and try again.");
+            throw PreferenceStoreError("The preference store '" + path_ + "': " + what + " failed (" + detail + ").");
         default:
             throw PreferenceStoreError("The preference store '" + path_ + "': " + what + " failed (" + detail + ").");
     }
@@ -150,7 +174,8 @@ void SqlitePreferenceStore::OpenDatabase() {
 }
 
 void SqlitePreferenceStore::OpenOnce() {
-    int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                             kill_point_hook::SqliteVfsName());
     if (rc != SQLITE_OK) Fail(rc, "opening");
     if (sqlite3_db_readonly(db_, "main") == 1) Fail(SQLITE_READONLY, "opening");
     sqlite3_extended_result_codes(db_, 0);
@@ -308,8 +333,9 @@ void SqlitePreferenceStore::CommitTransaction() {
     int rc = sqlite3_step(commit_.get());
     sqlite3_reset(commit_.get());
     if (rc != SQLITE_DONE) {
+        const int systemErrno = sqlite3_system_errno(db_);  // the rollback would clear it
         RollbackTransaction();
-        Fail(rc, "committing a group of writes");
+        Fail(rc, "committing a group of writes", systemErrno);
     }
     inTransaction_ = false;
     AfterCommit();

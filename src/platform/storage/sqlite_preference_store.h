@@ -75,7 +75,8 @@ private:
     void Step(sqlite3_stmt* stmt, const char* what);
     void OpenOnce();
     void LoadMeta();
-    [[noreturn]] void Fail(int code, const std::string& what) const;
+    // `systemErrno`: the OS error of the failed call (read from the connection when -1).
+    [[noreturn]] void Fail(int code, const std::string& what, int systemErrno = -1) const;
     // Why an open gave a read-only connection, for the message.
     std::string ReadOnlyCause() const;
     void AfterCommit();

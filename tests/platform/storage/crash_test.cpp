@@ -26,12 +26,16 @@ constexpr int kKills = 200;
 
 std::string EntryKey(int group, int entry) { return "g" + std::to_string(group) + "_e" + std::to_string(entry); }
 
+// Sent once the store is open: from then on the child does nothing but write.
+constexpr int kWriting = -1;
+
 // The child: runs until killed. Each iteration i rewrites group i % kGroups with the
 // text of i, and the int "iter" with i, in one group of writes; then reports i.
 [[noreturn]] void WriteForever(const std::string& path, int reportFd) {
     try {
         auto store = eng::SqlitePreferenceStore::Open(path);
         int iter = store->GetInt("iter");
+        if (::write(reportFd, &kWriting, sizeof kWriting) != sizeof kWriting) ::_exit(4);
         for (;;) {
             ++iter;
             const int g = iter % kGroups;
@@ -53,7 +57,8 @@ TEST(PreferenceStoreCrash, EveryGroupIsWholeAfterSigkill) {
     std::uniform_int_distribution<int> delayUs(0, 25000);
     std::array<int, kGroups> acked{};  // last iteration reported per group (0: none)
     int lastAcked = 0;
-    int killsDuringWrites = 0;
+    int killsDuringWrites = 0;  // kills that found the child in its write loop
+    int groupsCommitted = 0;
 
     for (int kill = 0; kill < kKills; ++kill) {
         int fds[2];
@@ -71,12 +76,18 @@ TEST(PreferenceStoreCrash, EveryGroupIsWholeAfterSigkill) {
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself, exit code " << WEXITSTATUS(status);
         int reported = 0, got = 0;
+        bool writing = false;
         while ((got = static_cast<int>(::read(fds[0], &reported, sizeof reported))) == sizeof reported) {
+            if (reported == kWriting) {
+                writing = true;
+                continue;
+            }
             acked[static_cast<size_t>(reported % kGroups)] = reported;
             lastAcked = reported;
-            ++killsDuringWrites;
+            ++groupsCommitted;
         }
         ::close(fds[0]);
+        if (writing) ++killsDuringWrites;
 
         auto store = eng::SqlitePreferenceStore::Open(path);
         const int iter = store->GetInt("iter");
@@ -98,9 +109,12 @@ TEST(PreferenceStoreCrash, EveryGroupIsWholeAfterSigkill) {
         ASSERT_EQ(iter, newest);
         lastAcked = iter;
     }
-    // The kills landed while groups were being written, not only before the first one.
-    EXPECT_GT(killsDuringWrites, kKills);
-    RecordProperty("groups_committed", killsDuringWrites);
+    // Most kills landed while groups were being written, not while the store opened:
+    // otherwise the checks above would prove little.
+    EXPECT_GT(killsDuringWrites, kKills / 2);
+    EXPECT_GT(groupsCommitted, kKills);
+    RecordProperty("kills_during_writes", killsDuringWrites);
+    RecordProperty("groups_committed", groupsCommitted);
 }
 
 }  // namespace
