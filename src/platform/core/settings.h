@@ -55,8 +55,12 @@ public:
     static std::string EnvName(const std::string& key);
     static std::string DefaultConfigFile();
     static std::string DefaultDataDir();
+    // $XDG_STATE_HOME/tarnwick, or ~/.local/state/tarnwick when that is unset or not absolute.
+    static std::string DefaultLogDir();
     // The data folder: setting "data_dir", else the XDG data folder.
     std::string DataDir() const;
+    // The folder of the log file and crash notes: setting "log_dir" (when not empty), else DefaultLogDir().
+    std::string LogDir() const;
     // The design data folder (data/ of the source tree unless "assets_dir" is set).
     std::string AssetsDir() const;
 
