@@ -11,6 +11,7 @@ packages=(
   libsqlite3-dev libssl-dev libcurl4-openssl-dev libcpp-httplib-dev
   libsdl2-dev libgl-dev libopenal-dev libimgui-dev
   libepoxy-dev libfreetype-dev libharfbuzz-dev libstb-dev
+  libbackward-cpp-dev libdw-dev  # crash notes: stack traces, symbolised
   fonts-dejavu-core fonts-noto-color-emoji
   xvfb xauth libgl1-mesa-dri
   locales

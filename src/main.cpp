@@ -31,6 +31,7 @@
 #include "platform/core/random.h"
 #include "platform/core/desktop_settings.h"
 #include "platform/core/settings.h"
+#include "platform/crash/crash_handler.h"
 #include "platform/net/http_server.h"
 #include "platform/notifications/notification_service.h"
 #include "services/time_service_stand_in.h"
@@ -109,6 +110,7 @@ CLI::App* AddPhysicsCommand(CLI::App& cli, app::PhysicsCheckOptions& po) {
 
 int RunGame(const Options& o) {
     if (o.quiet) eng::Log::SetConsoleEnabled(false);
+    eng::Log::OpenFileFromSettings(eng::Settings::Global());
     // Bad content refuses the start with a message naming file, entry and field.
     if (!app::CheckDesignData(std::cerr)) return 3;
     std::string dataDir = eng::Settings::Global().DataDir();
@@ -170,6 +172,7 @@ CLI::App* AddAdsCommand(CLI::App& cli, app::AdCheckOptions& a) {
 template <class Run>
 int RunInHeadlessGame(const Options& o, Run&& run) {
     if (o.quiet) eng::Log::SetConsoleEnabled(false);
+    eng::Log::OpenFileFromSettings(eng::Settings::Global());
     eng::Random::InitState(o.seed >= 0 ? static_cast<uint64_t>(o.seed) : 1);
     eng::Engine engine;
     app::RegisterScenes(engine);
@@ -288,13 +291,15 @@ int RunNotificationsCommand() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // First, so that a crash anywhere leaves a note; the folder follows the settings below.
+    eng::CrashHandler::Install(std::string("tarnwick ") + TARNWICK_VERSION, eng::Settings::Global().LogDir());
     // Under a file-size limit (ulimit -f) a write past it would kill the game with no
     // word; ignored, the write fails with EFBIG and is handled as a full disk is.
     std::signal(SIGXFSZ, SIG_IGN);
     CLI::App cli{"Tarnwick: a single-player 3D action game", "tarnwick"};
     cli.set_version_flag("--version", std::string("tarnwick ") + TARNWICK_VERSION);
     Options o;
-    cli.add_option("--data-dir", o.dataDir, "Folder for saved progress and logs");
+    cli.add_option("--data-dir", o.dataDir, "Folder for saved progress");
     cli.add_option("--config", o.configFile, "Settings file (JSON)");
     cli.add_option("--set", o.overrides, "Override a setting: KEY=VALUE (repeatable)");
     cli.add_flag("--headless", o.headless, "Run without a window");
@@ -341,6 +346,7 @@ int main(int argc, char** argv) {
     if (screenshot->count() > 0 && o.frames < 0 && o.seconds < 0.0) o.frames = 1;
     try {
         ApplySettings(o);
+        eng::CrashHandler::SetFolder(eng::Settings::Global().LogDir());
         if (*adsCommand) return RunAdsCommand(o, adsOptions);
         if (*uiCommand) return RunUICommand(o, uiOptions);
         if (sounds->parsed()) return RunSounds(soundsOptions);
@@ -348,6 +354,10 @@ int main(int argc, char** argv) {
         if (*prefsCommand) return RunPrefsCommand(o, prefsOptions);
         if (*notificationsCmd) return RunNotificationsCommand();
         if (*physicsCmd) return app::RunPhysicsCheck(physicsOptions, std::cout);
+        if (levelCmd.Parsed() || simCmd.Parsed() || replayCmd.Parsed()) {
+            if (o.quiet) eng::Log::SetConsoleEnabled(false);
+            eng::Log::OpenFileFromSettings(eng::Settings::Global());
+        }
         if (levelCmd.Parsed()) return levelCmd.Run({o.frameTime, o.seed, o.quiet, {}});
         if (simCmd.Parsed()) return simCmd.Run({o.frameTime, o.seed, o.quiet, {}});
         if (replayCmd.Parsed()) return replayCmd.Run({o.frameTime, o.seed, o.quiet, {}});

@@ -1,11 +1,17 @@
 #include "platform/core/log.h"
 
+#include "platform/core/settings.h"
+
+#include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 
@@ -16,7 +22,8 @@ struct LogState {
     std::map<int, Log::Sink> sinks;
     int nextId = 1;
     bool console = true;
-    std::unique_ptr<std::ofstream> file;
+    std::shared_ptr<spdlog::logger> file;
+    std::string filePath;
     std::shared_ptr<spdlog::logger> logger;
     bool tty = isatty(fileno(stderr)) != 0;
 };
@@ -106,9 +113,10 @@ void Log::Write(LogLevel level, std::string_view text) {
         Console().log(lvl, "{}", shown);
     }
     if (s.file) {
-        const char* tag = level == LogLevel::Error ? "error" : level == LogLevel::Warning ? "warning" : "info";
-        *s.file << '[' << tag << "] " << StripTags(text) << '\n';
-        s.file->flush();
+        auto lvl = level == LogLevel::Error ? spdlog::level::err
+                   : level == LogLevel::Warning ? spdlog::level::warn
+                                                : spdlog::level::info;
+        s.file->log(lvl, "{}", StripTags(text));
     }
     // Copy: a sink may remove itself.
     auto sinks = s.sinks;
@@ -125,13 +133,62 @@ int Log::AddSink(Sink sink) {
 void Log::RemoveSink(int id) { State().sinks.erase(id); }
 void Log::SetConsoleEnabled(bool enabled) { State().console = enabled; }
 
-void Log::OpenFile(const std::string& path) {
-    auto f = std::make_unique<std::ofstream>(path, std::ios::app);
-    if (!*f) {
-        Warningf("Log: cannot open log file '{}'", path);
-        return;
+namespace {
+// Makes each missing folder of `dir` with mode 0700 (the XDG rule for state folders);
+// folders that exist keep their mode. Returns an error text, empty on success.
+std::string MakeFolders(const std::filesystem::path& dir) {
+    std::filesystem::path sofar;
+    for (const auto& part : dir) {
+        sofar /= part;
+        if (::mkdir(sofar.c_str(), 0700) != 0 && errno != EEXIST) return std::strerror(errno);
     }
-    State().file = std::move(f);
+    return {};
+}
+}  // namespace
+
+bool Log::OpenFile(const std::string& path, size_t maxBytes, size_t files) {
+    LogState& s = State();
+    CloseFile();
+    std::filesystem::path p(path);
+    std::string error = p.has_parent_path() ? MakeFolders(p.parent_path()) : std::string();
+    if (error.empty()) {
+        try {
+            auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_st>(path, maxBytes, files > 0 ? files - 1 : 0);
+            auto logger = std::make_shared<spdlog::logger>("tarnwick-file", std::move(sink));
+            logger->set_pattern("[%Y-%m-%dT%H:%M:%S.%eZ] [%l] %v", spdlog::pattern_time_type::utc);
+            logger->set_level(spdlog::level::trace);
+            logger->flush_on(spdlog::level::trace);
+            s.file = std::move(logger);
+            s.filePath = path;
+            return true;
+        } catch (const spdlog::spdlog_ex& e) {
+            error = e.what();
+        }
+    }
+    Warningf("Log: cannot open the log file '{}' ({}); going on without it", path, error);
+    return false;
+}
+
+bool Log::OpenFileFromSettings(const Settings& settings) {
+    int maxBytes = settings.GetInt("log_max_bytes", 5 * 1024 * 1024);
+    int files = settings.GetInt("log_files", 3);
+    if (maxBytes < 1024) throw SettingsError("setting 'log_max_bytes' must be at least 1024, got " + std::to_string(maxBytes));
+    if (files < 1 || files > 100)
+        throw SettingsError("setting 'log_files' must be between 1 and 100, got " + std::to_string(files));
+    std::string path = (std::filesystem::path(settings.LogDir()) / "tarnwick.log").string();
+    return OpenFile(path, static_cast<size_t>(maxBytes), static_cast<size_t>(files));
+}
+
+void Log::CloseFile() {
+    LogState& s = State();
+    s.file.reset();
+    s.filePath.clear();
+}
+
+std::string Log::FilePath() { return State().filePath; }
+
+void Log::FlushFile() {
+    if (auto& f = State().file) f->flush();
 }
 
 LogCapture::LogCapture() {

@@ -11,6 +11,8 @@
 
 namespace eng {
 
+class Settings;
+
 enum class LogLevel { Info, Warning, Error };
 
 struct LogEntry {
@@ -39,8 +41,20 @@ public:
     static void RemoveSink(int id);
     // The terminal sink is on by default; tests and the headless driver may quieten it.
     static void SetConsoleEnabled(bool enabled);
-    // Appends plain text (tags stripped) to a file.
-    static void OpenFile(const std::string& path);
+    // Appends plain text (tags stripped), one time-stamped line per entry, to `path`,
+    // which rotates at `maxBytes` keeping `files` files in all (path, then path's
+    // ".1", ".2" ... copies, the oldest dropped). Missing folders are made with mode
+    // 0700. A file that cannot be opened costs one warning and returns false: the
+    // game goes on without it. Each line is flushed as it is written, so a crash
+    // loses nothing that was logged.
+    static bool OpenFile(const std::string& path, size_t maxBytes, size_t files);
+    // tarnwick.log in the settings' LogDir(), rotating at "log_max_bytes" (default
+    // 5 MiB) over "log_files" files (default 3). A value out of range throws SettingsError.
+    static bool OpenFileFromSettings(const Settings& settings);
+    static void CloseFile();
+    // The open log file's path, or empty.
+    static std::string FilePath();
+    static void FlushFile();
 
     static std::string StripTags(std::string_view text);
     static std::string TagsToAnsi(std::string_view text);

@@ -293,7 +293,19 @@ std::string Settings::DefaultDataDir() {
     return base + "/tarnwick";
 }
 
+std::string Settings::DefaultLogDir() {
+    // The XDG rules ignore a relative value.
+    const char* x = std::getenv("XDG_STATE_HOME");
+    std::string base = x && x[0] == '/' ? x : HomeDir() + "/.local/state";
+    return base + "/tarnwick";
+}
+
 std::string Settings::DataDir() const { return GetString("data_dir", DefaultDataDir()); }
+std::string Settings::LogDir() const {
+    // An empty value (TARNWICK_LOG_DIR= in a shell) means the default, not the current folder.
+    std::string dir = GetString("log_dir", "");
+    return dir.empty() ? DefaultLogDir() : dir;
+}
 std::string Settings::AssetsDir() const { return DataFolder::Find(DataFolder::Places(*this)); }
 
 }  // namespace eng

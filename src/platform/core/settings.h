@@ -55,8 +55,12 @@ public:
     static std::string EnvName(const std::string& key);
     static std::string DefaultConfigFile();
     static std::string DefaultDataDir();
+    // $XDG_STATE_HOME/tarnwick, or ~/.local/state/tarnwick when that is unset or not absolute.
+    static std::string DefaultLogDir();
     // The data folder: setting "data_dir", else the XDG data folder.
     std::string DataDir() const;
+    // The folder of the log file and crash notes: setting "log_dir" (when not empty), else DefaultLogDir().
+    std::string LogDir() const;
     // The design data folder: "assets_dir" as given, else the installed or the source
     // tree's data/ (platform/core/data_folder.h); throws DataFolderError when none is there.
     std::string AssetsDir() const;
