@@ -7,6 +7,8 @@
 #include <set>
 #include <cstdlib>
 
+#include "persistence/string_extensions.h"
+
 namespace sim {
 
 namespace {
@@ -213,6 +215,15 @@ int Digits(const std::string& text) {
     return any ? static_cast<int>(n) : 0;
 }
 
+// A number the shop shows with the device's decimal separator (the DPS text); 0 for none.
+float ShownNumber(const std::string& text) {
+    try {
+        return Vantorel::CommonTools::StringExtensions::ToFloat(text);
+    } catch (const Vantorel::CommonTools::FormatError&) {
+        return 0.0f;
+    }
+}
+
 }  // namespace
 
 std::vector<GunOffer> Bot::ReadGunShop(const BotView& view, int& coins) {
@@ -234,7 +245,7 @@ std::vector<GunOffer> Bot::ReadGunShop(const BotView& view, int& coins) {
         const SeenElement* price = view.FindIn(e.name, "GunPriceText");
         o.price = price ? Digits(price->text) : 0;
         const SeenElement* dps = view.FindIn(e.name, "DPSText");
-        o.dps = dps ? std::strtof(dps->text.c_str(), nullptr) : 0.0f;
+        o.dps = dps ? ShownNumber(dps->text) : 0.0f;
         o.maxLevel = view.FindIn(e.name, "MaxLevel") != nullptr;
         out.push_back(std::move(o));
     }
