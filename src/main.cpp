@@ -2,6 +2,7 @@
 // (headless with --headless); subcommands are tools around it.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -113,7 +114,8 @@ Environment:
 Exit status:
   0   Done.
   1   A runtime error (the message says what failed); sim: a run failed;
-      replay: the replay parted from its recording.
+      replay: the replay parted from its recording; prefs: the entry was not
+      changed; physics: a ball did not come to rest; ads: no ad loaded.
   2   A usage error: an unknown option, a missing or malformed value, options
       that exclude each other (one line on stderr names the option and what it
       expects); level and sim: a bad script or level file; replay: no readable
@@ -211,7 +213,19 @@ int RunGame(const Options& o) {
 // `tarnwick ads`: shows rewarded ads in the headless game and reports each showing.
 CLI::App* AddAdsCommand(CLI::App& cli, app::AdCheckOptions& a) {
     CLI::App* cmd = cli.add_subcommand("ads", "Show rewarded ads in the headless game and report what happened");
-    cmd->add_option("--purpose", a.purpose, "Reward purpose (RewardAdType member)")->capture_default_str()->type_name("NAME");
+    cmd->add_option("--purpose", a.purpose, "Reward purpose (RewardAdType member)")
+        ->capture_default_str()
+        ->type_name("NAME")
+        ->check(CLI::Validator(
+            [](std::string& name) -> std::string {
+                const std::vector<std::string> names = app::RewardPurposeNames();
+                if (std::find(names.begin(), names.end(), name) != names.end()) return {};
+                std::string list;
+                for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;
+                throw tools::UsageError("tarnwick ads: --purpose expects a reward purpose (" + list + "), got '" +
+                                        name + "'");
+            },
+            ""));
     tools::AddWholeNumber(*cmd, "--count", a.count, "Number of ads to show, one after the other (default 1)", 1);
     cmd->add_flag("--dump-ui", a.dumpUI, "Print the UI tree one second into each showing");
     return cmd;

@@ -7,8 +7,6 @@
 #include <set>
 #include <cstdlib>
 
-#include "persistence/string_extensions.h"
-
 namespace sim {
 
 namespace {
@@ -215,14 +213,9 @@ int Digits(const std::string& text) {
     return any ? static_cast<int>(n) : 0;
 }
 
-// A number the shop shows with the device's decimal separator (the DPS text); 0 for none.
-float ShownNumber(const std::string& text) {
-    try {
-        return Vantorel::CommonTools::StringExtensions::ToFloat(text);
-    } catch (const Vantorel::CommonTools::FormatError&) {
-        return 0.0f;
-    }
-}
+// The DPS text: always two decimals, after the device's decimal separator (a
+// comma in some formats, which strtof would stop at); 0 for none.
+float ShownNumber(const std::string& text) { return static_cast<float>(Digits(text)) / 100.0f; }
 
 }  // namespace
 

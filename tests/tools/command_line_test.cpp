@@ -81,6 +81,12 @@ TEST_F(CommandLineTest, EveryUsageErrorExitsTwoWithOneLineNamingTheOption) {
         EXPECT_EQ(r.rc, 2) << c.args << "\n" << r.out;
         EXPECT_EQ(r.out, c.line + "\n") << c.args;
     }
+    const RunResult purpose = Run("ads --purpose Bogus");
+    EXPECT_EQ(purpose.rc, 2) << purpose.out;
+    EXPECT_EQ(purpose.out.rfind("tarnwick ads: --purpose expects a reward purpose (None, Regular, PurchaseGems, ", 0), 0u)
+        << purpose.out;
+    EXPECT_NE(purpose.out.find("), got 'Bogus'\n"), std::string::npos) << purpose.out;
+
     // None of them got as far as opening the store (level 34 would otherwise keep a
     // saved run that the next launch offers).
     EXPECT_FALSE(std::filesystem::exists(DataDir())) << "a refused command line stores nothing";
