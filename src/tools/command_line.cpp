@@ -52,10 +52,6 @@ std::map<const CLI::Option*, std::string>& NumberOptionRules() {
     return rules;
 }
 
-namespace {
-
-}  // namespace
-
 std::string WholeNumberRule(long long min, long long max, long long typeMax) {
     if (max >= typeMax) return "a whole number of at least " + std::to_string(min);
     return "a whole number from " + std::to_string(min) + " to " + std::to_string(max);
@@ -71,11 +67,12 @@ long long ReadWholeNumberOption(const std::string& command, std::string_view opt
     const std::string rule = WholeNumberRule(min, max, typeMax);
     std::optional<long long> v = eng::ReadWholeNumber(text);
     if (!v) {
-        // A whole number beyond the 64-bit range is still one: say how large it may be.
+        // A whole number beyond the 64-bit range is still one: say where the range ends.
         const bool digits = !text.empty() && text.find_first_not_of("-0123456789") == std::string_view::npos &&
                             eng::ReadDecimal(text).has_value();
-        throw UsageError(
-            Refusal(command, option, rule, text, digits ? "the largest is " + std::to_string(max) : CommaHint(text, false)));
+        std::string why = CommaHint(text, false);
+        if (digits) why = text.front() == '-' ? "the smallest is " + std::to_string(min) : "the largest is " + std::to_string(max);
+        throw UsageError(Refusal(command, option, rule, text, why));
     }
     if (*v > max && max >= typeMax)
         throw UsageError(Refusal(command, option, rule, text, "the largest is " + std::to_string(max)));
@@ -84,10 +81,12 @@ long long ReadWholeNumberOption(const std::string& command, std::string_view opt
 }
 
 double ReadDecimalOption(const std::string& command, std::string_view option, std::string_view text, double min,
-                         bool minExcluded, double max) {
+                         bool minExcluded, double max, double typeMax) {
+    const std::string rule = DecimalRule(min, minExcluded, max);
     std::optional<double> v = eng::ReadDecimal(text);
     if (!v || *v < min || (minExcluded && *v == min) || *v > max)
-        throw UsageError(Refusal(command, option, DecimalRule(min, minExcluded, max), text, CommaHint(text, true)));
+        throw UsageError(Refusal(command, option, rule, text, CommaHint(text, true)));
+    if (*v > typeMax) throw UsageError(Refusal(command, option, rule, text, "the largest is " + BoundText(typeMax)));
     return *v;
 }
 

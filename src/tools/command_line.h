@@ -38,8 +38,10 @@ std::string DecimalRule(double min, bool minExcluded, double max);
 // got '<text>'" (`command` as CommandName gives it).
 long long ReadWholeNumberOption(const std::string& command, std::string_view option, std::string_view text,
                                 long long min, long long max, long long typeMax);
+// `typeMax`: the largest value the option's variable holds (a float's, say).
 double ReadDecimalOption(const std::string& command, std::string_view option, std::string_view text, double min,
-                         bool minExcluded, double max);
+                         bool minExcluded, double max,
+                         double typeMax = std::numeric_limits<double>::max());
 
 // The rule of each number option added below, for the message when its value is missing.
 std::map<const CLI::Option*, std::string>& NumberOptionRules();
@@ -67,7 +69,8 @@ CLI::Option* AddDecimal(CLI::App& app, const std::string& name, T& target, const
     auto* opt = app.add_option(
         name,
         [&app, &target, name, min, minExcluded, max](const CLI::results_t& res) {
-            target = static_cast<T>(ReadDecimalOption(CommandName(app), name, res.back(), min, minExcluded, max));
+            target = static_cast<T>(ReadDecimalOption(CommandName(app), name, res.back(), min, minExcluded, max,
+                                                      static_cast<double>(std::numeric_limits<T>::max())));
             return true;
         },
         help);
