@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -116,6 +117,7 @@ void BM_LaunchToFirstMenuFrame(benchmark::State& state) {
     std::string exe = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "tarnwick").string();
     std::string dir = (std::filesystem::temp_directory_path() / ("tarnwick-bench-" + std::to_string(getpid()))).string();
     std::filesystem::create_directories(dir);
+    std::ofstream(dir + "/settings.json") << "{}";  // a --config file named must be there
     std::string cmd = exe + " --frames 2 --quiet --set audio.backend=silent --set net.reachability=offline --data-dir " + dir +
                       " --config " + dir + "/settings.json > /dev/null 2>&1";
     for (auto _ : state) {

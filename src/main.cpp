@@ -2,6 +2,7 @@
 // (headless with --headless); subcommands are tools around it.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -35,6 +36,7 @@
 #include "platform/net/http_server.h"
 #include "platform/notifications/notification_service.h"
 #include "services/time_service_stand_in.h"
+#include "tools/command_line.h"
 #include "tools/level_command.h"
 #include "tools/replay_command.h"
 #include "tools/sim_command.h"
@@ -59,15 +61,76 @@ struct Options {
 std::atomic<bool> g_stop{false};
 void OnSignal(int) { g_stop = true; }
 
+// What the parser cannot see: the settings file named must be there (the default
+// one may be absent), --set needs its '='.
+void CheckOptions(const Options& o, bool configGiven) {
+    if (configGiven) {
+        std::error_code ec;
+        if (!std::filesystem::exists(o.configFile, ec))
+            throw tools::UsageError("tarnwick: --config expects a settings file, and '" + o.configFile +
+                                    "' does not exist");
+        if (std::filesystem::is_directory(o.configFile, ec))
+            throw tools::UsageError("tarnwick: --config expects a settings file, and '" + o.configFile +
+                                    "' is a folder");
+    }
+    for (const std::string& kv : o.overrides) {
+        size_t eq = kv.find('=');
+        if (eq == std::string::npos || eq == 0) throw tools::UsageError("tarnwick: --set expects KEY=VALUE, got '" + kv + "'");
+    }
+}
+
 void ApplySettings(const Options& o) {
     eng::Settings& s = eng::Settings::Global();
     s.LoadFile(o.configFile.empty() ? eng::Settings::DefaultConfigFile() : o.configFile);
     for (const std::string& kv : o.overrides) {
         size_t eq = kv.find('=');
-        if (eq == std::string::npos || eq == 0) throw eng::SettingsError("--set expects KEY=VALUE, got '" + kv + "'");
         s.Set(kv.substr(0, eq), kv.substr(eq + 1));
     }
     if (!o.dataDir.empty()) s.Set("data_dir", o.dataDir);
+}
+
+// The sections of --help after the options, in the form help2man turns into the
+// man page's FILES, ENVIRONMENT and EXIT STATUS.
+std::string HelpSections() {
+    return R"(Files:
+  $XDG_CONFIG_HOME/tarnwick/settings.json (default ~/.config/tarnwick/)
+      The settings file (JSON; --config FILE reads another). The window's size
+      and place are kept beside it in window.json.
+  $XDG_DATA_HOME/tarnwick/ (default ~/.local/share/tarnwick/), or --data-dir DIR
+      Saved progress (preferences.db), the notification schedule
+      (notifications.json) and screenshots/ (F12 writes a PNG file there).
+  $XDG_STATE_HOME/tarnwick/tarnwick.log (default ~/.local/state/tarnwick/)
+      The log (older runs in tarnwick.1.log, ...; the setting log_dir names
+      another folder); a crash leaves a crash note crash-*.txt beside it.
+  $XDG_CONFIG_HOME/tarnwick/gamecontrollerdb.txt
+      Extra gamepad mappings, read at start when present.
+  <prefix>/share/tarnwick/data/
+      The game's design data, beside the installed program (the setting
+      assets_dir names another folder).
+
+Environment:
+  TARNWICK_<KEY>
+      Any setting, its key in upper case with '.' as '_' (TARNWICK_DATA_DIR,
+      TARNWICK_AUDIO_BACKEND, TARNWICK_NET_TIME_HOST); it wins over the settings
+      file, and --set KEY=VALUE wins over it.
+  XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_STATE_HOME, HOME
+      Where the files above live.
+  DISPLAY, WAYLAND_DISPLAY, SDL_VIDEODRIVER
+      The display the window opens on.
+
+Exit status:
+  0   Done.
+  1   A runtime error (the message says what failed); sim: a run failed;
+      replay: the replay parted from its recording; prefs: the entry was not
+      changed; physics: a ball did not come to rest; ads: no ad loaded;
+      level: writes to the stored progress failed during the run.
+  2   A usage error: an unknown option, a missing or malformed value, options
+      that exclude each other (one line on stderr names the option and what it
+      expects); level and sim: a bad script or level file; replay: no readable
+      replay; sounds: no such sound or no sound device.
+  3   Bad design data (the message names the file, the entry and the field);
+      level: the safety limit (--max-seconds) ended the run first.
+)";
 }
 
 // "auto" is silent when headless (frames then run faster than the clock) and the
@@ -86,10 +149,10 @@ struct SoundsOptions {
 
 CLI::App* AddSoundsCommand(CLI::App& cli, SoundsOptions& so) {
     CLI::App* sub = cli.add_subcommand("sounds", "Write the game's sounds to WAV files, or play one");
-    auto* exp = sub->add_option("--export", so.exportDir, "Write NAME.wav for every sound name into DIR");
-    auto* play = sub->add_option("--play", so.play, "Play the sound NAME through the sound device");
-    sub->add_option("--seconds", so.seconds, "With --play: how long a looping sound plays (default: twice its length)")
-        ->check(CLI::PositiveNumber);
+    auto* exp = sub->add_option("--export", so.exportDir, "Write NAME.wav for every sound name into DIR")->type_name("DIR");
+    auto* play = sub->add_option("--play", so.play, "Play the sound NAME through the sound device (not with --export)")->type_name("NAME");
+    tools::AddDecimal(*sub, "--seconds", so.seconds, "With --play: how long a looping sound plays (default: twice its length)",
+                      0.0, true);
     exp->excludes(play);
     return sub;
 }
@@ -103,8 +166,8 @@ int RunSounds(const SoundsOptions& so) {
 
 CLI::App* AddPhysicsCommand(CLI::App& cli, app::PhysicsCheckOptions& po) {
     CLI::App* cmd = cli.add_subcommand("physics", "Drop balls onto a ground box and report where they rest");
-    cmd->add_option("--balls", po.balls, "Number of balls (default 5)")->check(CLI::Range(1, 200));
-    cmd->add_option("--seconds", po.seconds, "Seconds of simulated time (default 3)")->check(CLI::PositiveNumber);
+    tools::AddWholeNumber(*cmd, "--balls", po.balls, "Number of balls (default 5)", 1, 200);
+    tools::AddDecimal(*cmd, "--seconds", po.seconds, "Seconds of simulated time (default 3)", 0.0, true);
     return cmd;
 }
 
@@ -159,10 +222,20 @@ int RunGame(const Options& o) {
 // `tarnwick ads`: shows rewarded ads in the headless game and reports each showing.
 CLI::App* AddAdsCommand(CLI::App& cli, app::AdCheckOptions& a) {
     CLI::App* cmd = cli.add_subcommand("ads", "Show rewarded ads in the headless game and report what happened");
-    cmd->add_option("--purpose", a.purpose, "Reward purpose (RewardAdType member)")->capture_default_str();
-    cmd->add_option("--count", a.count, "Number of ads to show, one after the other")
-        ->check(CLI::PositiveNumber)
-        ->capture_default_str();
+    cmd->add_option("--purpose", a.purpose, "Reward purpose (RewardAdType member)")
+        ->capture_default_str()
+        ->type_name("NAME")
+        ->check(CLI::Validator(
+            [](std::string& name) -> std::string {
+                const std::vector<std::string> names = app::RewardPurposeNames();
+                if (std::find(names.begin(), names.end(), name) != names.end()) return {};
+                std::string list;
+                for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;
+                throw tools::UsageError("tarnwick ads: --purpose expects a reward purpose (" + list + "), got '" +
+                                        name + "'");
+            },
+            ""));
+    tools::AddWholeNumber(*cmd, "--count", a.count, "Number of ads to show, one after the other (default 1)", 1);
     cmd->add_flag("--dump-ui", a.dumpUI, "Print the UI tree one second into each showing");
     return cmd;
 }
@@ -190,9 +263,7 @@ int RunAdsCommand(const Options& o, app::AdCheckOptions a) {
 CLI::App* AddUICommand(CLI::App& cli, app::UIDumpOptions& u) {
     CLI::App* cmd = cli.add_subcommand("ui", "Print the UI tree of the headless menu, with toasts pushed");
     cmd->add_option("--toast", u.toasts, "A toast message to push (repeatable)");
-    cmd->add_option("--after", u.afterSeconds, "Seconds to run after the pushes")
-        ->check(CLI::NonNegativeNumber)
-        ->capture_default_str();
+    tools::AddDecimal(*cmd, "--after", u.afterSeconds, "Seconds to run after the pushes (default 1.5)", 0.0, false);
     return cmd;
 }
 
@@ -211,8 +282,8 @@ struct ServeTimeOptions {
 CLI::App* AddServeTime(CLI::App& cli, ServeTimeOptions& st) {
     CLI::App* sub = cli.add_subcommand("serve-time", "Serve the time service and the IP-trace endpoint on 127.0.0.1");
     sub->alias("timeserver");
-    sub->add_option("--port", st.port, "Port to listen on (0: any free port; printed on the first line)")
-        ->check(CLI::Range(0, 65535));
+    tools::AddWholeNumber(*sub, "--port", st.port, "Port to listen on (0: any free port; printed on the first line)", 0,
+                          65535);
     sub->add_option("--at", st.at, "Fixed Pacific wall-clock start, e.g. 2024-07-05T22:15:30 (then advances)");
     return sub;
 }
@@ -221,7 +292,9 @@ int RunServeTime(const ServeTimeOptions& st) {
     std::optional<eng::DateTime> at;
     if (!st.at.empty()) {
         at = eng::DateTime::Parse(st.at);
-        if (!at) throw std::runtime_error("--at expects a date and time such as 2024-07-05T22:15:30, got '" + st.at + "'");
+        if (!at)
+            throw tools::UsageError("tarnwick serve-time: --at expects a date and time such as 2024-07-05T22:15:30, got '" +
+                                    st.at + "'");
     }
     eng::HttpServer server;
     TimeServiceStandIn(at).Install(server);
@@ -252,10 +325,12 @@ CLI::App* AddPrefsCommand(CLI::App& cli, PrefsOptions& p) {
     p.list = cmd->add_subcommand("list", "Every entry: key text and value");
     p.get = cmd->add_subcommand("get", "Print the value of one entry");
     p.get->add_option("KEY", p.key, "Key text, for example CK_CK")->required();
-    p.set = cmd->add_subcommand("set", "Write one entry through its typed write");
+    p.set = cmd->add_subcommand("set",
+                                "Write one entry through its typed write (at most one of --text, --int, --float, --bool)");
     auto* text = p.set->add_flag("--text", p.asText, "VALUE is a text (the default)");
     auto* asInt = p.set->add_flag("--int", p.asInt, "VALUE is an integer");
-    auto* asFloat = p.set->add_flag("--float", p.asFloat, "VALUE is a float (stored with 7 significant digits)");
+    auto* asFloat = p.set->add_flag("--float", p.asFloat,
+                                    "VALUE is a float, with a decimal point: 0.5 (stored with 7 significant digits)");
     auto* asBool = p.set->add_flag("--bool", p.asBool, "VALUE is true or false (stored as True/False)");
     text->excludes(asInt, asFloat, asBool);
     asInt->excludes(asFloat, asBool);
@@ -297,22 +372,26 @@ int main(int argc, char** argv) {
     // word; ignored, the write fails with EFBIG and is handled as a full disk is.
     std::signal(SIGXFSZ, SIG_IGN);
     CLI::App cli{"Tarnwick: a single-player 3D action game", "tarnwick"};
+    // Before any subcommand: each takes the formatter over from here.
+    cli.formatter(std::make_shared<tools::HelpFormatter>());
     cli.set_version_flag("--version", std::string("tarnwick ") + TARNWICK_VERSION);
     Options o;
-    cli.add_option("--data-dir", o.dataDir, "Folder for saved progress");
-    cli.add_option("--config", o.configFile, "Settings file (JSON)");
-    cli.add_option("--set", o.overrides, "Override a setting: KEY=VALUE (repeatable)");
-    cli.add_flag("--headless", o.headless, "Run without a window");
-    cli.add_option("--frames", o.frames, "Number of frames to run")->check(CLI::NonNegativeNumber);
-    cli.add_option("--seconds", o.seconds, "Seconds of frame time to run")->check(CLI::NonNegativeNumber);
-    auto* frameTime =
-        cli.add_option("--frame-time", o.frameTime, "Fixed frame time in seconds (a window measures it otherwise)")
-            ->check(CLI::PositiveNumber);
-    cli.add_flag("--fullscreen", o.fullscreen, "Open the window fullscreen (F11 toggles)");
+    cli.add_option("--data-dir", o.dataDir, "Folder for saved progress and screenshots")->type_name("DIR");
+    auto* config = cli.add_option("--config", o.configFile, "Settings file (JSON)")->type_name("FILE");
+    cli.add_option("--set", o.overrides, "Override a setting: KEY=VALUE (repeatable)")->type_name("KEY=VALUE");
+    auto* headless = cli.add_flag("--headless", o.headless, "Run without a window (not with --fullscreen)");
+    auto* frames = tools::AddWholeNumber(cli, "--frames", o.frames, "Number of frames to run (not with --seconds)", 0);
+    auto* seconds = tools::AddDecimal(cli, "--seconds", o.seconds, "Seconds of frame time to run (not with --frames)", 0.0, false);
+    auto* frameTime = tools::AddDecimal(cli, "--frame-time", o.frameTime,
+                                        "Fixed frame time in seconds (a window measures it otherwise)", 0.0, true);
+    auto* fullscreen = cli.add_flag("--fullscreen", o.fullscreen, "Open the window fullscreen (F11 toggles; not with --headless)");
     auto* screenshot =
-        cli.add_option("--screenshot", o.screenshot, "Write the last frame (see --frames) to FILE.png and exit");
-    cli.add_option("--seed", o.seed, "Seed of the random source")->check(CLI::NonNegativeNumber);
+        cli.add_option("--screenshot", o.screenshot, "Write the last frame (see --frames) to FILE.png and exit")
+            ->type_name("FILE");
+    tools::AddWholeNumber(cli, "--seed", o.seed, "Seed of the random source", 0);
     cli.add_flag("--quiet", o.quiet, "No log on the terminal");
+    frames->excludes(seconds);
+    fullscreen->excludes(headless);
     app::AdCheckOptions adsOptions;
     CLI::App* adsCommand = AddAdsCommand(cli, adsOptions);
     app::UIDumpOptions uiOptions;
@@ -330,18 +409,19 @@ int main(int argc, char** argv) {
     tools::SimCommand& simCmd = tools::SimCommand::Add(cli);
     tools::ReplayCommand& replayCmd = tools::ReplayCommand::Add(cli);
     cli.require_subcommand(0, 1);
+    // After the subcommands, which would each copy it: their pages point here instead.
+    cli.footer(HelpSections());
+    tools::RefuseOptionsAsValues(cli);
 
-    try {
-        cli.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
-        int rc = cli.exit(e);
-        if (rc != 0 && (simCmd.Parsed() || replayCmd.Parsed())) return 2;
-        return tools::LevelCommand::BadOptionStatus(levelCmd, rc);
-    }
+    if (std::optional<int> status = tools::ParseCommandLine(cli, argc, argv)) return *status;
     o.frameTimeGiven = frameTime->count() > 0;
-    if (screenshot->count() > 0 && o.headless) {
-        std::fprintf(stderr, "tarnwick: --screenshot needs the window; leave out --headless\n");
-        return 2;
+    try {
+        CheckOptions(o, config->count() > 0);
+        if (screenshot->count() > 0 && o.headless)
+            throw tools::UsageError("tarnwick: --screenshot needs the window; leave out --headless");
+    } catch (const tools::UsageError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return tools::kUsageStatus;
     }
     if (screenshot->count() > 0 && o.frames < 0 && o.seconds < 0.0) o.frames = 1;
     try {
@@ -362,6 +442,9 @@ int main(int argc, char** argv) {
         if (simCmd.Parsed()) return simCmd.Run({o.frameTime, o.seed, o.quiet, {}});
         if (replayCmd.Parsed()) return replayCmd.Run({o.frameTime, o.seed, o.quiet, {}});
         return RunGame(o);
+    } catch (const tools::UsageError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return tools::kUsageStatus;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tarnwick: %s\n", e.what());
         return 1;

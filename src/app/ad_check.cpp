@@ -28,6 +28,13 @@ bool RunUntil(eng::Engine& e, float dt, double limit, const std::function<bool()
 }
 }  // namespace
 
+std::vector<std::string> RewardPurposeNames() {
+    std::vector<std::string> names;
+    for (int32_t i = 0; i <= static_cast<int32_t>(RewardAdType::GunShopRewardsHealth); ++i)
+        names.push_back(ToString(static_cast<RewardAdType>(i)));
+    return names;
+}
+
 int RunAdCheck(eng::Engine& engine, const AdCheckOptions& o) {
     const RewardAdType purpose = ParsePurpose(o.purpose);
     AppLovinAdData* ad = nullptr;

@@ -3,6 +3,7 @@
 // reports what each showing did (events, time scale). With ads.mode=scripted and the
 // ads.script.* settings it plays a chosen sequence of outcomes.
 #include <string>
+#include <vector>
 
 #include "platform/core/engine.h"
 
@@ -20,5 +21,8 @@ struct AdCheckOptions {
 // scene is loaded. Prints one line per showing to stdout; 0 when every showing
 // ended (rewarded or not), 1 when an ad never loaded or never ended.
 int RunAdCheck(eng::Engine& engine, const AdCheckOptions& options);
+
+// The names --purpose takes: every RewardAdType member, in order.
+std::vector<std::string> RewardPurposeNames();
 
 }  // namespace app

@@ -7,6 +7,7 @@
 
 #include "persistence/storage_service.h"
 #include "platform/core/log.h"
+#include "platform/core/number_text.h"
 #include "platform/core/settings.h"
 #include "platform/crypto/crypto.h"
 #include "platform/storage/owner_only_file.h"
@@ -46,13 +47,13 @@ std::optional<bool> CheckMatches(const std::string& check, const std::string& ph
     }
     if (parts.size() != 4 || parts[0] != kCheckScheme) return std::nullopt;
     try {
-        int iterations = std::stoi(parts[1]);
-        if (iterations < 1 || iterations > 10'000'000) return std::nullopt;
+        const std::optional<long long> iterations = eng::ReadWholeNumber(parts[1]);
+        if (!iterations || *iterations < 1 || *iterations > 10'000'000) return std::nullopt;
         eng::crypto::Bytes salt = eng::crypto::Base64Decode(parts[2]);
         eng::crypto::Bytes expected = eng::crypto::Base64Decode(parts[3]);
         if (salt.empty() || expected.empty()) return std::nullopt;
         eng::crypto::Bytes derived =
-            eng::crypto::Pbkdf2(phrase, salt, iterations, eng::crypto::HashKind::SHA256, expected.size());
+            eng::crypto::Pbkdf2(phrase, salt, static_cast<int>(*iterations), eng::crypto::HashKind::SHA256, expected.size());
         // Compared whole: the outcome is all this tells anyone.
         unsigned diff = 0;
         for (size_t i = 0; i < expected.size(); ++i) diff |= static_cast<unsigned>(derived[i] ^ expected[i]);

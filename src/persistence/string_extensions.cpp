@@ -156,19 +156,28 @@ float StringExtensions::ToFloat(std::string_view text, const NumberFormat& f) {
     ascii.reserve(s.size() + 1);
     if (negative) ascii += '-';
     int digits = 0;
-    bool intDigits = false;
+    // Group separators only where grouping puts them: after a first group of one to
+    // three digits (not starting with 0), then before every three digits. Anything
+    // else ("0,5" read as 5, "1,0,00") is a typing slip, not a number.
+    int groupDigits = 0;  // digits since the start or the last separator
+    bool grouped = false;
+    bool leadingZero = false;
     while (!s.empty()) {
         if (IsDigit(s.front())) {
+            if (digits == 0 && s.front() == '0') leadingZero = true;
             ascii += s.front();
             s.remove_prefix(1);
             ++digits;
-            intDigits = true;
-        } else if (intDigits && Eat(s, f.groupSeparator)) {
-            // Group separators only between digits of the integer part.
+            if (++groupDigits > 3 && grouped) throw FormatError(kFloatError);
+        } else if (digits > 0 && Eat(s, f.groupSeparator)) {
+            if (grouped ? groupDigits != 3 : (groupDigits > 3 || leadingZero)) throw FormatError(kFloatError);
+            grouped = true;
+            groupDigits = 0;
         } else {
             break;
         }
     }
+    if (grouped && groupDigits != 3) throw FormatError(kFloatError);
     if (Eat(s, f.decimalSeparator)) {
         ascii += '.';
         while (!s.empty() && IsDigit(s.front())) {

@@ -41,8 +41,9 @@ public:
     // the 32-bit range. Error: "The input string is not a valid integer.".
     static int ToInt(std::string_view text);
     // Optional white space around, an optional sign, digits with group separators in
-    // the integer part, an optional decimal separator and fraction, an optional
-    // exponent; also "Infinity", "-Infinity" and "NaN" (the texts ToText writes).
+    // the integer part (only in groups of three: "1,234,567.5"; never "0,5" or
+    // "1,0,00"), an optional decimal separator and fraction, an optional exponent;
+    // also "Infinity", "-Infinity" and "NaN" (the texts ToText writes).
     // Error: "The input string is not a valid float.".
     static float ToFloat(std::string_view text);
     // "true"/"false" in any case, white space around allowed (Unicode white space too).

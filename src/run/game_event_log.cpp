@@ -56,8 +56,10 @@ GameEventField::GameEventField(const char* k, float v) : key(k), value(0.0) {
     }
     char buf[32];
     auto res = std::to_chars(buf, buf + sizeof buf, v);
-    *res.ptr = '\0';
-    value = std::strtod(buf, nullptr);
+    // from_chars, not strtod: a C locale with a decimal comma would cut "0.1" to 0.
+    double wide = 0.0;
+    std::from_chars(buf, res.ptr, wide);
+    value = wide;
 }
 
 void GameEventLog::Open(const std::string& path) {

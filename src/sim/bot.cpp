@@ -213,6 +213,10 @@ int Digits(const std::string& text) {
     return any ? static_cast<int>(n) : 0;
 }
 
+// The DPS text: always two decimals, after the device's decimal separator (a
+// comma in some formats, which strtof would stop at); 0 for none.
+float ShownNumber(const std::string& text) { return static_cast<float>(Digits(text)) / 100.0f; }
+
 }  // namespace
 
 std::vector<GunOffer> Bot::ReadGunShop(const BotView& view, int& coins) {
@@ -234,7 +238,7 @@ std::vector<GunOffer> Bot::ReadGunShop(const BotView& view, int& coins) {
         const SeenElement* price = view.FindIn(e.name, "GunPriceText");
         o.price = price ? Digits(price->text) : 0;
         const SeenElement* dps = view.FindIn(e.name, "DPSText");
-        o.dps = dps ? std::strtof(dps->text.c_str(), nullptr) : 0.0f;
+        o.dps = dps ? ShownNumber(dps->text) : 0.0f;
         o.maxLevel = view.FindIn(e.name, "MaxLevel") != nullptr;
         out.push_back(std::move(o));
     }

@@ -21,6 +21,7 @@
 #include "platform/core/design_data.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/number_text.h"
 #include "platform/core/object.h"
 #include "platform/core/random.h"
 #include "platform/core/settings.h"
@@ -35,6 +36,7 @@
 #include "run/state_manager.h"
 #include "services/time_service_stand_in.h"
 #include "sim/replay.h"
+#include "tools/command_line.h"
 #include "tools/level_script.h"
 
 // [SECTION] Options
@@ -63,7 +65,7 @@ struct RawOptions {
     std::string script;
     std::string events;
     std::string levelFile;
-    std::string maxSeconds = "3600";
+    double maxSeconds = 3600.0;
     bool network = false;
     bool menu = false;
     std::string record;
@@ -361,16 +363,6 @@ void StoreLevelChoice(int level, bool endless) {
     });
 }
 
-bool ParseDouble(const std::string& s, double& out) {
-    auto res = std::from_chars(s.data(), s.data() + s.size(), out);
-    return res.ec == std::errc() && res.ptr == s.data() + s.size() && std::isfinite(out);
-}
-
-bool ParseInt(const std::string& s, int& out) {
-    auto res = std::from_chars(s.data(), s.data() + s.size(), out);
-    return res.ec == std::errc() && res.ptr == s.data() + s.size();
-}
-
 }  // namespace
 
 // [SECTION] The run
@@ -379,27 +371,27 @@ LevelCommand& LevelCommand::Add(CLI::App& cli) {
     static LevelCommand command;
     RawOptions& raw = Raw();
     CLI::App* sub = cli.add_subcommand("level", "Play a level headless from a script of timed inputs");
-    sub->add_option("N", raw.level, "Level number (default 1)");
+    sub->add_option("N", raw.level, "Level number, a day of the event month (default 1)");
     sub->add_flag("--endless", raw.endless, "Play an endless run");
-    sub->add_option("--script", raw.script, "Script of timed inputs (required)");
-    sub->add_option("--events", raw.events, "Write the game events to this file, one JSON object per line");
-    sub->add_option("--level-file", raw.levelFile, "Play this level (one entry in the form of data/levels.json) instead of level N");
-    sub->add_option("--max-seconds", raw.maxSeconds, "Safety limit in seconds of the run's clock (default 3600)");
+    sub->add_option("--script", raw.script, "Script of timed inputs (required)")->type_name("FILE");
+    sub->add_option("--events", raw.events, "Write the game events to this file, one JSON object per line")
+        ->type_name("FILE");
+    sub->add_option("--level-file", raw.levelFile, "Play this level (one entry in the form of data/levels.json) instead of level N")
+        ->type_name("FILE");
+    AddDecimal(*sub, "--max-seconds", raw.maxSeconds, "Safety limit in seconds of the run's clock (default 3600)", 0.0,
+               true);
     sub->add_flag("--menu", raw.menu,
                   "Start in the menu, as a launch does; the script's clicks start a level (N and --endless are not used)");
     sub->add_flag("--network", raw.network,
                   "Use the configured time and IP-trace hosts (default: a local stand-in, so a run needs no network)");
-    sub->add_option("--record", raw.record, "Write a replay of the run (seed, settings, every input) to FILE");
+    sub->add_option("--record", raw.record, "Write a replay of the run (seed, settings, every input) to FILE")
+        ->type_name("FILE");
     sub->fallthrough();
     command.sub_ = sub;
     return command;
 }
 
 bool LevelCommand::Parsed() const { return sub_ && sub_->parsed(); }
-
-int LevelCommand::BadOptionStatus(const LevelCommand& command, int status) {
-    return status != 0 && command.Parsed() ? kBadInput : status;
-}
 
 int LevelCommand::Run(const LevelRunContext& context) const {
     const RawOptions& raw = Raw();
@@ -408,10 +400,21 @@ int LevelCommand::Run(const LevelRunContext& context) const {
         std::fprintf(stderr, "tarnwick level: %s\n", what.c_str());
         return kBadInput;
     };
-    if (!ParseInt(raw.level, o.level) || o.level < 1 || o.level > 1000)
-        return bad("N must be a level number from 1, got '" + raw.level + "'");
-    if (!ParseDouble(raw.maxSeconds, o.maxSeconds) || o.maxSeconds <= 0)
-        return bad("--max-seconds must be a number above 0, got '" + raw.maxSeconds + "'");
+    // A day the event month does not have is refused as sim refuses it, before
+    // anything is stored (the run would otherwise play the last day under this number).
+    int count = 0;
+    try {
+        count = static_cast<int>(LevelDataFiles::LoadLevels().levels.size());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tarnwick level: %s\n", e.what());
+        return 1;
+    }
+    const std::optional<long long> level = eng::ReadWholeNumber(raw.level);
+    if (!level) return bad("N expects a level number from 1 to " + std::to_string(count) + ", got '" + raw.level + "'");
+    if (*level < 1 || *level > count)
+        return bad("there is no level " + raw.level + ": the levels are 1 to " + std::to_string(count));
+    o.level = static_cast<int>(*level);
+    o.maxSeconds = raw.maxSeconds;
     if (raw.script.empty()) return bad("--script FILE is required");
     o.endless = raw.endless;
     o.script = raw.script;

@@ -6,7 +6,7 @@
 // there: its clicks start a level (the menu's controls, the resume offer).
 //
 // Exit status: 0 when the script's `until` condition was reached; 2 for a bad
-// script or option; 3 when the safety limit (--max-seconds of the run's clock)
+// script or option (a level N outside the event month's days too); 3 when the safety limit (--max-seconds of the run's clock)
 // ended the run first; 1 for any other failure (a click on an element that is not
 // there, a store that cannot be opened).
 #include <functional>
@@ -54,9 +54,6 @@ public:
     // Adds the subcommand to `cli`; Parsed() tells whether it was chosen.
     static LevelCommand& Add(CLI::App& cli);
     bool Parsed() const;
-    // The exit status for a command line that did not parse: 2 when it chose this
-    // command (its documented status for a bad option), else `status` unchanged.
-    static int BadOptionStatus(const LevelCommand& command, int status);
     int Run(const LevelRunContext& context) const;
 
     LevelCommandOptions options;

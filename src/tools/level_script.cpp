@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/core/number_text.h"
+
 namespace {
 
 using Kind = LevelScriptAction::Kind;
@@ -42,18 +44,15 @@ public:
     }
 
     double Number(std::string_view w, const char* what) const {
-        double v = 0.0;
-        auto res = std::from_chars(w.data(), w.data() + w.size(), v);
-        if (res.ec != std::errc() || res.ptr != w.data() + w.size() || !std::isfinite(v))
-            Fail(std::string(what) + " must be a number, got '" + std::string(w) + "'");
-        return v;
+        const std::optional<double> v = eng::ReadDecimal(w);
+        if (!v) Fail(std::string(what) + " must be a number, got '" + std::string(w) + "'");
+        return *v;
     }
     int Count(std::string_view w, const char* what) const {
-        int v = 0;
-        auto res = std::from_chars(w.data(), w.data() + w.size(), v);
-        if (res.ec != std::errc() || res.ptr != w.data() + w.size() || v < 1 || v > 1000000)
+        const std::optional<long long> v = eng::ReadWholeNumber(w);
+        if (!v || *v < 1 || *v > 1000000)
             Fail(std::string(what) + " must be a whole number from 1 to 1000000, got '" + std::string(w) + "'");
-        return v;
+        return static_cast<int>(*v);
     }
     void Arity(const std::vector<std::string_view>& w, size_t n, const char* usage) const {
         if (w.size() != n) Fail(std::string("expected '") + usage + "'");

@@ -16,6 +16,7 @@
 #include "levels/level_data.h"
 #include "persistence/storage_setup.h"
 #include "persistence/string_extensions.h"
+#include "platform/core/number_text.h"
 #include "platform/core/settings.h"
 #include "platform/storage/preference_store.h"
 #include "sim/batch.h"
@@ -23,6 +24,7 @@
 #include "sim/replay.h"
 #include "sim/report.h"
 #include "sim/stress.h"
+#include "tools/command_line.h"
 #include "tools/level_command.h"
 
 // [SECTION] Options
@@ -53,16 +55,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-template <class T>
-T Number(const std::string& text, const char* option, T min, T max) {
-    T v{};
-    auto res = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (res.ec != std::errc() || res.ptr != text.data() + text.size() || v < min || v > max) {
-        std::ostringstream why;
-        why << option << " takes a number from " << min << " to " << max << ", got '" << text << "'";
-        throw BadOption(why.str());
-    }
-    return v;
+constexpr const char* kCommand = "tarnwick sim";
+
+int WholeNumber(const std::string& text, const char* option, int min, int max) {
+    return static_cast<int>(ReadWholeNumberOption(kCommand, option, text, min, max, std::numeric_limits<int>::max()));
 }
 
 // "1-31", "5", "1,4,9-12": each a daily level.
@@ -70,13 +66,11 @@ std::vector<int> ParseLevels(const std::string& text, int count) {
     std::vector<int> out;
     std::string_view rest(text);
     auto level = [&](std::string_view w) {
-        int v = 0;
-        auto res = std::from_chars(w.data(), w.data() + w.size(), v);
-        if (res.ec != std::errc() || res.ptr != w.data() + w.size() || w.empty())
-            throw BadOption("--levels takes level numbers such as 1-31 or 1,5,9, got '" + text + "'");
-        if (v < 1 || v > count)
+        const std::optional<long long> n = eng::ReadWholeNumber(w);
+        if (!n) throw BadOption("--levels expects level numbers such as 1-31 or 1,5,9, got '" + text + "'");
+        if (*n < 1 || *n > count)
             throw BadOption("there is no level " + std::string(w) + ": the levels are 1 to " + std::to_string(count));
-        return v;
+        return static_cast<int>(*n);
     };
     while (!rest.empty()) {
         size_t comma = rest.find(',');
@@ -149,23 +143,30 @@ SimCommand& SimCommand::Add(CLI::App& cli) {
     static SimCommand command;
     RawOptions& raw = Raw();
     CLI::App* sub = cli.add_subcommand("sim", "Play levels with an autoplay bot and report win rates (balance)");
-    sub->add_option("--level", raw.level, "One daily level N");
-    sub->add_option("--levels", raw.levels, "Daily levels, e.g. 1-31 or 1,5,9");
+    sub->add_option("--level", raw.level, "One daily level N")->type_name("N");
+    sub->add_option("--levels", raw.levels, "Daily levels, e.g. 1-31 or 1,5,9")->type_name("LIST");
     sub->add_flag("--endless", raw.endless, "Endless runs");
-    sub->add_option("--runs", raw.runs, "Runs per level (default 10)");
-    sub->add_option("--seed", raw.seed, "Seed of run 0; run i plays seed S + i (default 1)");
-    sub->add_option("--bot", raw.bot, "The bot: default or idle (stands still)");
-    sub->add_option("--jobs", raw.jobs, "Runs at once, each in its own process (default: the number of cores)");
-    sub->add_option("--json", raw.json, "Write {\"runs\": [...], \"summary\": {...}} to FILE");
-    sub->add_option("--csv", raw.csv, "Write one row per run to FILE");
-    sub->add_option("--report", raw.report, "Write report.html (win rates, run lengths, HP, kills) into DIR");
-    sub->add_option("--record", raw.record, "Write a replay of every run into DIR");
-    sub->add_option("--profile", raw.profile, "Start every run from these stored values (JSON object by key)");
+    sub->add_option("--runs", raw.runs, "Runs per level (default 10)")->type_name("N");
+    sub->add_option("--seed", raw.seed, "Seed of run 0; run i plays seed S + i (default 1)")->type_name("N");
+    sub->add_option("--bot", raw.bot, "The bot: default or idle (stands still)")->type_name("NAME");
+    sub->add_option("--jobs", raw.jobs, "Runs at once, each in its own process (default: the number of cores)")
+        ->type_name("N");
+    sub->add_option("--json", raw.json, "Write {\"runs\": [...], \"summary\": {...}} to FILE")->type_name("FILE");
+    sub->add_option("--csv", raw.csv, "Write one row per run to FILE")->type_name("FILE");
+    sub->add_option("--report", raw.report, "Write report.html (win rates, run lengths, HP, kills) into DIR")
+        ->type_name("DIR");
+    sub->add_option("--record", raw.record, "Write a replay of every run into DIR")->type_name("DIR");
+    sub->add_option("--profile", raw.profile, "Start every run from these stored values (JSON object by key)")
+        ->type_name("FILE");
     sub->add_flag("--from-my-progress", raw.fromMyProgress, "Start from the data folder's stored progress (read only)");
-    sub->add_option("--max-seconds", raw.maxSeconds, "Safety limit of a run's clock (default 1800, endless 7200)");
-    sub->add_option("--level-file", raw.levelFile, "Play this level (the form of data/levels.json) over level N");
-    sub->add_option("--events", raw.events, "Write the game event log of the run to FILE (one run only)");
-    sub->add_option("--stress", raw.stress, "N enemies chase the hero on map 0 for 60 s; the step's times and memory");
+    sub->add_option("--max-seconds", raw.maxSeconds, "Safety limit of a run's clock (default 1800, endless 7200)")
+        ->type_name("SECONDS");
+    sub->add_option("--level-file", raw.levelFile, "Play this level (the form of data/levels.json) over level N")
+        ->type_name("FILE");
+    sub->add_option("--events", raw.events, "Write the game event log of the run to FILE (one run only)")
+        ->type_name("FILE");
+    sub->add_option("--stress", raw.stress, "N enemies chase the hero on map 0 for 60 s; the step's times and memory")
+        ->type_name("N");
     sub->fallthrough();
     command.sub_ = sub;
     return command;
@@ -181,7 +182,7 @@ int SimCommand::Run(const LevelRunContext& context) const {
         if (!raw.stress.empty()) {
             if (!raw.level.empty() || !raw.levels.empty() || raw.endless)
                 throw BadOption("--stress plays map 0 on its own: leave out --level, --levels and --endless");
-            const int n = Number<int>(raw.stress, "--stress", 1, 20000);
+            const int n = WholeNumber(raw.stress, "--stress", 1, 20000);
             return sim::RunStress(n, context.frameTime, std::cout, std::cerr);
         }
         const LevelContent levels = LevelDataFiles::LoadLevels();
@@ -189,20 +190,25 @@ int SimCommand::Run(const LevelRunContext& context) const {
         const int kinds = (raw.level.empty() ? 0 : 1) + (raw.levels.empty() ? 0 : 1) + (raw.endless ? 1 : 0);
         if (kinds != 1) throw BadOption("give one of --level N, --levels A-B or --endless");
         if (!raw.level.empty()) {
-            const int n = Number<int>(raw.level, "--level", std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
-            if (n < 1 || n > count)
+            const std::optional<long long> n = eng::ReadWholeNumber(raw.level);
+            if (!n)
+                throw BadOption("--level expects a level number from 1 to " + std::to_string(count) + ", got '" +
+                                raw.level + "'");
+            if (*n < 1 || *n > count)
                 throw BadOption("there is no level " + raw.level + ": the levels are 1 to " + std::to_string(count));
-            batch.levels = {n};
+            batch.levels = {static_cast<int>(*n)};
         }
         if (!raw.levels.empty()) batch.levels = ParseLevels(raw.levels, count);
         batch.endless = raw.endless;
-        batch.runs = Number<int>(raw.runs, "--runs", 1, 100000);
-        batch.seed = Number<long long>(raw.seed, "--seed", 0, 1LL << 53);
+        batch.runs = WholeNumber(raw.runs, "--runs", 1, 100000);
+        // Seeds travel through JSON reports, whose numbers are doubles.
+        batch.seed = ReadWholeNumberOption(kCommand, "--seed", raw.seed, 0, 1LL << 53, std::numeric_limits<long long>::max());
         if (!sim::MakeBot(raw.bot)) throw BadOption("there is no bot '" + raw.bot + "' (default, idle)");
         batch.bot = raw.bot;
         const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-        const int jobs = raw.jobs.empty() ? cores : Number<int>(raw.jobs, "--jobs", 1, 1024);
-        if (!raw.maxSeconds.empty()) batch.maxSeconds = Number<double>(raw.maxSeconds, "--max-seconds", 1.0, 1e7);
+        const int jobs = raw.jobs.empty() ? cores : WholeNumber(raw.jobs, "--jobs", 1, 1024);
+        if (!raw.maxSeconds.empty())
+            batch.maxSeconds = ReadDecimalOption(kCommand, "--max-seconds", raw.maxSeconds, 1.0, false, 1e7);
         batch.frameTime = context.frameTime;
         if (!raw.levelFile.empty()) {
             try {
@@ -275,7 +281,10 @@ int SimCommand::Run(const LevelRunContext& context) const {
         }
         return rc;
     } catch (const BadOption& e) {
-        std::cerr << "tarnwick sim: " << e.what() << "\n";
+        std::cerr << kCommand << ": " << e.what() << "\n";
+        return kBadOption;
+    } catch (const UsageError& e) {
+        std::cerr << e.what() << "\n";
         return kBadOption;
     } catch (const eng::DesignDataError& e) {
         std::cerr << "tarnwick sim: " << e.what() << "\n";

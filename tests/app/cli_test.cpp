@@ -31,9 +31,10 @@ TEST(Cli, HelpVersionAndHeadlessRun) {
 
 TEST(Cli, BadInputFailsWithAMessage) {
     auto [rc, out] = RunTarnwick("--frames -3");
-    EXPECT_NE(rc, 0);
+    EXPECT_EQ(rc, 2) << out;
+    EXPECT_NE(out.find("--frames expects a whole number of at least 0, got '-3'"), std::string::npos) << out;
     auto [rcSet, outSet] = RunTarnwick("--headless --frames 1 --set novalue");
-    EXPECT_NE(rcSet, 0);
+    EXPECT_EQ(rcSet, 2) << outSet;
     EXPECT_NE(outSet.find("KEY=VALUE"), std::string::npos);
 }
 

@@ -37,6 +37,7 @@ TEST(WindowCommand, ScreenshotWritesThePngOfTheWindow) {
     eng::VirtualDisplay display(1280, 1024);
     testing_support::TempDir data;
     std::string shot = data.path() + "/shot.png";
+    std::ofstream(data.path() + "/settings.json") << "{}";  // a --config file named must be there
     auto [rc, out] = RunTarnwick("--screenshot " + shot + " --frames 3 --set audio.backend=silent --set window.width=400 "
                                  "--set window.height=300 --data-dir " + data.path() + " --config " + data.path() +
                                  "/settings.json");
@@ -55,7 +56,7 @@ TEST(WindowCommand, ScreenshotWritesThePngOfTheWindow) {
     EXPECT_FALSE(std::ifstream(data.path() + "/window.json").good());
 
     auto [rcBad, outBad] = RunTarnwick("--headless --screenshot " + shot);
-    EXPECT_NE(rcBad, 0);
+    EXPECT_EQ(rcBad, 2);
     EXPECT_NE(outBad.find("needs the window"), std::string::npos) << outBad;
 }
 

@@ -1,10 +1,14 @@
 #include "platform/core/settings.h"
+#include "platform/core/number_text.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cfloat>
+#include <climits>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <charconv>
@@ -190,11 +194,10 @@ std::string Settings::GetString(const std::string& key, const std::string& def) 
 int Settings::GetInt(const std::string& key, int def) const {
     std::string t;
     if (OverrideText(key, t)) {
-        int r = 0;
-        auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), r);
-        if (ec != std::errc() || p != t.data() + t.size())
+        const std::optional<long long> r = ReadWholeNumber(t);
+        if (!r || *r < INT_MIN || *r > INT_MAX)
             throw SettingsError("setting '" + key + "': expected an integer, got '" + t + "'");
-        return r;
+        return static_cast<int>(*r);
     }
     const nlohmann::json* v = FileValue(key);
     if (!v || v->is_null()) return def;
@@ -205,11 +208,10 @@ int Settings::GetInt(const std::string& key, int def) const {
 float Settings::GetFloat(const std::string& key, float def) const {
     std::string t;
     if (OverrideText(key, t)) {
-        float r = 0;
-        auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), r);
-        if (ec != std::errc() || p != t.data() + t.size())
-            throw SettingsError("setting '" + key + "': expected a number, got '" + t + "'");
-        return r;
+        const std::optional<double> r = ReadDecimal(t);
+        if (!r || std::fabs(*r) > FLT_MAX)
+            throw SettingsError("setting '" + key + "': expected a number such as 0.5, got '" + t + "'");
+        return static_cast<float>(*r);
     }
     const nlohmann::json* v = FileValue(key);
     if (!v || v->is_null()) return def;

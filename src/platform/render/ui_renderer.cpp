@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/core/engine.h"
+#include "platform/core/number_text.h"
 #include "platform/core/log.h"
 #include "platform/core/object.h"
 #include "platform/render/font_library.h"
@@ -323,8 +324,8 @@ void ParseRichText(std::string_view text, std::u32string& out, std::vector<Style
                             Color c;
                             if (ParseColor(value, c)) s.hasColor = true, s.color = c;
                         } else {
-                            float sz = std::strtof(std::string(value).c_str(), nullptr);
-                            if (sz > 0.0f && sz < 1000.0f) s.size = sz;
+                            const std::optional<double> sz = ReadDecimal(value);
+                            if (sz && *sz > 0.0 && *sz < 1000.0) s.size = static_cast<float>(*sz);
                         }
                         stack.push_back(s);
                     }
