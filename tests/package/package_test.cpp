@@ -150,6 +150,7 @@ TEST_F(PackageTest, TheDebianPackageDependsOnWhatIsLinkedAndPlaysFromItsExtracte
 struct MissingDataCase {
     const char* name;
     const char* args;
+    const char* who;  // the message's prefix: the program, or the program and its command
 };
 
 void PrintTo(const MissingDataCase& c, std::ostream* os) { *os << c.name; }
@@ -166,14 +167,14 @@ TEST_P(MissingDataTest, SaysWhereItLookedInsteadOfBlamingADataFile) {
                           Quoted(At("saves")) + " " + GetParam().args);
     EXPECT_EQ(r.rc, 1) << r.out;
     const std::string message =
-        "tarnwick: cannot find the game's data folder (looked in: " + At("alone/share/tarnwick/data") + ")\n";
+        std::string(GetParam().who) + ": cannot find the game's data folder (looked in: " + At("alone/share/tarnwick/data") + ")\n";
     EXPECT_EQ(Count(r.out, message), 1u) << r.out;
     EXPECT_EQ(r.out.find("bad design data"), std::string::npos) << r.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, MissingDataTest,
-                         ::testing::Values(MissingDataCase{"TheGame", "--headless --frames 1"},
-                                           MissingDataCase{"TheLevelRunner", "level 1 --script script.txt"}),
+                         ::testing::Values(MissingDataCase{"TheGame", "--headless --frames 1", "tarnwick"},
+                                           MissingDataCase{"TheLevelRunner", "level 1 --script script.txt", "tarnwick level"}),
                          [](const ::testing::TestParamInfo<MissingDataCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
