@@ -10,6 +10,8 @@ packages=(
   libsqlite3-dev libssl-dev libcurl4-openssl-dev libcpp-httplib-dev
   libsdl2-dev libgl-dev libopenal-dev libimgui-dev
   libepoxy-dev libfreetype-dev libharfbuzz-dev libstb-dev
+  libfontconfig-dev libutfcpp-dev
+  libnotify-bin  # desktop pop-up notifications (notify-send)
   fonts-dejavu-core fonts-noto-color-emoji
   xvfb xauth libgl1-mesa-dri
   locales
