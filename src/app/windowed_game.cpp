@@ -25,8 +25,8 @@ std::string StatePath(const WindowedOptions& o) { return eng::WindowState::Defau
 // SDL's mapping database where players put it: beside the settings file.
 std::string GamepadMappingsPath(const WindowedOptions& o) {
     std::filesystem::path p(o.settingsFile);
-    return (p.has_parent_path() ? p.parent_path() / "gamecontrollerdb.txt" : std::filesystem::path("gamecontrollerdb.txt"))
-        .string();
+    const std::filesystem::path name("gamecontrollerdb.txt");
+    return (p.has_parent_path() ? p.parent_path() / name : name).string();
 }
 
 }  // namespace

@@ -68,17 +68,18 @@ FontPaths FontPaths::FromSettings(const Settings& s) {
     std::unique_ptr<SystemFonts> system;
     const std::string family = s.GetString("window.font_family", "DejaVu Sans");
     const std::string emojiFamily = s.GetString("window.emoji_font_family", "Noto Color Emoji");
-    auto pick = [&](const char* key, const std::string& fam, bool bold, bool italic, bool color) -> std::string {
+    auto pick = [&](const char* key, const std::string& fam, bool wantBold, bool wantItalic,
+                    bool wantColor) -> std::string {
         if (s.Has(key)) return s.GetString(key, "");
         if (!system) system = std::make_unique<SystemFonts>();
-        std::optional<FontMatch> m = system->Find(fam, bold, italic, color);
+        std::optional<FontMatch> m = system->Find(fam, wantBold, wantItalic, wantColor);
         // A face without colour is no emoji face: better boxes (and the warning) than
         // black-and-white pictographs of another size.
-        if (!m || (color && !m->color)) return "";
-        if (!bold && !italic && !m->IsFamily(fam))
+        if (!m || (wantColor && !m->color)) return "";
+        if (!wantBold && !wantItalic && !m->IsFamily(fam))
             eng::Log::Warningf("The font family '{}' is not installed; '{}' ({}) is used instead (set {} or {})", fam,
                                m->families.empty() ? m->file : m->families.front(), m->file,
-                               color ? "window.emoji_font_family" : "window.font_family", key);
+                               wantColor ? "window.emoji_font_family" : "window.font_family", key);
         return m->file;
     };
     FontPaths p;

@@ -306,7 +306,8 @@ void Window::LoadGamepadMappings(const std::string& file) {
     if (added < 0)
         Log::Warningf("Gamepad mappings '{}' cannot be read ({}); the built-in mappings are used", file, SDL_GetError());
     else if (added == 0)
-        Log::Warningf("Gamepad mappings '{}' hold no mapping SDL can use on this platform; the built-in mappings are used",
+        Log::Warningf("Gamepad mappings '{}' hold no mapping SDL can use on this platform; the built-in mappings "
+                      "are used",
                       file);
     else
         Log::Infof("Gamepad mappings: {} from '{}'", added, file);

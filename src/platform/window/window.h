@@ -3,7 +3,8 @@
 // translation of its events into the engine: the mouse and the first finger drive
 // the primary pointer, keys and text go to the input system, every connected
 // gamepad's left stick and buttons feed the movement axis and the keys (pads come and
-// go while the game runs), focus and minimise raise the app pause and focus events. The fullscreen key (F11) and the overlay key (F3) come from the input
+// go while the game runs), focus, minimise and hiding raise the app pause and focus
+// events. The fullscreen key (F11) and the overlay key (F3) come from the input
 // system's bindings; F12 asks for a screenshot. Gamepad buttons are fed as keys
 // named "Gamepad<Button>" ("GamepadA", "GamepadDPadUp"); the one bound to Confirm
 // also presses "Return".
