@@ -12,6 +12,8 @@ packages=(
   libsdl2-dev libgl-dev libopenal-dev libimgui-dev
   libepoxy-dev libfreetype-dev libharfbuzz-dev libstb-dev
   libbackward-cpp-dev libdw-dev  # crash notes: stack traces, symbolised
+  libfontconfig-dev libutfcpp-dev
+  libnotify-bin  # desktop pop-up notifications (notify-send)
   fonts-dejavu-core fonts-noto-color-emoji
   xvfb xauth libgl1-mesa-dri
   locales

@@ -1,5 +1,7 @@
 #include "app/windowed_game.h"
 
+#include <filesystem>
+
 #include "app/game_app.h"
 #include "app/pause_key.h"
 #include "platform/core/desktop_settings.h"
@@ -20,6 +22,13 @@ bool RemembersWindow(const WindowedOptions& o) {
 
 std::string StatePath(const WindowedOptions& o) { return eng::WindowState::DefaultPath(o.settingsFile); }
 
+// SDL's mapping database where players put it: beside the settings file.
+std::string GamepadMappingsPath(const WindowedOptions& o) {
+    std::filesystem::path p(o.settingsFile);
+    const std::filesystem::path name("gamecontrollerdb.txt");
+    return (p.has_parent_path() ? p.parent_path() / name : name).string();
+}
+
 }  // namespace
 
 std::unique_ptr<eng::FrontEnd> OpenWindow(eng::Engine& engine, const WindowedOptions& o) {
@@ -39,6 +48,7 @@ std::unique_ptr<eng::FrontEnd> OpenWindow(eng::Engine& engine, const WindowedOpt
     w.vsync = desktop.vsync;
     w.pauseOnFocusLoss = desktop.pauseOnFocusLoss;
     w.hidden = s.GetBool("window.hidden", false);
+    w.gamepadMappings = s.GetString("input.gamepad_mappings", GamepadMappingsPath(o));
     return std::make_unique<eng::FrontEnd>(engine, w, eng::render::FontPaths::FromSettings(s));
 }
 

@@ -4,50 +4,25 @@
 #include <limits>
 #include <vector>
 
+#include "platform/core/utf8.h"
+
 namespace PlayerName {
 
 namespace {
 
-// Decodes UTF-8; false on a malformed sequence (overlong forms, surrogates included).
-bool Decode(std::string_view s, std::vector<uint32_t>& out) {
-    for (size_t i = 0; i < s.size();) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        int extra = 0;
-        uint32_t cp = 0;
-        if (b < 0x80) cp = b;
-        else if ((b & 0xE0) == 0xC0) { extra = 1; cp = b & 0x1F; }
-        else if ((b & 0xF0) == 0xE0) { extra = 2; cp = b & 0x0F; }
-        else if ((b & 0xF8) == 0xF0) { extra = 3; cp = b & 0x07; }
-        else return false;
-        if (extra > 0 && i + static_cast<size_t>(extra) >= s.size()) return false;  // cut short
-        for (int k = 1; k <= extra; ++k) {
-            const auto c = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
-            if ((c & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (c & 0x3F);
-        }
-        static constexpr uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-        if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-        out.push_back(cp);
-        i += static_cast<size_t>(extra) + 1;
-    }
-    return true;
-}
-
-bool IsControl(uint32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
+bool IsControl(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
 // Blanks trimmed from the ends: ASCII space and tab, no-break and ideographic spaces.
-bool IsBlank(uint32_t cp) { return cp == ' ' || cp == '\t' || cp == 0xA0 || cp == 0x3000; }
+bool IsBlank(char32_t cp) { return cp == ' ' || cp == '\t' || cp == 0xA0 || cp == 0x3000; }
 
 }  // namespace
 
 size_t CodePoints(std::string_view text) {
-    std::vector<uint32_t> cps;
-    return Decode(text, cps) ? cps.size() : std::numeric_limits<size_t>::max();
+    std::optional<std::u32string> cps = eng::DecodeUtf8Strict(text);
+    return cps ? cps->size() : std::numeric_limits<size_t>::max();
 }
 
 bool HasControlCharacters(std::string_view text) {
-    std::vector<uint32_t> cps;
-    Decode(text, cps);
-    for (uint32_t cp : cps)
+    for (char32_t cp : eng::DecodeUtf8(text))
         if (IsControl(cp)) return true;
     return false;
 }
@@ -57,24 +32,18 @@ std::optional<std::string> Check(std::string_view entered, std::string* whyNot) 
         if (whyNot) *whyNot = why;
         return std::nullopt;
     };
-    std::vector<uint32_t> cps;
-    if (!Decode(entered, cps)) return refuse("That name cannot be read. Please type it again.");
+    // A name is stored as typed: a malformed sequence is refused, never replaced.
+    if (!eng::IsValidUtf8(entered)) return refuse("That name cannot be read. Please type it again.");
+    const std::vector<eng::Utf8Char> cps = eng::DecodeUtf8Chars(entered);
     // Trimmed on code points, then cut out of the original bytes.
     size_t first = 0, last = cps.size();
-    while (first < last && IsBlank(cps[first])) ++first;
-    while (last > first && IsBlank(cps[last - 1])) --last;
+    while (first < last && IsBlank(cps[first].codePoint)) ++first;
+    while (last > first && IsBlank(cps[last - 1].codePoint)) --last;
     if (first == last) return refuse("Please enter a name.");
     for (size_t i = first; i < last; ++i)
-        if (IsControl(cps[i])) return refuse("A name cannot hold line breaks or other control characters.");
+        if (IsControl(cps[i].codePoint)) return refuse("A name cannot hold line breaks or other control characters.");
     if (last - first > kMaxLength) return refuse("That name is too long: at most 16 characters.");
-    size_t begin = 0, end = 0, index = 0;
-    for (size_t i = 0; i < entered.size(); ++index) {
-        const auto b = static_cast<unsigned char>(entered[i]);
-        const size_t len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : 4;
-        if (index == first) begin = i;
-        i += len;
-        if (index + 1 == last) end = i;
-    }
+    const size_t begin = cps[first].offset, end = cps[last - 1].offset + cps[last - 1].length;
     return std::string(entered.substr(begin, end - begin));
 }
 

@@ -1,6 +1,7 @@
 #include "persistence/encryption.h"
 
 #include "platform/core/settings.h"
+#include "platform/core/utf8.h"
 
 using eng::crypto::Bytes;
 using eng::crypto::CryptoError;
@@ -44,14 +45,12 @@ Bytes Encryption::GenerateSalt() const {
     if (!UseCustomSalt) return eng::crypto::RandomBytes(static_cast<size_t>(RandomSaltSize < 0 ? 0 : RandomSaltSize));
     // ASCII encoding: one '?' per character outside ASCII (two for characters beyond
     // the 16-bit range, which take two UTF-16 units).
+    // A malformed sequence reads as U+FFFD, so it too becomes one '?'.
     Bytes salt;
     salt.reserve(CustomSalt.size());
-    for (size_t i = 0; i < CustomSalt.size();) {
-        auto c = static_cast<unsigned char>(CustomSalt[i]);
-        size_t len = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-        if (len == 1) salt.push_back(c < 0x80 ? c : '?');
-        else salt.insert(salt.end(), len == 4 ? 2 : 1, '?');
-        i += len;
+    for (char32_t c : eng::DecodeUtf8(CustomSalt)) {
+        if (c < 0x80) salt.push_back(static_cast<unsigned char>(c));
+        else salt.insert(salt.end(), c > 0xFFFF ? 2 : 1, '?');
     }
     return salt;
 }

@@ -60,4 +60,24 @@ TEST(WindowCommand, ScreenshotWritesThePngOfTheWindow) {
     EXPECT_NE(outBad.find("needs the window"), std::string::npos) << outBad;
 }
 
+// A mapping database beside the settings file is read when the game starts; a bad
+// one is a warning and the game plays on.
+TEST(WindowCommand, GamepadMappingsBesideTheSettingsFileAreReadAtStart) {
+    testing_support::SoftwareGLWithoutThreads();
+    eng::VirtualDisplay display(1280, 1024);
+    testing_support::TempDir data;
+    const std::string db = data.path() + "/gamecontrollerdb.txt";
+    const std::string args = "--frames 2 --set audio.backend=silent --set window.width=320 --set window.height=200 "
+                             "--data-dir " + data.path() + " --config " + data.path() + "/settings.json";
+    std::ofstream(db) << "03000000aabb0000ccdd000011010000,Tarnwick Test Pad,a:b0,b:b1,leftx:a0,lefty:a1,platform:Linux,\n";
+    auto [rc, out] = RunTarnwick(args);
+    ASSERT_EQ(rc, 0) << out;
+    EXPECT_NE(out.find("Gamepad mappings: 1 from '" + db + "'"), std::string::npos) << out;
+
+    std::ofstream(db) << "not a mapping at all\n";
+    auto [rcBad, outBad] = RunTarnwick(args);
+    EXPECT_EQ(rcBad, 0) << outBad;
+    EXPECT_NE(outBad.find("hold no mapping"), std::string::npos) << outBad;
+}
+
 }  // namespace

@@ -132,6 +132,8 @@ TEST(PlayerName, EntryRules) {
         {"Esc\xC2\x9B", std::nullopt},  // a C1 control
         {"\xFF\xFE", std::nullopt},      // not UTF-8
         {"Cut\xE2\x82", std::nullopt},   // a sequence cut short
+        {"Sl\xC0\xAFsh", std::nullopt},  // an overlong '/'
+        {"Half\xED\xA0\x80", std::nullopt},  // a surrogate half
     };
     for (const Case& c : cases) {
         std::string why;

@@ -39,9 +39,8 @@ protected:
     static void TearDownTestSuite() { display.reset(); }
 
     // Opens the front end with a window of `w` x `h` (the input and UI systems installed).
-    void Open(int w, int h) {
+    void Open(int w, int h, eng::WindowOptions o = {}) {
         eng::InstallUI(E());
-        eng::WindowOptions o;
         o.state.width = w;
         o.state.height = h;
         o.vsync = false;

@@ -47,6 +47,20 @@ int AudioSystem::playingCount() const {
 
 void AudioSystem::Track(AudioSource& source) { sources_.emplace_back(&source); }
 
+void AudioSystem::OnApplicationPause(bool paused) {
+    if (paused) {
+        for (const WeakRef<AudioSource>& r : sources_)
+            if (AudioSource* s = r.get(); s && s->isPlaying()) {
+                s->Pause();
+                pausedWithApp_.push_back(r);
+            }
+        return;
+    }
+    for (const WeakRef<AudioSource>& r : pausedWithApp_)
+        if (AudioSource* s = r.get()) s->UnPause();
+    pausedWithApp_.clear();
+}
+
 void AudioSystem::PreUpdate() {
     // Systems are stepped inside their engine's frame, so it is the current one.
     const TimeState& t = Engine::Current().time();

@@ -38,6 +38,11 @@ public:
     int playingCount() const;
 
     void PreUpdate() override;
+    // The app paused (window minimised or hidden, or unfocused with the pause rule):
+    // every playing source pauses, since no frame advances it meanwhile and the
+    // device would play on; on resume exactly those play on from where they were.
+    // Sources the game had paused itself stay paused.
+    void OnApplicationPause(bool paused) override;
 
 private:
     friend class AudioSource;
@@ -45,6 +50,7 @@ private:
 
     std::unique_ptr<AudioBackend> backend_;
     std::vector<WeakRef<AudioSource>> sources_;
+    std::vector<WeakRef<AudioSource>> pausedWithApp_;
 };
 
 }  // namespace eng

@@ -1003,7 +1003,14 @@ void Engine::DoSceneLoad(int index) {
 // [SECTION] App events
 
 void Engine::SendApplicationPause(bool paused) {
+    // Systems hold their output (sound) after the behaviours have had their say, and
+    // give it back before the behaviours hear of the resume.
+    auto systems = [&] {
+        ForEachSystem("OnApplicationPause", [paused](EngineSystem& s) { s.OnApplicationPause(paused); });
+    };
+    if (!paused) systems();
     ForEachBehaviour([paused](Behaviour* b) { Guarded(b, "OnApplicationPause", [&] { b->OnApplicationPause(paused); }); });
+    if (paused) systems();
 }
 
 void Engine::SendApplicationFocus(bool focused) {

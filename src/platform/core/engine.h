@@ -43,6 +43,8 @@ public:
     virtual void EndOfFrame() {}
     // Called before any object is removed by a scene change or shutdown.
     virtual void OnSceneUnloading() {}
+    // The app was paused or resumed (SendApplicationPause): no frames run meanwhile.
+    virtual void OnApplicationPause(bool /*paused*/) {}
 };
 
 struct TimeState {

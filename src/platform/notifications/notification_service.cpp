@@ -1,8 +1,6 @@
 #include "platform/notifications/notification_service.h"
 
 #include <nlohmann/json.hpp>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,8 +11,6 @@
 
 #include "platform/core/log.h"
 #include "platform/core/settings.h"
-
-extern char** environ;
 
 namespace eng {
 
@@ -89,21 +85,6 @@ DateTime NextAfter(const DateTime& fire, int64_t repeatSeconds, const DateTime& 
     if (f > n) return fire;
     int64_t k = (n - f) / step + 1;
     return DateTime::FromUnixMilliseconds(f + k * step);
-}
-
-void DesktopPopup(const Notification& n) {
-    if (!Settings::Global().GetBool("notifications.desktop_popup", true)) return;
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return;
-    // An argument list, never a shell line: titles are not interpreted.
-    std::vector<std::string> args = {"notify-send", "--app-name=Tarnwick", "--", n.title, n.text};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    // Earlier popups that have ended are reaped here; only our own children are waited for.
-    static std::vector<pid_t> running;
-    std::erase_if(running, [](pid_t p) { return waitpid(p, nullptr, WNOHANG) != 0; });
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "notify-send", nullptr, nullptr, argv.data(), environ) == 0) running.push_back(pid);
 }
 
 }  // namespace
@@ -250,6 +231,7 @@ void DesktopNotifications::RequestPermission(std::function<void(bool granted)> d
 }
 
 void DesktopNotifications::PreUpdate() {
+    if (popups_.running() > 0) popups_.Reap();
     if (pending_.empty()) return;
     DateTime now = Clock::LocalNow();
     const bool denied = permission_ == NotificationPermission::Denied;
@@ -284,7 +266,7 @@ void DesktopNotifications::PreUpdate() {
 void DesktopNotifications::Show(const ScheduledNotification& s) {
     Log::Infof("{}{} — {}", kTag, s.notification.title, s.notification.text);
     onNotificationShown.Invoke(s);
-    DesktopPopup(s.notification);
+    popups_.Show(s.notification.title, s.notification.text);
 }
 
 std::string DesktopNotifications::DescribeFile(const std::string& file) {

@@ -4,8 +4,8 @@
 // the permission to post them. The game talks to NotificationService; the desktop
 // implementation keeps the schedule in a file of the data folder
 // ("notifications.json"), shows a notification that falls due while the game runs
-// (the log, `onNotificationShown` for a toast, and a desktop notification through
-// `notify-send` where the desktop has one) and remembers the player's permission.
+// (the log, `onNotificationShown` for a toast, and a desktop pop-up through
+// DesktopPopups) and remembers the player's permission.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -15,6 +15,7 @@
 #include "platform/core/date_time.h"
 #include "platform/core/engine.h"
 #include "platform/core/event.h"
+#include "platform/notifications/desktop_popups.h"
 
 namespace eng {
 
@@ -107,6 +108,7 @@ public:
     const std::vector<ScheduledNotification>& pending() const { return pending_; }
     const std::vector<ScheduledNotification>& shown() const { return shown_; }
     const std::string& file() const { return file_; }
+    const DesktopPopups& popups() const { return popups_; }
 
     // Shows what is due by the clock (eng::Clock::LocalNow), once per frame.
     void PreUpdate() override;
@@ -126,6 +128,7 @@ private:
     NotificationPermission permission_ = NotificationPermission::NotDetermined;
     int nextId_ = 1;
     bool asking_ = false;
+    DesktopPopups popups_;
 };
 
 }  // namespace eng

@@ -11,12 +11,11 @@
 
 #include "platform/core/log.h"
 #include "platform/core/settings.h"
+#include "platform/render/system_fonts.h"
 
 namespace eng::render {
 
 namespace {
-constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/";
-
 // A colour strike is far larger than text sizes: average it down once, weighting by
 // alpha so that edges do not darken, instead of minifying on the GPU every frame.
 GlyphBitmap Downscale(const GlyphBitmap& in) {
@@ -65,12 +64,30 @@ bool IsClusterExtender(char32_t c) {
 }
 
 FontPaths FontPaths::FromSettings(const Settings& s) {
+    // Only looked up when some face is not named by a setting.
+    std::unique_ptr<SystemFonts> system;
+    const std::string family = s.GetString("window.font_family", "DejaVu Sans");
+    const std::string emojiFamily = s.GetString("window.emoji_font_family", "Noto Color Emoji");
+    auto pick = [&](const char* key, const std::string& fam, bool wantBold, bool wantItalic,
+                    bool wantColor) -> std::string {
+        if (s.Has(key)) return s.GetString(key, "");
+        if (!system) system = std::make_unique<SystemFonts>();
+        std::optional<FontMatch> m = system->Find(fam, wantBold, wantItalic, wantColor);
+        // A face without colour is no emoji face: better boxes (and the warning) than
+        // black-and-white pictographs of another size.
+        if (!m || (wantColor && !m->color)) return "";
+        if (!wantBold && !wantItalic && !m->IsFamily(fam))
+            eng::Log::Warningf("The font family '{}' is not installed; '{}' ({}) is used instead (set {} or {})", fam,
+                               m->families.empty() ? m->file : m->families.front(), m->file,
+                               wantColor ? "window.emoji_font_family" : "window.font_family", key);
+        return m->file;
+    };
     FontPaths p;
-    p.regular = s.GetString("window.font", std::string(kDejaVu) + "DejaVuSans.ttf");
-    p.bold = s.GetString("window.font_bold", std::string(kDejaVu) + "DejaVuSans-Bold.ttf");
-    p.italic = s.GetString("window.font_italic", std::string(kDejaVu) + "DejaVuSans-Oblique.ttf");
-    p.boldItalic = s.GetString("window.font_bold_italic", std::string(kDejaVu) + "DejaVuSans-BoldOblique.ttf");
-    p.emoji = s.GetString("window.emoji_font", "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf");
+    p.regular = pick("window.font", family, false, false, false);
+    p.bold = pick("window.font_bold", family, true, false, false);
+    p.italic = pick("window.font_italic", family, false, true, false);
+    p.boldItalic = pick("window.font_bold_italic", family, true, true, false);
+    p.emoji = pick("window.emoji_font", emojiFamily, false, false, true);
     return p;
 }
 
@@ -115,8 +132,11 @@ FontLibrary::FontLibrary(const FontPaths& paths) {
     if (!regular) {
         FT_Done_FreeType(lib);
         ft_ = nullptr;
-        throw FontError("the UI font '" + paths.regular +
-                        "' cannot be opened: install fonts-dejavu-core (scripts/setup.sh) or set window.font");
+        throw FontError(paths.regular.empty()
+                            ? std::string("no UI font is installed: install fonts-dejavu-core (scripts/setup.sh) or set "
+                                          "window.font to a font file")
+                            : "the UI font '" + paths.regular +
+                                  "' cannot be opened: install fonts-dejavu-core (scripts/setup.sh) or set window.font");
     }
     lineHeightEm_ = static_cast<float>(regular->ft->height) / regular->upem;
     ascenderEm_ = static_cast<float>(regular->ft->ascender) / regular->upem;

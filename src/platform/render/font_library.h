@@ -30,7 +30,10 @@ enum class FaceStyle { Regular = 0, Bold = 1, Italic = 2, BoldItalic = 3, Emoji 
 struct FontPaths {
     std::string regular, bold, italic, boldItalic, emoji;
     // Settings window.font, window.font_bold, window.font_italic,
-    // window.font_bold_italic, window.emoji_font; the Debian font packages' files by default.
+    // window.font_bold_italic, window.emoji_font name files; a face no setting names
+    // is looked up through fontconfig: window.font_family ("DejaVu Sans") in its four
+    // styles, window.emoji_font_family ("Noto Color Emoji") among colour fonts (none
+    // when no colour font is installed).
     static FontPaths FromSettings(const Settings& settings);
 };
 

@@ -18,6 +18,7 @@
 #include "platform/core/number_text.h"
 #include "platform/core/log.h"
 #include "platform/core/object.h"
+#include "platform/core/utf8.h"
 #include "platform/render/font_library.h"
 #include "platform/render/gl_util.h"
 #include "platform/render/scene_renderer.h"
@@ -341,15 +342,12 @@ void ParseRichText(std::string_view text, std::u32string& out, std::vector<Style
         bytes.push_back(text[i++]);
         byteStyles.push_back(s);
     }
-    out = DecodeUtf8(bytes);
-    // Each code point takes the style of its first byte (malformed bytes: one each).
+    // Each code point takes the style of its first byte.
+    out.clear();
     styles.clear();
-    size_t b = 0;
-    for (size_t k = 0; k < out.size(); ++k) {
-        styles.push_back(b < byteStyles.size() ? byteStyles[b] : Style{});
-        unsigned char c = b < bytes.size() ? static_cast<unsigned char>(bytes[b]) : 0;
-        size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
-        b += out[k] == 0xFFFD && len > 1 ? 1 : len;
+    for (const Utf8Char& c : DecodeUtf8Chars(bytes)) {
+        out.push_back(c.codePoint);
+        styles.push_back(byteStyles[c.offset]);
     }
 }
 

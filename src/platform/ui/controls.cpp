@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "platform/core/mathf.h"
+#include "platform/core/utf8.h"
 #include "platform/input/input_system.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/rect_transform.h"

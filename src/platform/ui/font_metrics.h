@@ -32,9 +32,6 @@ public:
     float LineHeight(float fontSize) const override { return fontSize * 1.2f; }
 };
 
-// Decodes UTF-8; a malformed byte becomes U+FFFD.
-std::u32string DecodeUtf8(std::string_view utf8);
-std::string EncodeUtf8(std::u32string_view text);
 // Drops the rich-text tags a text shows as styling (<b>, <i>, <color=..>, <size=..>).
 std::string StripRichText(std::string_view text);
 

@@ -7,7 +7,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "platform/core/engine.h"
@@ -88,8 +93,11 @@ Window::Window(const WindowOptions& options) : options_(options) {
         throw WindowError(NoDisplay(x && *x ? "the X display '" + std::string(x) + "' cannot be reached"
                                             : "neither DISPLAY nor WAYLAND_DISPLAY leads to a display"));
     }
+    // Pads already connected arrive as "added" events with the first frame's events.
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
         Log::Warningf("Gamepads are not available: {}", SDL_GetError());
+    else
+        LoadGamepadMappings(options.gamepadMappings);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -144,7 +152,7 @@ Window::Window(const WindowOptions& options) : options_(options) {
 }
 
 Window::~Window() {
-    if (controller_) SDL_GameControllerClose(static_cast<SDL_GameController*>(controller_));
+    pads_.clear();  // closed while SDL's gamepad layer is still up
     if (context_) SDL_GL_DeleteContext(context_);
     if (window_) SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
@@ -254,17 +262,108 @@ void Window::SetAppPaused(Engine& engine, bool paused) {
 void Window::UpdateStick(Engine& engine) {
     InputSystem* in = engine.GetSystem<InputSystem>();
     if (!in) return;
+    const float deadZone = std::clamp(in->bindings().stickDeadZone, 0.0f, InputBindings::kMaxDeadZone);
+    // Every pad steers: their sticks add up (a resting stick adds nothing), inside the unit disc.
     Vector2 stick{};
-    if (auto* pad = static_cast<SDL_GameController*>(controller_)) {
+    for (const Gamepad& p : pads_) {
+        SDL_GameController* pad = p.controller.get();
         float x = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX) / 32767.0f;
         float y = -SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY) / 32767.0f;  // SDL's y points down
         Vector2 v{std::clamp(x, -1.0f, 1.0f), std::clamp(y, -1.0f, 1.0f)};
         float len = v.Magnitude();
-        const float deadZone = std::clamp(in->bindings().stickDeadZone, 0.0f, InputBindings::kMaxDeadZone);
         // A radial dead zone, rescaled so that the stick still reaches full speed.
-        if (len > deadZone) stick = v * (std::min(1.0f, (len - deadZone) / (1.0f - deadZone)) / len);
+        if (len > deadZone) stick = stick + v * (std::min(1.0f, (len - deadZone) / (1.0f - deadZone)) / len);
     }
+    if (float len = stick.Magnitude(); len > 1.0f) stick = stick * (1.0f / len);
     in->SetGamepadStick(stick);
+}
+
+// [SECTION] Gamepads
+
+void Window::ControllerCloser::operator()(_SDL_GameController* pad) const { SDL_GameControllerClose(pad); }
+
+void Window::LoadGamepadMappings(const std::string& file) {
+    std::error_code ec;
+    if (file.empty() || !std::filesystem::exists(file, ec)) return;
+    // Read here, not by SDL: SDL sizes a folder as an endless file and gives no reason
+    // for a file it cannot open.
+    std::string text;
+    std::string why;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        why = "not a file";
+    } else {
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream all;
+        if (in) all << in.rdbuf();
+        if (!in || in.bad()) why = std::strerror(errno);
+        text = all.str();
+    }
+    if (!why.empty()) {
+        Log::Warningf("Gamepad mappings '{}' cannot be read ({}); the built-in mappings are used", file, why);
+        return;
+    }
+    int added = SDL_GameControllerAddMappingsFromRW(SDL_RWFromConstMem(text.data(), static_cast<int>(text.size())), 1);
+    if (added < 0)
+        Log::Warningf("Gamepad mappings '{}' cannot be read ({}); the built-in mappings are used", file, SDL_GetError());
+    else if (added == 0)
+        Log::Warningf("Gamepad mappings '{}' hold no mapping SDL can use on this platform; the built-in mappings "
+                      "are used",
+                      file);
+    else
+        Log::Infof("Gamepad mappings: {} from '{}'", added, file);
+}
+
+std::vector<std::string> Window::gamepadNames() const {
+    std::vector<std::string> names;
+    for (const Gamepad& p : pads_) {
+        const char* n = SDL_GameControllerName(p.controller.get());
+        names.push_back(n ? n : "Gamepad");
+    }
+    return names;
+}
+
+void Window::GamepadAdded(int deviceIndex) {
+    // SDL can report a pad twice (already connected at start, then its added event).
+    const int id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
+    for (const Gamepad& p : pads_)
+        if (p.instanceId == id) return;
+    Gamepad pad;
+    pad.controller.reset(SDL_GameControllerOpen(deviceIndex));
+    if (!pad.controller) {
+        Log::Warningf("A gamepad could not be opened: {}", SDL_GetError());
+        return;
+    }
+    pad.instanceId = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad.controller.get()));
+    const char* name = SDL_GameControllerName(pad.controller.get());
+    Log::Infof("Gamepad connected: {}", name ? name : "unnamed");
+    pads_.push_back(std::move(pad));
+}
+
+void Window::GamepadRemoved(Engine& engine, int instanceId) {
+    auto it = std::find_if(pads_.begin(), pads_.end(), [&](const Gamepad& p) { return p.instanceId == instanceId; });
+    if (it == pads_.end()) return;
+    const std::set<std::string> held = std::move(it->held);
+    const char* name = SDL_GameControllerName(it->controller.get());
+    Log::Infof("Gamepad disconnected: {}", name ? name : "unnamed");
+    pads_.erase(it);
+    // What the pad held is let go, unless another pad still holds it.
+    for (const std::string& k : held)
+        if (!AnyPadHolds(k)) KeyUp(engine, k);
+}
+
+bool Window::AnyPadHolds(const std::string& key) const {
+    return std::any_of(pads_.begin(), pads_.end(), [&](const Gamepad& p) { return p.held.count(key) > 0; });
+}
+
+void Window::GamepadButton(Engine& engine, int instanceId, const std::string& key, bool down) {
+    auto it = std::find_if(pads_.begin(), pads_.end(), [&](const Gamepad& p) { return p.instanceId == instanceId; });
+    if (it == pads_.end()) return;
+    if (down) {
+        it->held.insert(key);
+        KeyDown(engine, key);
+    } else if (it->held.erase(key) && !AnyPadHolds(key)) {
+        KeyUp(engine, key);
+    }
 }
 
 void Window::HandleEvent(const SDL_Event& e, Engine& engine) {
@@ -314,34 +413,17 @@ void Window::HandleEvent(const SDL_Event& e, Engine& engine) {
         case SDL_TEXTINPUT:
             if (in) in->TypeText(e.text.text);
             break;
-        case SDL_CONTROLLERDEVICEADDED:
-            if (!controller_) {
-                controller_ = SDL_GameControllerOpen(e.cdevice.which);
-                if (controller_) {
-                    controllerId_ = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(static_cast<SDL_GameController*>(controller_)));
-                    Log::Infof("Gamepad connected: {}", SDL_GameControllerName(static_cast<SDL_GameController*>(controller_)));
-                }
-            }
-            break;
-        case SDL_CONTROLLERDEVICEREMOVED:
-            if (controller_ && e.cdevice.which == controllerId_) {
-                SDL_GameControllerClose(static_cast<SDL_GameController*>(controller_));
-                controller_ = nullptr;
-                controllerId_ = -1;
-                for (const std::string& k : std::set<std::string>(keysDown_))
-                    if (IsGamepadKey(k) || k == "Return") KeyUp(engine, k);
-                Log::Info("Gamepad disconnected");
-            }
-            break;
+        case SDL_CONTROLLERDEVICEADDED: GamepadAdded(e.cdevice.which); break;
+        case SDL_CONTROLLERDEVICEREMOVED: GamepadRemoved(engine, e.cdevice.which); break;
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP: {
             const char* key = PadKey(e.cbutton.button);
             if (!key) break;
             const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
-            down ? KeyDown(engine, key) : KeyUp(engine, key);
+            GamepadButton(engine, e.cbutton.which, key, down);
             // The confirm button works the UI as Return does (not while capturing).
             if (in && !in->capturingKeys() && in->bindings().pad(InputAction::Confirm) == key)
-                down ? KeyDown(engine, "Return") : KeyUp(engine, "Return");
+                GamepadButton(engine, e.cbutton.which, "Return", down);
             break;
         }
         case SDL_WINDOWEVENT:
@@ -355,16 +437,18 @@ void Window::HandleEvent(const SDL_Event& e, Engine& engine) {
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
                     focused_ = true;
                     engine.SendApplicationFocus(true);
-                    if (!minimized_) SetAppPaused(engine, false);
+                    if (!minimized_ && !hidden_) SetAppPaused(engine, false);
                     break;
                 case SDL_WINDOWEVENT_MINIMIZED:
-                    minimized_ = true;
+                case SDL_WINDOWEVENT_HIDDEN:
+                    (e.window.event == SDL_WINDOWEVENT_HIDDEN ? hidden_ : minimized_) = true;
                     SetAppPaused(engine, true);
                     break;
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_MAXIMIZED:
-                    minimized_ = false;
-                    if (focused_ || !options_.pauseOnFocusLoss) SetAppPaused(engine, false);
+                case SDL_WINDOWEVENT_SHOWN:
+                    (e.window.event == SDL_WINDOWEVENT_SHOWN ? hidden_ : minimized_) = false;
+                    if (!minimized_ && !hidden_ && (focused_ || !options_.pauseOnFocusLoss)) SetAppPaused(engine, false);
                     break;
                 default: break;
             }

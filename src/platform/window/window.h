@@ -1,14 +1,16 @@
 #pragma once
 // The desktop window: an SDL2 window with an OpenGL 3.3 core context, and the
 // translation of its events into the engine: the mouse and the first finger drive
-// the primary pointer, keys and text go to the input system, a gamepad's left stick
-// and d-pad feed the movement axis, focus and minimise raise the app pause and focus
+// the primary pointer, keys and text go to the input system, every connected
+// gamepad's left stick and buttons feed the movement axis and the keys (pads come and
+// go while the game runs), focus, minimise and hiding raise the app pause and focus
 // events. The fullscreen key (F11) and the overlay key (F3) come from the input
 // system's bindings; F12 asks for a screenshot. Gamepad buttons are fed as keys
 // named "Gamepad<Button>" ("GamepadA", "GamepadDPadUp"); the one bound to Confirm
 // also presses "Return".
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -18,6 +20,7 @@
 #include "platform/window/window_state.h"
 
 struct SDL_Window;
+struct _SDL_GameController;
 union SDL_Event;
 
 namespace eng {
@@ -36,6 +39,9 @@ struct WindowOptions {
     bool hidden = false;        // tests and benchmarks: never shown
     bool vsync = true;
     bool pauseOnFocusLoss = true;  // setting window.pause_on_focus_loss
+    // SDL's gamepad mapping database (gamecontrollerdb.txt lines), read at start when
+    // the file exists; empty: none. A file that cannot be read is a warning.
+    std::string gamepadMappings;
 };
 
 class Window {
@@ -69,9 +75,12 @@ public:
         fullscreenToggleRequested_ = false;
         return r;
     }
-    // True while the game should not advance: minimised, or unfocused with pauseOnFocusLoss.
+    // True while the game should not advance: minimised or hidden, or unfocused with
+    // pauseOnFocusLoss.
     bool appPaused() const { return appPaused_; }
     bool overlayVisible() const { return overlayVisible_; }
+    // Gamepads in use (every connected one SDL can map), in the order they came.
+    std::vector<std::string> gamepadNames() const;
     // F12 was pressed since the last call.
     bool TakeScreenshotRequest() {
         bool r = screenshotRequested_;
@@ -95,17 +104,31 @@ private:
     void ReleaseAllKeys(Engine& engine);
     void SetAppPaused(Engine& engine, bool paused);
     void UpdateStick(Engine& engine);
+    void LoadGamepadMappings(const std::string& file);
+    void GamepadAdded(int deviceIndex);
+    void GamepadRemoved(Engine& engine, int instanceId);
+    void GamepadButton(Engine& engine, int instanceId, const std::string& key, bool down);
+    // Held while any pad holds it: one pad letting go leaves another's press alone.
+    bool AnyPadHolds(const std::string& key) const;
+
+    struct ControllerCloser {
+        void operator()(_SDL_GameController* pad) const;
+    };
+    struct Gamepad {
+        std::unique_ptr<_SDL_GameController, ControllerCloser> controller;
+        int instanceId = -1;
+        std::set<std::string> held;  // keys this pad holds down ("GamepadA", "Return")
+    };
 
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
-    void* controller_ = nullptr;  // SDL_GameController
-    int controllerId_ = -1;
+    std::vector<Gamepad> pads_;
     WindowOptions options_;
     bool fullscreen_ = false;
     bool overlayVisible_ = false;
     bool screenshotRequested_ = false;
     bool fullscreenToggleRequested_ = false;
-    bool focused_ = true, minimized_ = false, appPaused_ = false;
+    bool focused_ = true, minimized_ = false, hidden_ = false, appPaused_ = false;
     long long primaryFinger_ = -1;
     bool fingerDown_ = false;
     std::set<std::string> keysDown_;

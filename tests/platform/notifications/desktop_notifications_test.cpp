@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <thread>
 
 #include "platform/core/settings.h"
 #include "platform/notifications/notification_service.h"
@@ -185,6 +192,97 @@ TEST_F(DesktopNotificationsTest, AScheduleFileWithAnImpossibleRepeatIsSetAsideNo
     EXPECT_THROW(service->SendNotification({"x", "y", "s", "l", {2024, 8, 1}, INT64_MAX / 100}, "channel"),
                  std::runtime_error);
     EXPECT_TRUE(service->pending().empty());
+}
+
+// [SECTION] Desktop pop-ups through the notifier command
+
+// A stand-in notifier on PATH: a real child process that writes its arguments, one
+// per line, to a file of its own (or fails, for the failing case).
+class DesktopPopupTest : public DesktopNotificationsTest {
+protected:
+    DesktopPopupTest() {
+        eng::Settings::Global().Set("notifications.desktop_popup", "true");
+        eng::Settings::Global().Set("notifications.notifier", "tarnwick-test-notifier");
+        const char* path = std::getenv("PATH");
+        oldPath = path ? path : "";
+        oldDisplay = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+        setenv("PATH", (bin.path() + ":" + oldPath).c_str(), 1);
+        setenv("DISPLAY", ":404", 1);  // a desktop session as far as the game can tell
+    }
+    ~DesktopPopupTest() override {
+        setenv("PATH", oldPath.c_str(), 1);
+        oldDisplay.empty() ? unsetenv("DISPLAY") : setenv("DISPLAY", oldDisplay.c_str(), 1);
+    }
+    void InstallNotifier(int exitCode) {
+        const std::string script = bin.path() + "/tarnwick-test-notifier";
+        std::ofstream(script) << "#!/bin/sh\n"
+                              << "printf '%s\\n' \"$@\" > \"" << bin.path() << "/call-$$.tmp\"\n"
+                              << "mv \"" << bin.path() << "/call-$$.tmp\" \"" << bin.path() << "/call-$$.txt\"\n"
+                              << "exit " << exitCode << "\n";
+        ::chmod(script.c_str(), 0755);
+    }
+    // The argument lists the notifier was called with, once `count` calls have ended.
+    std::vector<std::string> Calls(size_t count) {
+        std::vector<std::string> calls;
+        for (int tries = 0; tries < 500 && calls.size() < count; ++tries) {
+            calls.clear();
+            for (const auto& f : std::filesystem::directory_iterator(bin.path()))
+                if (f.path().extension() == ".txt") {
+                    std::ostringstream text;
+                    text << std::ifstream(f.path()).rdbuf();
+                    calls.push_back(text.str());
+                }
+            if (calls.size() < count) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::sort(calls.begin(), calls.end());
+        return calls;
+    }
+    // Frames until every notifier started has been reaped.
+    void ReapAll() {
+        for (int i = 0; i < 500 && service->popups().running() > 0; ++i) {
+            Frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_EQ(service->popups().running(), 0u);
+    }
+    void Due(const std::string& title) {
+        service->SendNotification({title, "it's $HOME; `date`", "s", "l", {2024, 7, 18, 11}, std::nullopt}, "channel");
+    }
+
+    testing_support::TempDir bin;
+    std::string oldPath, oldDisplay;
+};
+
+TEST_F(DesktopPopupTest, ADueNotificationRunsTheNotifierWithItsTextUntouched) {
+    InstallNotifier(0);
+    Due("Gift 1");
+    Due("Gift 2");
+    clock.Advance(1);
+    Frames(2);
+    const std::string text = "it's $HOME; `date`\n";
+    EXPECT_EQ(Calls(2), (std::vector<std::string>{"--app-name=Tarnwick\n--\nGift 1\n" + text,
+                                                  "--app-name=Tarnwick\n--\nGift 2\n" + text}));
+    ReapAll();
+    EXPECT_EQ(log.Count("notifier"), 0) << "a notifier that works is not reported";
+}
+
+TEST_F(DesktopPopupTest, AMissingOrFailingNotifierIsReportedOnceByName) {
+    Due("First");
+    Due("Second");
+    clock.Advance(1);
+    Frames(2);
+    EXPECT_EQ(shownTitles.size(), 2u) << "the game still shows them";
+    EXPECT_EQ(log.Count("the notifier 'tarnwick-test-notifier' is not installed"), 1);
+    EXPECT_TRUE(log.Contains(eng::LogLevel::Warning, "libnotify-bin"));
+
+    InstallNotifier(3);
+    Due("Third");
+    Due("Fourth");
+    clock.Advance(1);
+    Frames(1);
+    EXPECT_EQ(Calls(2).size(), 2u);
+    ReapAll();
+    EXPECT_EQ(log.Count("the notifier failed (exit status 3)"), 1);
 }
 
 }  // namespace

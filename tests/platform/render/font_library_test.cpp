@@ -2,10 +2,15 @@
 // face (sequences joined into one glyph), and the metrics layout uses are the font's.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
+#include <set>
 #include <string>
 
+#include "platform/core/log.h"
 #include "platform/core/settings.h"
 #include "platform/render/font_library.h"
+#include "platform/render/system_fonts.h"
 
 namespace {
 
@@ -94,6 +99,59 @@ TEST(FontLibraryMissing, AMissingUIFontNamesTheFileAndTheSetting) {
         EXPECT_NE(what.find("/nonexistent/Font.ttf"), std::string::npos);
         EXPECT_NE(what.find("window.font"), std::string::npos);
     }
+}
+
+// The game's faces come from fontconfig, not from one distribution's paths.
+TEST(SystemFonts, TheGamesFamiliesAnswerRealFilesInEachStyle) {
+    eng::render::SystemFonts fonts;
+    struct Face {
+        const char* family;
+        bool bold, italic, color;
+        const char* style;  // expected in the face's style name
+    };
+    const Face faces[] = {{"DejaVu Sans", false, false, false, "Book"},
+                          {"DejaVu Sans", true, false, false, "Bold"},
+                          {"DejaVu Sans", false, true, false, "Oblique"},
+                          {"DejaVu Sans", true, true, false, "Bold Oblique"},
+                          {"Noto Color Emoji", false, false, true, "Regular"}};
+    std::set<std::string> files;
+    for (const Face& f : faces) {
+        SCOPED_TRACE(std::string(f.family) + " " + f.style);
+        std::optional<eng::render::FontMatch> m = fonts.Find(f.family, f.bold, f.italic, f.color);
+        ASSERT_TRUE(m.has_value());
+        EXPECT_TRUE(std::filesystem::is_regular_file(m->file)) << m->file;
+        EXPECT_TRUE(m->IsFamily(f.family));
+        EXPECT_EQ(m->style, f.style);
+        EXPECT_EQ(m->color, f.color);
+        files.insert(m->file);
+    }
+    EXPECT_EQ(files.size(), std::size(faces)) << "each style is a face of its own";
+}
+
+TEST(SystemFonts, ASettingNamingAFileWinsAndAMissingFamilyFallsBackWithAWarning) {
+    eng::render::SystemFonts system;
+    const std::string bold = system.Find("DejaVu Sans", true, false, false)->file;
+    const std::string dir = testing::TempDir() + "/named_font";
+    std::filesystem::create_directories(dir);
+    const std::string named = dir + "/MyFont.ttf";
+    std::filesystem::copy_file(bold, named, std::filesystem::copy_options::overwrite_existing);
+
+    eng::Settings s;
+    s.Set("window.font", named);
+    eng::render::FontPaths p = eng::render::FontPaths::FromSettings(s);
+    EXPECT_EQ(p.regular, named);
+    EXPECT_EQ(p.bold, bold) << "faces no setting names are still looked up";
+    FontLibrary fromNamed(p);
+    EXPECT_TRUE(fromNamed.hasEmoji());
+
+    eng::LogCapture log;
+    eng::Settings missing;
+    missing.Set("window.font_family", "No Such Family Anywhere");
+    eng::render::FontPaths fallback = eng::render::FontPaths::FromSettings(missing);
+    EXPECT_TRUE(std::filesystem::is_regular_file(fallback.regular)) << fallback.regular;
+    EXPECT_EQ(log.Count("'No Such Family Anywhere' is not installed"), 1);
+    FontLibrary fromFallback(fallback);
+    EXPECT_GT(fromFallback.lineHeightEm(), 0.5f);
 }
 
 }  // namespace

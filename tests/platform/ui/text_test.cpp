@@ -39,12 +39,6 @@ TEST(FontMetrics, HeadlessLayoutIsDeterministic) {
     }
 }
 
-TEST(FontMetrics, Utf8RoundTrips) {
-    std::string s = "Gr\xC3\xBC\xC3\x9F \xE2\x82\xAC \xF0\x9F\x8E\x89";
-    EXPECT_EQ(eng::EncodeUtf8(eng::DecodeUtf8(s)), s);
-    EXPECT_EQ(eng::DecodeUtf8(s).size(), 8u);
-}
-
 class TextTest : public testing_support::UITest {};
 
 TEST_F(TextTest, PreferredHeightWrapsAtTheElementWidth) {

@@ -1,18 +1,25 @@
 // Events the window receives reach the engine: mouse presses and drags as the UI's
 // pointer events (screen y up), keys as the movement axis and the pause request,
-// focus and minimise as the app events.
+// focus and minimise as the app events; every gamepad (SDL's virtual pads) as the
+// stick and keys; the sound pauses while the window is minimised or hidden.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
+#include <cstdint>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/audio/audio_source.h"
+#include "platform/audio/audio_system.h"
 #include "platform/core/object.h"
 #include "platform/input/input_system.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "platform/ui/pointer_events.h"
+#include "support/temp_dir.h"
 #include "support/window_fixture.h"
 
 namespace {
@@ -161,6 +168,185 @@ TEST_F(WindowInputTest, FocusAndMinimiseRaiseTheAppEventsAndHoldTheGame) {
     Step();
     EXPECT_EQ(E().time().frameCount, frozen + 1);
     EXPECT_EQ(app.events, (std::vector<std::string>{"blur", "pause", "focus", "resume", "pause", "resume"}));
+}
+
+// [SECTION] Gamepads
+
+// One of SDL's virtual gamepads, driven as a player would drive a real one.
+class VirtualPad {
+public:
+    VirtualPad() {
+        int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                              SDL_CONTROLLER_BUTTON_MAX, 0);
+        EXPECT_GE(index, 0) << SDL_GetError();
+        joystick_ = SDL_JoystickOpen(index);
+        EXPECT_NE(joystick_, nullptr) << SDL_GetError();
+        id_ = SDL_JoystickInstanceID(joystick_);
+        char guid[64];
+        SDL_JoystickGetGUIDString(SDL_JoystickGetGUID(joystick_), guid, sizeof guid);
+        guid_ = guid;
+    }
+    ~VirtualPad() { Detach(); }
+    VirtualPad(const VirtualPad&) = delete;
+    VirtualPad& operator=(const VirtualPad&) = delete;
+
+    // x right, y up, -1..1.
+    void Stick(float x, float y) {
+        SDL_JoystickSetVirtualAxis(joystick_, SDL_CONTROLLER_AXIS_LEFTX, static_cast<int16_t>(x * 32767));
+        SDL_JoystickSetVirtualAxis(joystick_, SDL_CONTROLLER_AXIS_LEFTY, static_cast<int16_t>(-y * 32767));
+    }
+    void Button(SDL_GameControllerButton b, bool down) { SDL_JoystickSetVirtualButton(joystick_, b, down ? 1 : 0); }
+    void Detach() {
+        if (!joystick_) return;
+        SDL_JoystickClose(joystick_);
+        joystick_ = nullptr;
+        for (int i = 0; i < SDL_NumJoysticks(); ++i)
+            if (SDL_JoystickGetDeviceInstanceID(i) == id_) SDL_JoystickDetachVirtual(i);
+    }
+    const std::string& guid() const { return guid_; }
+
+private:
+    SDL_Joystick* joystick_ = nullptr;
+    SDL_JoystickID id_ = -1;
+    std::string guid_;
+};
+
+class WindowGamepadTest : public WindowInputTest {
+protected:
+    // Pads attached before the window opens need SDL's joystick layer up already.
+    WindowGamepadTest() { SDL_InitSubSystem(SDL_INIT_JOYSTICK); }
+    ~WindowGamepadTest() override {
+        pads.clear();
+        front.reset();
+        SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+    }
+    VirtualPad& Attach() { return *pads.emplace_back(std::make_unique<VirtualPad>()); }
+    eng::InputSystem& In() { return *E().GetSystem<eng::InputSystem>(); }
+
+    std::vector<std::unique_ptr<VirtualPad>> pads;
+};
+
+// A pad connected at start and one plugged in later both steer and press; pulling
+// one out lets go of what it held and leaves the other's press alone.
+TEST_F(WindowGamepadTest, EveryPadSteersAndPressesAndARemovedOneIsReleased) {
+    VirtualPad& first = Attach();
+    Open(320, 180);
+    Step();
+    VirtualPad& second = Attach();
+    Step();
+    EXPECT_EQ(front->window().gamepadNames().size(), 2u);
+
+    first.Stick(1, 0);
+    Step();
+    EXPECT_NEAR(In().movementAxis().x, 1.0f, 1e-3f);
+    first.Stick(0, 0);
+    second.Stick(0, 1);
+    Step();
+    EXPECT_NEAR(In().movementAxis().x, 0.0f, 1e-3f);
+    EXPECT_NEAR(In().movementAxis().y, 1.0f, 1e-3f) << "the pad plugged in later steers too";
+    first.Stick(1, 0);
+    Step();
+    EXPECT_NEAR(In().movementAxis().Magnitude(), 1.0f, 1e-3f) << "two sticks together stay inside the unit disc";
+
+    first.Button(SDL_CONTROLLER_BUTTON_START, true);
+    second.Button(SDL_CONTROLLER_BUTTON_START, true);
+    Step();
+    EXPECT_TRUE(In().pausePressed());
+    EXPECT_TRUE(In().GetKey(eng::InputSystem::kGamepadStartKey));
+    second.Detach();
+    Step();
+    EXPECT_EQ(front->window().gamepadNames().size(), 1u);
+    EXPECT_TRUE(In().GetKey(eng::InputSystem::kGamepadStartKey)) << "the first pad still holds Start";
+    EXPECT_NEAR(In().movementAxis().x, 1.0f, 1e-3f) << "the removed pad's stick no longer counts";
+    EXPECT_NEAR(In().movementAxis().y, 0.0f, 1e-3f);
+    first.Button(SDL_CONTROLLER_BUTTON_A, true);
+    Step();
+    EXPECT_TRUE(In().GetKey("Return")) << "the confirm button works the UI";
+    first.Detach();
+    Step();
+    EXPECT_TRUE(front->window().gamepadNames().empty());
+    EXPECT_FALSE(In().GetKey(eng::InputSystem::kGamepadStartKey));
+    EXPECT_FALSE(In().GetKey("Return"));
+    EXPECT_EQ(In().movementAxis(), (eng::Vector2{0, 0}));
+}
+
+// The mapping database is read at start: SDL knows its pads from then on (SDL's
+// virtual pads bring their own mapping, so a made-up pad stands for a real one).
+TEST_F(WindowGamepadTest, TheMappingFileIsReadAtStart) {
+    testing_support::TempDir dir;
+    eng::WindowOptions o;
+    o.gamepadMappings = dir.path() + "/gamecontrollerdb.txt";
+    const char* guid = "03000000aabb0000ccdd000011010000";
+    std::ofstream(o.gamepadMappings) << "# a comment line\n"
+                                     << guid << ",Tarnwick Test Pad,a:b0,b:b1,x:b2,y:b3,start:b6,leftx:a0,lefty:a1,"
+                                     << "platform:Linux,\n";
+    Open(320, 180, o);
+    Step();
+    char* mapping = SDL_GameControllerMappingForGUID(SDL_JoystickGetGUIDFromString(guid));
+    ASSERT_NE(mapping, nullptr);
+    EXPECT_NE(std::string(mapping).find("Tarnwick Test Pad"), std::string::npos) << mapping;
+    SDL_free(mapping);
+    EXPECT_TRUE(log.Contains(eng::LogLevel::Info, "Gamepad mappings: 1 from"));
+}
+
+TEST_F(WindowGamepadTest, ABadMappingFileIsAWarningNotAFailedStart) {
+    testing_support::TempDir dir;
+    struct Case {
+        const char* what;
+        std::string file;
+        const char* warning;
+    };
+    const std::string garbage = dir.path() + "/gamecontrollerdb.txt";
+    std::ofstream(garbage) << "this is not a mapping\n\x01\x02\n";
+    const Case cases[] = {{"no usable line", garbage, "hold no mapping"},
+                          {"a folder, not a file", dir.path(), "cannot be read"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.Clear();
+        eng::WindowOptions o;
+        o.gamepadMappings = c.file;
+        Open(320, 180, o);
+        Step();
+        EXPECT_EQ(log.Count(c.warning), 1);
+        front.reset();
+        drawn = false;
+    }
+}
+
+// [SECTION] Sound while the window is away
+
+TEST_F(WindowInputTest, MinimisedOrHiddenTheSoundPausesAndRestoredItPlaysOn) {
+    Open(320, 180);
+    eng::AudioSystem& audio = eng::AudioSystem::Install(E(), "silent");
+    auto clip = std::make_shared<eng::AudioClip>("loop", std::vector<float>(48000, 0.1f), 48000);
+    auto& music = E().CreateObject("Music").AddComponent<eng::AudioSource>();
+    music.SetClip(clip);
+    music.SetLoop(true);
+    auto& other = E().CreateObject("Other").AddComponent<eng::AudioSource>();
+    other.SetClip(clip);
+    music.Play();
+    other.Play();
+    Step();
+    Step();
+    other.Pause();  // the game's own pause (the menu pausing the level's music)
+    ASSERT_TRUE(music.isPlaying());
+
+    for (Uint8 away : {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_HIDDEN}) {
+        SCOPED_TRACE(away == SDL_WINDOWEVENT_HIDDEN ? "hidden" : "minimised");
+        WindowEvent(away);
+        Step();
+        const float at = music.time();
+        EXPECT_TRUE(music.isPaused());
+        EXPECT_EQ(audio.playingCount(), 0);
+        Step();
+        EXPECT_EQ(music.time(), at);
+        WindowEvent(away == SDL_WINDOWEVENT_HIDDEN ? SDL_WINDOWEVENT_SHOWN : SDL_WINDOWEVENT_RESTORED);
+        Step();
+        EXPECT_TRUE(music.isPlaying());
+        EXPECT_TRUE(other.isPaused()) << "what the game paused stays paused";
+        Step();
+        EXPECT_GT(music.time(), at) << "it plays on from where it was";
+    }
 }
 
 }  // namespace
