@@ -4,6 +4,8 @@
 #include <limits>
 #include <vector>
 
+#include "persistence/storage_service.h"
+
 namespace PlayerName {
 
 namespace {
@@ -76,6 +78,18 @@ std::optional<std::string> Check(std::string_view entered, std::string* whyNot) 
         if (index + 1 == last) end = i;
     }
     return std::string(entered.substr(begin, end - begin));
+}
+
+std::optional<std::string> Stored() {
+    StorageService* s = StorageService::Instance();
+    StorageData* entry = s ? s->GetData(StorageCommonKeyType::Name) : nullptr;
+    if (!entry) return std::nullopt;
+    const std::string text = entry->Read();
+    if (text.empty() || text == entry->defaultValue) return std::nullopt;
+    std::string whyNot;
+    std::optional<std::string> name = Check(text, &whyNot);
+    if (!name) entry->Report("is damaged (" + whyNot + "); it counts as no name until one is entered");
+    return name;
 }
 
 }  // namespace PlayerName
