@@ -18,9 +18,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "persistence/storage_service.h"
+#include "platform/storage/sqlite_preference_store.h"
 #include "support/run_tarnwick.h"
 #include "support/temp_dir.h"
 
@@ -32,7 +35,7 @@ using testing_support::RunResult;
 // Long enough for the menu's screens, the shop, the upgrades and the sound to read
 // their entries; short frames keep it quick.
 constexpr const char* kGameRun = "--headless --frame-time 0.05 --seconds 2 --set net.reachability=offline";
-constexpr size_t kParallel = 8;
+constexpr size_t kParallel = 6;
 constexpr size_t kOversized = 10u << 20;
 
 std::string Exe() {
@@ -194,7 +197,7 @@ const std::vector<Damage>& Damages() {
 
 // [SECTION] The played game every case starts from
 
-class DamagedStore : public testing::TestWithParam<size_t> {
+class DamagedStore : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         played_ = std::make_unique<testing_support::TempDir>();
@@ -204,14 +207,33 @@ protected:
             if (r.rc != 0) throw std::runtime_error(args + " failed: " + r.out);
         };
         run(kGameRun);  // the first launch
-        for (const char* set : {"--int CK_CK 7000", "--int CK_SC 900", "CK_PN Ada", "--int PS_FR 2", "--int CK_RA 3",
-                                "--int PS_BC 1", "--int PS_FP 4", "--int CK_LN 3", "--float CK_SS 0.5",
-                                "--float CK_SM 0.25", "CK_LV '2&1&1&0'", "PS_IT 2026-07-11T09:00:00"})
-            run(std::string("prefs set ") + set);
-        run(kGameRun);  // what the menu writes once (the outfits' defaults, ...) is in place
-        rows_ = Db(StorePath(dir)).Rows();
         std::ifstream phrase(dir + "/pass_phrase");
         std::getline(phrase, passPhrase_);
+        {
+            // Progress, through the game's own entries and store (quicker than a `prefs set` each).
+            std::shared_ptr<eng::PreferenceStore> store(eng::SqlitePreferenceStore::Open(StorePath(dir)));
+            std::shared_ptr<eng::PreferenceStore> previous = eng::PreferenceStore::Install(store);
+            std::vector<StorageData> entries = StorageService::LoadData(StorageService::DefaultDataFile());
+            auto entry = [&](std::string_view key) -> StorageData& {
+                for (StorageData& e : entries)
+                    if (e.Key() == key) {
+                        e.Encryption.SecretKey = passPhrase_;
+                        return e;
+                    }
+                throw std::runtime_error("no entry " + std::string(key));
+            };
+            for (auto [key, value] : {std::pair{"CK_CK", 7000}, {"CK_SC", 900}, {"PS_FR", 2}, {"CK_RA", 3},
+                                      {"PS_BC", 1}, {"PS_FP", 4}, {"CK_LN", 3}})
+                entry(key).Write(value);
+            entry("CK_SS").Write(0.5f);
+            entry("CK_SM").Write(0.25f);
+            entry("CK_PN").Write("Ada");
+            entry("CK_LV").Write({"2", "1", "1", "0"});
+            entry("PS_IT").Write("2026-07-11T09:00:00");
+            eng::PreferenceStore::Install(previous);
+        }
+        run(kGameRun);  // what the menu writes once (the outfits' defaults, ...) is in place
+        rows_ = Db(StorePath(dir)).Rows();
     }
     static void TearDownTestSuite() { played_.reset(); }
 
@@ -226,18 +248,20 @@ protected:
     static inline std::string passPhrase_;
 };
 
-TEST_P(DamagedStore, EveryKeyIsNamedAndNoOtherKeyChanges) {
-    const Damage& damage = Damages()[GetParam()];
-    if (GetParam() == 0) {
-        // The yardstick of every case: the undamaged store starts the same way, names
-        // nothing and changes nothing.
-        testing_support::TempDir dir;
-        CopyPlayed(dir.path());
-        RunResult r = RunAll({GameCommand(dir.path(), kGameRun)})[0];
-        ASSERT_EQ(r.rc, 0) << r.out;
-        ASSERT_EQ(r.out.find("Storage Manager"), std::string::npos) << r.out;
-        ASSERT_EQ(Db(StorePath(dir.path())).Rows(), rows_);
-    }
+// The yardstick of every case: the undamaged store starts the same way, names nothing
+// and changes nothing.
+TEST_F(DamagedStore, AnUndamagedStoreStartsAndChangesNothing) {
+    testing_support::TempDir dir;
+    CopyPlayed(dir.path());
+    RunResult r = RunAll({GameCommand(dir.path(), kGameRun)})[0];
+    ASSERT_EQ(r.rc, 0) << r.out;
+    EXPECT_EQ(r.out.find("Storage Manager"), std::string::npos) << r.out;
+    EXPECT_EQ(Db(StorePath(dir.path())).Rows(), rows_);
+}
+
+// One test for all the cases, so that no more than kParallel games run at once however
+// many tests the suite runs side by side. A failure names its damage and key.
+TEST_F(DamagedStore, EveryKeyInEveryWayIsNamedAndNoOtherKeyChanges) {
     std::vector<StorageData> entries = StorageService::LoadData(StorageService::DefaultDataFile());
     // The first-launch flag is a stored key too (an integer row, not an entry).
     StorageData flag;
@@ -245,41 +269,42 @@ TEST_P(DamagedStore, EveryKeyIsNamedAndNoOtherKeyChanges) {
     flag.customKey = "First";
     flag.kind = StorageValueKind::Int;
     entries.push_back(flag);
-    std::vector<std::unique_ptr<testing_support::TempDir>> dirs;
-    std::vector<StorageData*> damaged;
-    std::vector<std::string> commands;
-    for (StorageData& e : entries) {
+    for (StorageData& e : entries)
         if (e.isEncrypted) e.Encryption.SecretKey = passPhrase_;
-        auto dir = std::make_unique<testing_support::TempDir>();
-        CopyPlayed(dir->path());
-        {
-            Db db(StorePath(dir->path()));
-            if (!damage.apply(db, e)) continue;
+    for (const Damage& damage : Damages()) {
+        std::vector<std::unique_ptr<testing_support::TempDir>> dirs;
+        std::vector<StorageData*> damaged;
+        std::vector<std::string> commands;
+        for (StorageData& e : entries) {
+            auto dir = std::make_unique<testing_support::TempDir>();
+            CopyPlayed(dir->path());
+            {
+                Db db(StorePath(dir->path()));
+                if (!damage.apply(db, e)) continue;
+                // A "damage" that leaves the row as it was (an empty date emptied) is no case.
+                if (db.Rows() == rows_) continue;
+            }
+            commands.push_back(GameCommand(dir->path(), kGameRun));
+            damaged.push_back(&e);
+            dirs.push_back(std::move(dir));
         }
-        commands.push_back(GameCommand(dir->path(), kGameRun));
-        damaged.push_back(&e);
-        dirs.push_back(std::move(dir));
-    }
-    ASSERT_FALSE(commands.empty());
-    const std::vector<RunResult> results = RunAll(commands);
-    for (size_t i = 0; i < results.size(); ++i) {
-        StorageData& e = *damaged[i];
-        const std::string key = e.Key();
-        SCOPED_TRACE(std::string(damage.name) + " '" + key + "'");
-        const RunResult& r = results[i];
-        EXPECT_EQ(r.rc, 0) << r.out.substr(0, 4000);
-        if (!damage.leavesAValidValue(e)) {
-            EXPECT_NE(r.out.find("'" + key + "'"), std::string::npos) << "the key is named\n" << r.out.substr(0, 4000);
+        const std::vector<RunResult> results = RunAll(commands);
+        for (size_t i = 0; i < results.size(); ++i) {
+            StorageData& e = *damaged[i];
+            const std::string key = e.Key();
+            SCOPED_TRACE(std::string(damage.name) + " '" + key + "'");
+            const RunResult& r = results[i];
+            EXPECT_EQ(r.rc, 0) << r.out.substr(0, 4000);
+            if (!damage.leavesAValidValue(e)) {
+                EXPECT_NE(r.out.find("'" + key + "'"), std::string::npos) << "the key is named\n"
+                                                                          << r.out.substr(0, 4000);
+            }
+            std::map<std::string, std::string> after = Db(StorePath(dirs[i]->path())).Rows(), before = rows_;
+            after.erase(key);
+            before.erase(key);
+            EXPECT_EQ(after, before) << "no other key changes";
         }
-        Db db(StorePath(dirs[i]->path()));
-        std::map<std::string, std::string> after = db.Rows(), before = rows_;
-        after.erase(key);
-        before.erase(key);
-        EXPECT_EQ(after, before) << "no other key changes";
     }
 }
-
-INSTANTIATE_TEST_SUITE_P(Storage, DamagedStore, testing::Range(size_t{0}, Damages().size()),
-                         [](const testing::TestParamInfo<size_t>& p) { return std::string(Damages()[p.param].name); });
 
 }  // namespace
