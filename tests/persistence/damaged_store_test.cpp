@@ -35,7 +35,7 @@ using testing_support::RunResult;
 // Long enough for the menu's screens, the shop, the upgrades and the sound to read
 // their entries; short frames keep it quick.
 constexpr const char* kGameRun = "--headless --frame-time 0.05 --seconds 2 --set net.reachability=offline";
-constexpr size_t kParallel = 6;
+constexpr size_t kParallel = 3;
 constexpr size_t kOversized = 10u << 20;
 
 std::string Exe() {
@@ -259,9 +259,13 @@ TEST_F(DamagedStore, AnUndamagedStoreStartsAndChangesNothing) {
     EXPECT_EQ(Db(StorePath(dir.path())).Rows(), rows_);
 }
 
-// One test for all the cases, so that no more than kParallel games run at once however
-// many tests the suite runs side by side. A failure names its damage and key.
-TEST_F(DamagedStore, EveryKeyInEveryWayIsNamedAndNoOtherKeyChanges) {
+// The kinds of damage in three groups, one test each, so that no more than three times
+// kParallel games run at once however many tests the suite runs side by side. A failure
+// names its damage and key.
+class DamagedStoreGroup : public DamagedStore, public testing::WithParamInterface<size_t> {};
+constexpr size_t kGroups = 3;
+
+TEST_P(DamagedStoreGroup, EveryKeyIsNamedAndNoOtherKeyChanges) {
     std::vector<StorageData> entries = StorageService::LoadData(StorageService::DefaultDataFile());
     // The first-launch flag is a stored key too (an integer row, not an entry).
     StorageData flag;
@@ -271,7 +275,8 @@ TEST_F(DamagedStore, EveryKeyInEveryWayIsNamedAndNoOtherKeyChanges) {
     entries.push_back(flag);
     for (StorageData& e : entries)
         if (e.isEncrypted) e.Encryption.SecretKey = passPhrase_;
-    for (const Damage& damage : Damages()) {
+    for (size_t d = GetParam(); d < Damages().size(); d += kGroups) {
+        const Damage& damage = Damages()[d];
         std::vector<std::unique_ptr<testing_support::TempDir>> dirs;
         std::vector<StorageData*> damaged;
         std::vector<std::string> commands;
@@ -306,5 +311,13 @@ TEST_F(DamagedStore, EveryKeyInEveryWayIsNamedAndNoOtherKeyChanges) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Storage, DamagedStoreGroup, testing::Range(size_t{0}, kGroups),
+                         [](const testing::TestParamInfo<size_t>& p) {
+                             std::string name;
+                             for (size_t d = p.param; d < Damages().size(); d += kGroups)
+                                 name += Damages()[d].name;
+                             return name;
+                         });
 
 }  // namespace
