@@ -194,9 +194,9 @@ StorageData& StoredVolume(StorageCommonKeyType key) {
 }  // namespace
 
 void SFXService::UpdateSoundSettingFromStorage() {
-    using Vantorel::CommonTools::StringExtensions;
-    float sfx = StringExtensions::ToFloat(StoredVolume(StorageCommonKeyType::SoundSFXSettings).Read());
-    float music = StringExtensions::ToFloat(StoredVolume(StorageCommonKeyType::SoundMusicSettings).Read());
+    // A volume is 0 to 1; anything else stored plays at the entry's default (named once).
+    float sfx = StoredVolume(StorageCommonKeyType::SoundSFXSettings).ReadFloat(0.0f, 1.0f);
+    float music = StoredVolume(StorageCommonKeyType::SoundMusicSettings).ReadFloat(0.0f, 1.0f);
     SFXVolume = sfx;
     UpdateMusicVolume(music);
 }

@@ -44,9 +44,9 @@ void SoundSettings::OnDestroy() {
 }
 
 void SoundSettings::UpdateSoundSetting() {
-    using Vantorel::CommonTools::StringExtensions;
-    float sfx = StringExtensions::ToFloat(Require(SFXData, "SoundSFXSettings").Read());
-    float music = StringExtensions::ToFloat(Require(MusicData, "SoundMusicSettings").Read());
+    // A volume is 0 to 1; anything else stored shows at the entry's default (named once).
+    float sfx = Require(SFXData, "SoundSFXSettings").ReadFloat(0.0f, 1.0f);
+    float music = Require(MusicData, "SoundMusicSettings").ReadFloat(0.0f, 1.0f);
     // Showing the stored value is not a change by the player: nothing to store again.
     if (eng::Slider* s = SFX.get()) s->SetValueWithoutNotify(sfx);
     if (eng::Slider* m = Music.get()) m->SetValueWithoutNotify(music);

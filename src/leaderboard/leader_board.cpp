@@ -69,12 +69,7 @@ void LeaderBoard::Start() {
 
 // [SECTION] The menu button
 
-bool LeaderBoardButton::HasName() {
-    StorageData* name = StoredName();
-    if (!name || !name->Exists()) return false;
-    const std::string text = name->Read();
-    return !text.empty() && text != name->defaultValue;
-}
+bool LeaderBoardButton::HasName() { return PlayerName::Stored().has_value(); }
 
 void LeaderBoardButton::Awake() {
     if (auto* button = gameObject().GetComponent<eng::Button>()) button->onClick.AddListener(this, [this] { OnClick(); });

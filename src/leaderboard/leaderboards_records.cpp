@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "leaderboard/player_name.h"
 #include "persistence/storage_service.h"
 #include "persistence/string_extensions.h"
 #include "platform/core/random.h"
@@ -59,7 +60,8 @@ void LeaderboardsRecords::GetPlayerScore() {
     StorageData* name = s ? s->GetData(StorageCommonKeyType::Name) : nullptr;
     const int stored = score && score->Exists() ? Vantorel::CommonTools::StringExtensions::ToInt(score->Read()) : 0;
     PlayerScore = std::max(stored, 0);  // a best score is never below 0
-    PlayerName = name ? name->Read() : std::string();
+    // The rules of a typed name hold for the stored one: a damaged name never reaches the board.
+    PlayerName = name ? ::PlayerName::Stored().value_or(std::string()) : std::string();
 }
 
 void LeaderboardsRecords::GenerateTopPlayers() {

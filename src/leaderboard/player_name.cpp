@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/core/utf8.h"
+#include "persistence/storage_service.h"
 
 namespace PlayerName {
 
@@ -45,6 +46,18 @@ std::optional<std::string> Check(std::string_view entered, std::string* whyNot) 
     if (last - first > kMaxLength) return refuse("That name is too long: at most 16 characters.");
     const size_t begin = cps[first].offset, end = cps[last - 1].offset + cps[last - 1].length;
     return std::string(entered.substr(begin, end - begin));
+}
+
+std::optional<std::string> Stored() {
+    StorageService* s = StorageService::Instance();
+    StorageData* entry = s ? s->GetData(StorageCommonKeyType::Name) : nullptr;
+    if (!entry) return std::nullopt;
+    const std::string text = entry->Read();
+    if (text.empty() || text == entry->defaultValue) return std::nullopt;
+    std::string whyNot;
+    std::optional<std::string> name = Check(text, &whyNot);
+    if (!name) entry->Report("is damaged (" + whyNot + "); it counts as no name until one is entered");
+    return name;
 }
 
 }  // namespace PlayerName

@@ -14,4 +14,8 @@ std::optional<std::string> Check(std::string_view entered, std::string* whyNot =
 size_t CodePoints(std::string_view text);
 // C0 and C1 controls and DEL.
 bool HasControlCharacters(std::string_view text);
+// The stored name (the storage entry Name) under the same rules as a typed one: none
+// when no service or entry is there, when nothing is stored, or when the stored text
+// breaks the rules (reported once, naming the entry: it then counts as no name).
+std::optional<std::string> Stored();
 }  // namespace PlayerName

@@ -153,7 +153,7 @@ void LevelManager::UpdateData() {
             stored = entry->Read();
         } catch (const std::exception& e) {
             // Nothing of it can be read; what is in memory is kept and stored again.
-            eng::Log::Errorf("LevelManager: the stored level states cannot be read ({}); the states in memory are kept",
+            eng::Log::Errorf("LevelManager: the stored level states 'CK_LV' cannot be read ({}); the states in memory are kept",
                              e.what());
             stored = CurrentStatesText();
         }
@@ -449,7 +449,7 @@ void LevelManager::ReportDamaged(const std::string& stored, const std::vector<st
     reportedDamage_ = stored;
     std::string list;
     for (const std::string& d : damaged) list += (list.empty() ? "" : ", ") + d;
-    eng::Log::Errorf("LevelManager: the stored level states \"{}\" are damaged at entries {}; those levels take their "
+    eng::Log::Errorf("LevelManager: the stored level states 'CK_LV' \"{}\" are damaged at entries {}; those levels take their "
                      "default state, the others keep theirs",
                      stored, list);
 }

@@ -6,6 +6,7 @@
 // Stored texts: bool "True"/"False"; int in decimal; float with at most 7
 // significant digits (StringExtensions::ToText); arrays joined by "&".
 #include <initializer_list>
+#include <optional>
 #include <ranges>
 #include <stdexcept>
 #include <string>
@@ -23,9 +24,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// What an entry's readers parse its text as (the data file's "kind").
-enum class StorageValueKind { Text, Int, Float, Bool, Array };
-// "text", "int", "float", "bool", "array".
+// What an entry's readers parse its text as (the data file's "kind"). A date is a
+// date-time text of eng::DateTime, or empty for never.
+enum class StorageValueKind { Text, Int, Float, Bool, Array, Date };
+// "text", "int", "float", "bool", "array", "date".
 std::string_view ToString(StorageValueKind kind);
 
 class StorageData {
@@ -40,6 +42,14 @@ public:
     StorageValueKind kind = StorageValueKind::Text;
     bool isEncrypted = false;
     ::Encryption Encryption;
+    // The longest stored text the entry takes (as stored, so encrypted: its Base64).
+    size_t maxBytes = 65536;
+    // Texts: at most this many characters (code points); 0: no limit.
+    size_t maxChars = 0;
+    // Arrays: every element is `elementInts` whole numbers joined by `elementSeparator`
+    // ("3@1"); 0: the elements are free texts.
+    int elementInts = 0;
+    std::string elementSeparator;
 
     // customKey if useCustomKey, else the common key's text; stored in `key`.
     // Throws std::invalid_argument "Unknown storage key" for a value outside the table.
@@ -48,8 +58,10 @@ public:
     // A non-empty value is stored (the raw text is tested first, so an absent
     // encrypted value is never decrypted).
     bool Exists();
-    // The stored text, decrypted if the entry is encrypted; the empty text when
-    // absent. A value that fails to decrypt throws StorageError and stays stored.
+    // The stored text, decrypted if the entry is encrypted. What holds no text to read
+    // (absent, a damaged row, a number where a text belongs, longer than maxBytes)
+    // reads as defaultValue, reported once. A value that fails to decrypt throws
+    // StorageError and stays stored.
     std::string Read();
     // Read() split at every "&", empty pieces kept: the empty text gives one empty element.
     std::vector<std::string> ReadArray();
@@ -73,9 +85,23 @@ public:
     // Stores defaultValue (encrypted if the entry is).
     void Reset();
 
-    // Throws Vantorel::CommonTools::FormatError when `text` (a stored text, before
-    // encryption) does not parse as the entry's kind with the conversion its readers
-    // use, in the device number format. Texts and arrays take any text.
+    // [SECTION] Damage
+    // What is wrong with the stored value, or none when it is there and reads as the
+    // entry's kind (CheckText). Reads the store only; never writes.
+    std::optional<std::string> Problem();
+    // Logs that the stored value `what` ("is damaged (...)"), naming the key, once for
+    // this entry: later reports of it stay quiet. Every damaged entry is said once.
+    void Report(std::string_view what);
+    // Checked reads: the stored number when it parses and lies in [min, max] (a float
+    // also finite); otherwise the default, with the one report naming the key.
+    int ReadInt(int min, int max);
+    float ReadFloat(float min, float max);
+
+    // Throws (Vantorel::CommonTools::FormatError for numbers and flags,
+    // std::invalid_argument otherwise) when `text` (a stored text, before encryption)
+    // is not of the entry's kind as its readers take it, in the device number format:
+    // a finite float; a date; a text of valid UTF-8 without control characters and at
+    // most maxChars characters; array elements of their whole numbers.
     void CheckText(std::string_view text) const;
 
     static std::string Join(const std::vector<std::string>& texts);
@@ -89,4 +115,10 @@ private:
     static std::string ElementText(const char* v) { return std::string(v); }
     void WriteJoined(const std::vector<std::string>& texts);
     void WriteText(std::string_view text);
+    // The stored raw text, or none with `why` set when there is no text to read.
+    std::optional<std::string> RawText(std::string& why);
+    template <class T, class Parse>
+    T ReadChecked(T min, T max, Parse parse);
+
+    bool reported_ = false;
 };

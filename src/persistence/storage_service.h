@@ -2,7 +2,8 @@
 // The storage service: the list of every stored entry of the game, found by key.
 // One for as long as the app runs (the first wins and survives scene loads; a later
 // one removes its own object). On the first launch ever it writes every entry's
-// default text, then the integer flag "First" = 1.
+// default text, then the integer flag "First" = 1; on every start it reports each
+// entry that is missing or damaged, once, by key.
 //
 // The entries are configuration (data/storage.json, see LoadData). The service
 // also calls the preference store's checkpoint at the safe points it sees: scene
@@ -26,12 +27,17 @@ public:
     void OnApplicationPause(bool paused) override;
     void OnApplicationQuit() override;
 
-    // First-launch initialisation: when the integer preference "First" is 0, every
-    // entry gets its default and "First" becomes 1, all in one group of writes.
+    // First-launch initialisation: for a store that has never been written (it holds
+    // no key but, perhaps, the flag), every entry gets its default and the integer
+    // "First" becomes 1, all in one group of writes. A flag that is not 1 in a store
+    // holding anything else is damage: reported by name and set to 1, nothing reset.
     void InitCheck();
     // The same initialisation of the process's store for `entries`, outside a scene
-    // (`tarnwick prefs` runs it before it reads or writes). True when it wrote.
+    // (`tarnwick prefs` runs it before it reads or writes). True when it wrote defaults.
     static bool FirstLaunch(std::vector<StorageData>& entries);
+    // Reports every entry whose stored value is missing or damaged (StorageData::
+    // Problem), once each by key; writes nothing. The first service runs it at start.
+    void ReportDamaged();
     // Reset() on every entry, in list order.
     void ResetAllSavedData();
     // The first entry whose effective key equals the member's key text; nullptr if none.
@@ -48,7 +54,9 @@ public:
 
     // The entries of a storage data file. Throws std::runtime_error naming the file
     // and the entry for an unknown key, a missing field, or a default that does not
-    // parse with the entry's kind ("int", "float", "bool", "text", "array").
+    // parse with the entry's kind ("int", "float", "bool", "text", "array", "date").
+    // Optional: "maxBytes" (file-wide and per entry), "maxChars" for texts, and
+    // "elements": {"ints": n, "separator": s} for arrays of whole numbers.
     static std::vector<StorageData> LoadData(const std::string& path);
     // data/storage.json under the design data folder.
     static std::string DefaultDataFile();

@@ -27,6 +27,12 @@ std::string PassPhraseFile(const std::string& dataDir) {
     return (std::filesystem::path(dataDir) / "pass_phrase").string();
 }
 
+std::string TrimmedPhrase(std::string phrase) {
+    while (!phrase.empty() && (phrase.back() == '\n' || phrase.back() == '\r' || phrase.back() == ' '))
+        phrase.pop_back();
+    return phrase;
+}
+
 std::string MakeCheck(const std::string& phrase) {
     eng::crypto::Bytes salt = eng::crypto::RandomBytes(16);
     eng::crypto::Bytes derived =
@@ -133,10 +139,11 @@ std::string StorageSetup::EnsurePassPhrase(const std::string& dataDir, bool stor
     const std::string path = PassPhraseFile(dataDir);
     std::optional<std::string> kept = eng::OwnerOnlyFile::Read(path);
     std::string phrase;
+    if (kept) phrase = TrimmedPhrase(*kept);
+    // An empty file beside a store without values is a first launch stopped before
+    // its phrase was written (older builds wrote it in place): nothing to restore.
+    if (kept && phrase.empty() && !storeHasValues) kept.reset();
     if (kept) {
-        phrase = *kept;
-        while (!phrase.empty() && (phrase.back() == '\n' || phrase.back() == '\r' || phrase.back() == ' '))
-            phrase.pop_back();
         if (phrase.empty())
             throw std::runtime_error("The pass phrase file '" + path +
                                      "' is empty. Restore it, or set storage.pass_phrase to the pass phrase that "
@@ -150,7 +157,8 @@ std::string StorageSetup::EnsurePassPhrase(const std::string& dataDir, bool stor
                                      "' is missing. Restore it, or set storage.pass_phrase to the pass phrase that "
                                      "encrypted this progress.");
         phrase = GeneratePassPhrase();
-        eng::OwnerOnlyFile::Create(path, phrase + "\n");
+        // Whole or not at all: a start killed here leaves no file, or the whole phrase.
+        eng::OwnerOnlyFile::Replace(path, phrase + "\n");
         eng::Log::Infof("Created a pass phrase for stored values in '{}'", path);
     }
     s.Set(kPassPhraseSetting, phrase);
@@ -189,13 +197,21 @@ void StorageSetup::OpenForGame(const std::string& dataDir) {
     // SQLite takes an empty file for a new database. The pass phrase file is made only
     // after the store's first commit, so next to it an empty store is lost progress,
     // and starting afresh over it would hide that.
+    const bool phraseKept = !TrimmedPhrase(eng::OwnerOnlyFile::Read(phraseFile).value_or("")).empty();
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0 &&
-        std::filesystem::exists(phraseFile, ec))
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0 && phraseKept)
         throw std::runtime_error("The preference store '" + path +
                                  "' is empty (0 bytes), but the pass phrase file '" + phraseFile +
                                  "' shows that progress was stored here: the store is damaged. Restore it from a "
                                  "backup, or move both files away to start with new progress. Nothing was changed.");
+
+    // The pass phrase file is made with the store, so a phrase without its store is
+    // progress lost (deleted, or moved): a new store here would hide that.
+    if (phraseKept && !std::filesystem::exists(path, ec))
+        throw std::runtime_error("The preference store '" + path + "' is missing, but the pass phrase file '" +
+                                 phraseFile +
+                                 "' shows that progress was stored here. Restore the store from a backup, or move "
+                                 "the pass phrase file away to start with new progress. Nothing was changed.");
 
     eng::Settings& settings = eng::Settings::Global();
     const bool configured = !settings.GetString(kPassPhraseSetting, "").empty();
@@ -203,7 +219,7 @@ void StorageSetup::OpenForGame(const std::string& dataDir) {
     options.walLimitPages = settings.GetInt("storage.wal_limit_pages", options.walLimitPages);
     options.busyTimeoutMs = settings.GetInt("storage.busy_timeout_ms", options.busyTimeoutMs);
     std::shared_ptr<eng::SqlitePreferenceStore> store(eng::SqlitePreferenceStore::Open(path, options));
-    std::string phrase = EnsurePassPhrase(dataDir, !store->Keys().empty());
+    std::string phrase = EnsurePassPhrase(dataDir, !store->Keys().empty() || !store->DamagedRows().empty());
     VerifyPassPhrase(*store, phrase,
                      configured ? std::string("the setting ") + kPassPhraseSetting : "'" + phraseFile + "'");
     eng::PreferenceStore::Install(std::move(store));

@@ -34,8 +34,22 @@ eng::Task<bool> GemsEveryDay::CheckTimeForAdding() {
     StorageService* storage = Storage();
     StorageData* entry = storage ? storage->GetData(StorageCommonKeyType::IAPDailyRewardTime) : nullptr;
     if (!entry) throw std::runtime_error("there is no stored entry IAPDailyRewardTime");
-    std::optional<eng::DateTime> last = eng::DateTime::Parse(entry->Read());
-    co_return !last || now->Date() > last->Date();
+    std::optional<std::string> problem = entry->Problem();
+    std::optional<eng::DateTime> last;
+    if (!problem) {
+        const std::string text = entry->Read();
+        if (text.empty()) co_return true;  // never given
+        last = eng::DateTime::Parse(text);
+        if (!last) problem = "is damaged (not a date)";
+    }
+    if (problem) {
+        // The safe reading: a date that is damaged or gone cannot show that today's gems
+        // were not given yet, so they count as given. Set to today, it pays tomorrow.
+        entry->Report(*problem + "; today's daily gems count as given");
+        entry->Write(checked_->ToString());
+        co_return false;
+    }
+    co_return now->Date() > last->Date();
 }
 
 eng::Task<> GemsEveryDay::AddGemsRoutine() {

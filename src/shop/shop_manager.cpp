@@ -146,7 +146,7 @@ void ShopManager::UpdateShopDataFromMemory() {
     try {
         texts = entry->ReadArray();
     } catch (const std::exception& e) {
-        eng::Log::Errorf("{}the stored outfits cannot be read ({}); they are left as they are", kTag, e.what());
+        eng::Log::Errorf("{}the stored outfits 'CK_SD' cannot be read ({}); they are left as they are", kTag, e.what());
         return;
     }
     std::vector<std::string> damage;
@@ -197,7 +197,7 @@ void ShopManager::UpdateShopDataFromMemory() {
     if (filled && !grown) damage.push_back("a slot was empty");
     if (StoredTexts() == texts) return;
     if (!damage.empty())
-        eng::Log::Errorf("{}the stored outfits were damaged ({}); they are stored again as repaired", kTag,
+        eng::Log::Errorf("{}the stored outfits 'CK_SD' were damaged ({}); they are stored again as repaired", kTag,
                          fmt::join(damage, "; "));
     try {
         SaveShopDataToMemory();

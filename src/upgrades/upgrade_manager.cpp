@@ -73,7 +73,7 @@ void UpgradeManager::UpdateDataFromMemory() {
         texts = entry->ReadArray();
     } catch (const std::exception& e) {
         // A value that does not decrypt stays stored as it is (the store's rule).
-        eng::Log::Errorf("{}the stored upgrade levels cannot be read ({}); nothing counts as bought", kTag, e.what());
+        eng::Log::Errorf("{}the stored upgrade levels 'CK_CU' cannot be read ({}); nothing counts as bought", kTag, e.what());
         return;
     }
     std::vector<std::string> damaged;
@@ -105,7 +105,7 @@ void UpgradeManager::UpdateDataFromMemory() {
         reg->currentLevel = level;
     }
     if (damaged.empty()) return;
-    eng::Log::Errorf("{}the stored upgrade levels were damaged ({}); they are stored again as read", kTag,
+    eng::Log::Errorf("{}the stored upgrade levels 'CK_CU' were damaged ({}); they are stored again as read", kTag,
                      fmt::join(damaged, "; "));
     try {
         SaveDataToMemory();

@@ -112,15 +112,29 @@ TEST_F(SoundSettingsTest, TheServiceStartsWithTheStoredVolumesAndAnAdsEndRestore
     EXPECT_FLOAT_EQ(Source(sfx, 0).volume(), 0.3f);
 }
 
-TEST_F(SoundSettingsTest, AStoredVolumeThatIsNoNumberFailsLoudly) {
-    MakeStorage("loud", "1");
-    SFXService& sfx = MakeSound();
-    EXPECT_TRUE(log.Contains(eng::LogLevel::Error, "the stored volumes cannot be read"));
-    EXPECT_FLOAT_EQ(sfx.SFXVolume, 1.0f);
-    EXPECT_THROW(sfx.UpdateSoundSettingFromStorage(), Vantorel::CommonTools::FormatError);
-    log.Clear();
-    MakeScreen();  // its Start throws; the engine logs it
-    EXPECT_TRUE(log.Contains(eng::LogLevel::Error, "'Settings' in Start"));
+// A stored volume is a number from 0 to 1; anything else (no number, out of range,
+// not finite) plays and shows at the entry's default, and the entry is named.
+TEST_F(SoundSettingsTest, AStoredVolumeThatIsNoVolumeGivesTheDefault) {
+    for (const char* bad : {"loud", "-7", "1e30", "NaN", "Infinity", "", "1.5"}) {
+        engine.reset();  // the old engine goes first: a new one is the current one
+        engine = std::make_unique<eng::Engine>();
+        StorageService::ClearInstance();
+        SFXService::ClearInstance();
+        log.Clear();
+        MakeStorage(bad, "0.5");
+        SFXService& sfx = MakeSound();
+        EXPECT_FLOAT_EQ(sfx.SFXVolume, 1.0f) << bad;
+        EXPECT_FLOAT_EQ(sfx.MusicVolume, 0.5f) << bad << ": the other volume is kept";
+        sfx.UpdateSoundSettingFromStorage();
+        EXPECT_FLOAT_EQ(sfx.SFXVolume, 1.0f) << bad;
+        MakeScreen();
+        EXPECT_FLOAT_EQ(sfxSlider->value(), 1.0f) << bad;
+        EXPECT_FLOAT_EQ(musicSlider->value(), 0.5f) << bad;
+        EXPECT_TRUE(log.Contains("CK_SS")) << bad << ": the entry is named";
+        EXPECT_FALSE(log.Contains("CK_SM")) << bad;
+        EXPECT_FALSE(log.Contains("'Settings' in Start")) << bad;
+        EXPECT_EQ(Store().GetString("CK_SS"), bad) << "left until the player moves the slider";
+    }
 }
 
 }  // namespace

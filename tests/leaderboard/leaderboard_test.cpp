@@ -5,6 +5,8 @@
 #include <climits>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "leaderboard/leader_board.h"
 #include "leaderboard/leaderboard_screen.h"
@@ -194,6 +196,34 @@ TEST_F(LeaderboardTest, TheButtonAsksForANameOnceAndThenOpensTheBoard) {
     // A name once stored is never replaced here.
     E().FindObjectOfType<NameInput>(true)->SaveName("Other");
     EXPECT_EQ(Stored(K::Name), "Mira");
+}
+
+// The name rules hold for a stored name as well as a typed one: a damaged name never
+// reaches the board, counts as no name (so the player is asked again), and is named
+// in the log.
+TEST_F(LeaderboardTest, AStoredNameThatBreaksTheNameRulesNeverReachesTheBoard) {
+    const std::vector<std::pair<const char*, std::string>> names = {
+        {"ten megabytes", std::string(10u << 20, 'A')},
+        {"line break", "Ann\nBob"},
+        {"seventeen characters", "ABCDEFGHIJKLMNOPQ"},
+        {"not UTF-8", "Ann\xff\xfe"},
+    };
+    for (const auto& [what, bad] : names) {
+        log.Clear();
+        Put(K::Name, bad);
+        LeaderboardsRecords r;
+        r.Generate();
+        EXPECT_NE(r.PlayerName, bad) << what;
+        for (const auto& row : r.PlayerRecords) EXPECT_NE(row.Name, bad) << what;
+        EXPECT_FALSE(LeaderBoardButton::HasName()) << what;
+        EXPECT_TRUE(log.Contains("CK_PN")) << what;
+    }
+    // Entering a name mends it.
+    E().Build([&] { BuildLeaderboardScreens(E(), ui, LeaderboardTuning::Load()); });
+    Frame();
+    E().FindObjectOfType<NameInput>(true)->SaveName("Mira");
+    EXPECT_EQ(Stored(K::Name), "Mira");
+    EXPECT_TRUE(LeaderBoardButton::HasName());
 }
 
 TEST(Nicknames, TheGameListHasItsSizeRepeatsAndLengths) {

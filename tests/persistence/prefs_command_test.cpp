@@ -12,6 +12,7 @@
 #include <string>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <unistd.h>
 
@@ -183,6 +184,47 @@ TEST_F(Prefs, AnEmptyStoreFileBesideAPassPhraseIsDamagedAndKept) {
         EXPECT_NE(r.out.find(StorePath()), std::string::npos) << r.out;
     }
     EXPECT_EQ(std::filesystem::file_size(StorePath()), 0u) << "nothing was written over it";
+}
+
+// The pass phrase file is made with the store: without the store beside it, progress
+// was lost, and a new store over it would hide that.
+TEST_F(Prefs, AMissingStoreBesideAPassPhraseIsRefusedAndNotMadeAgain) {
+    ASSERT_EQ(Run("--headless --frames 1").rc, 0);
+    std::filesystem::remove(StorePath());
+    for (const char* args : {"prefs list", "--headless --frames 1"}) {
+        Result r = Run(args);
+        EXPECT_EQ(r.rc, 1) << args << ": " << r.out;
+        EXPECT_NE(r.out.find("is missing"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(StorePath()), std::string::npos) << r.out;
+        EXPECT_FALSE(std::filesystem::exists(StorePath())) << args;
+    }
+}
+
+// A first launch stopped before its pass phrase was written leaves an empty file and
+// a store without values: nothing was ever kept, so the next start is a first launch.
+TEST_F(Prefs, AnEmptyPassPhraseBesideNoProgressIsANewStart) {
+    const std::string file = dir.path() + "/pass_phrase";
+    for (bool withStore : {false, true}) {
+        std::filesystem::remove(StorePath());
+        std::filesystem::remove(file);
+        if (withStore) eng::SqlitePreferenceStore::Open(StorePath());  // its tables, no values
+        std::ofstream(file).close();
+        Result r = Run("--headless --frames 1");
+        ASSERT_EQ(r.rc, 0) << "store " << withStore << ": " << r.out;
+        struct stat st {};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        EXPECT_EQ(std::filesystem::file_size(file), 30u) << "29 letters and a newline";
+        EXPECT_EQ(Run("prefs get CK_CK").out, "0\n");
+        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+            EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+    }
+    // With progress in the store, an empty pass phrase is still refused.
+    Run("prefs set --int CK_SC 5");
+    std::ofstream(file, std::ios::trunc).close();
+    Result r = Run("--headless --frames 1");
+    EXPECT_EQ(r.rc, 1) << r.out;
+    EXPECT_NE(r.out.find("is empty"), std::string::npos) << r.out;
 }
 
 TEST_F(Prefs, TwoEditsAtTheSameMomentBothLand) {

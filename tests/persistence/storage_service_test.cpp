@@ -177,11 +177,16 @@ TEST_F(Storage, FirstLaunchWritesEveryDefaultOnceThenFirstIsSet) {
     EXPECT_EQ(again.GetData(K::Score)->Read(), "0");
 }
 
-TEST_F(Storage, EntryAddedAfterTheFirstLaunchReadsEmpty) {
+// An entry added after the first launch (or a deleted row) has no stored value: it
+// reads as its default, is named once, and is written only when the game writes it.
+TEST_F(Storage, EntryAddedAfterTheFirstLaunchReadsItsDefault) {
     Store().SetInt("First", 1);
-    StorageService& s = MakeService({Entry(K::Score, "0")});
-    EXPECT_EQ(s.GetData(K::Score)->Read(), "");
+    Store().SetString("CK_PN", "Ada");
+    StorageService& s = MakeService({Entry(K::Name, ""), Entry(K::Score, "0")});
+    EXPECT_EQ(s.GetData(K::Score)->Read(), "0");
     EXPECT_FALSE(Store().HasKey("CK_SC"));
+    EXPECT_EQ(log.Count("'CK_SC' (Score) is missing"), 1);
+    EXPECT_EQ(Store().GetString("CK_PN"), "Ada");
 }
 
 TEST_F(Storage, GetDataFindsTheFirstEntryByEffectiveKey) {

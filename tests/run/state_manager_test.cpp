@@ -345,6 +345,16 @@ TEST_F(RunTest, ADamagedGemBalanceIsNotOverwritten) {
     EXPECT_TRUE(log.Contains("the stored 'Currency' cannot be read"));
 }
 
+// A balance that was never stored (a store from before it, or a deleted row) counts
+// from its default: the won day's gems land in it.
+TEST_F(RunTest, AWinCreditsABalanceThatIsNotStored) {
+    StateManager& run = StartRun(Table({60}), [](StateManager& r) { r.RewardGems = 5; });
+    Store().DeleteKey(std::string(StorageCommonKeys::CurrencyKey));
+    run.Win();
+    EXPECT_EQ(Stored(StorageCommonKeyType::Currency), "5");
+    EXPECT_FALSE(log.Contains("Padding"));
+}
+
 struct ScoreCase {
     const char* name;
     bool endless;

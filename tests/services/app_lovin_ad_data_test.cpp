@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "audio/sfx_service.h"
+#include "persistence/string_extensions.h"
 #include "platform/audio/audio_source.h"
 #include "services/ad_fixture.h"
 
@@ -158,7 +159,11 @@ TEST_F(AdEntryTest, UnreadableStoredVolumesDoNotKeepTheGameFrozen) {
     storage->GetData(StorageCommonKeyType::SoundMusicSettings)->Write("loud");
     ShowAndFinish(ad, RewardAdType::PurchaseGems);
     EXPECT_FLOAT_EQ(E().time().timeScale, 1.0f);
-    EXPECT_TRUE(log.Contains(eng::LogLevel::Error, "the sound settings cannot be restored"));
+    // The unreadable volume plays at its default, named once.
+    EXPECT_FLOAT_EQ(SFXService::Instance()->MusicVolume,
+                    Vantorel::CommonTools::StringExtensions::ToFloat(
+                        storage->GetData(StorageCommonKeyType::SoundMusicSettings)->defaultValue));
+    EXPECT_EQ(log.Count("'CK_SM'"), 1);
     EXPECT_EQ(events, Strings{"reward PurchaseGems"});
     Seconds(kLoadDelay + 0.05);
     EXPECT_TRUE(ad.IsAdReady());

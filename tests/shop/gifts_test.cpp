@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "levels/level_manager.h"
 #include "platform/net/http_server.h"
@@ -97,18 +100,39 @@ TEST_F(GiftsTest, ATimeSetBackGrantsNothingUntilTheStoredDayHasPassed) {
     EXPECT_EQ(StoredInt(Key::Currency), 2000);
 }
 
-TEST_F(GiftsTest, WithoutATrustedTimeNothingIsGrantedAndADamagedDateCountsAsNever) {
+TEST_F(GiftsTest, WithoutATrustedTimeNothingIsGranted) {
     SetPacific(std::nullopt);
     StartWithDailyGems();
     EXPECT_EQ(StoredInt(Key::Currency), 0);
     EXPECT_EQ(Stored(Key::IAPDailyRewardTime), "");
     EXPECT_TRUE(log.Contains("Problem in getting time from internet"));
+}
 
-    Store(Key::IAPDailyRewardTime, "yesterday-ish");
-    SetPacific(DateTime{2024, 7, 5, 12});
-    StartWithDailyGems();
-    EXPECT_EQ(StoredInt(Key::Currency), 2000);
-    EXPECT_EQ(Stored(Key::IAPDailyRewardTime), "2024-07-05T12:00:00");
+// A date that is damaged or gone cannot tell whether today's gems were given: they
+// count as given (deleting the date must not pay 2,000 gems again). The date is named
+// and set to the checked day, so the next day pays as usual.
+TEST_F(GiftsTest, ADamagedOrMissingDateGrantsNothingTodayAndIsMended) {
+    const std::string key(StorageCommonKeys::IAPDailyRewardTimeKey);
+    const std::vector<std::pair<const char*, std::function<void()>>> damage = {
+        {"garbage", [&] { Store(Key::IAPDailyRewardTime, "yesterday-ish"); }},
+        {"deleted", [&] { eng::PreferenceStore::Current().DeleteKey(key); }},
+        {"other kind", [&] { eng::PreferenceStore::Current().SetInt(key, 20240705); }},
+    };
+    int day = 1;
+    for (const auto& [name, apply] : damage) {
+        const int before = StoredInt(Key::Currency);
+        apply();
+        log.Clear();
+        SetPacific(DateTime{2024, 8, day, 12});
+        StartWithDailyGems();
+        EXPECT_EQ(StoredInt(Key::Currency), before) << name;
+        EXPECT_TRUE(log.Contains(key)) << name << ": the damaged entry is named";
+        EXPECT_EQ(Stored(Key::IAPDailyRewardTime), (DateTime{2024, 8, day, 12}).ToString()) << name;
+        SetPacific(DateTime{2024, 8, day + 1, 12});
+        StartWithDailyGems();
+        EXPECT_EQ(StoredInt(Key::Currency), before + 2000) << name << ": the next day pays";
+        day += 2;
+    }
 }
 
 class DailyGemsWriteFailureTest : public GiftsTest {

@@ -42,4 +42,43 @@ void OwnerOnlyFile::Create(const std::string& path, const std::string& content) 
     ::close(fd);
 }
 
+void OwnerOnlyFile::Replace(const std::string& path, const std::string& content) {
+    const std::string tmp = path + ".tmp";
+    // A temporary file left by a crash is ours to drop; a link planted there is never followed.
+    ::unlink(tmp.c_str());
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) throw std::runtime_error("The file '" + tmp + "' cannot be created: " + std::strerror(errno));
+    auto fail = [&](const char* what, int err) {
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        throw std::runtime_error("The file '" + path + "' cannot be " + what + ": " + std::strerror(err));
+    };
+    size_t done = 0;
+    while (done < content.size()) {
+        ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) fail("written", n < 0 ? errno : EIO);
+        done += static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0) fail("written", errno);
+    if (::close(fd) != 0) {
+        const int err = errno;
+        ::unlink(tmp.c_str());
+        throw std::runtime_error("The file '" + path + "' cannot be written: " + std::strerror(err));
+    }
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(tmp.c_str());
+        throw std::runtime_error("The file '" + path + "' cannot be put in place: " + std::strerror(err));
+    }
+    // The rename is durable only once the folder is synced.
+    const size_t slash = path.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+}
+
 }  // namespace eng

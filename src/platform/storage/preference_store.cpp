@@ -55,6 +55,12 @@ float PreferenceStore::GetFloat(std::string_view key, float def) const {
 
 bool PreferenceStore::HasKey(std::string_view key) const { return Find(key) != nullptr; }
 
+std::optional<PreferenceStore::Value> PreferenceStore::Get(std::string_view key) const {
+    const Value* v = Find(key);
+    if (!v) return std::nullopt;
+    return *v;
+}
+
 std::vector<std::string> PreferenceStore::Keys() const {
     std::map<std::string, bool, std::less<>> all;
     for (const auto& [k, v] : values_) all[k] = true;
@@ -86,6 +92,8 @@ void PreferenceStore::Apply(std::string_view key, Change change) {
     std::string k(key);
     // Persist first: a failed write must leave what readers see unchanged.
     Counted([&] { StoreValue(k, change); });
+    // The row is replaced whole: whatever was wrong with it is gone.
+    if (auto d = damaged_.find(k); d != damaged_.end()) damaged_.erase(d);
     std::optional<Value> value;
     std::visit(
         [&](auto& x) {
@@ -103,6 +111,8 @@ void PreferenceStore::Apply(std::string_view key, Change change) {
 }
 
 void PreferenceStore::LoadCached(std::string key, Value value) { values_[std::move(key)] = std::move(value); }
+
+void PreferenceStore::LoadDamaged(std::string key, std::string why) { damaged_[std::move(key)] = std::move(why); }
 
 void PreferenceStore::BeginGroup() {
     if (depth_ == 0) {

@@ -41,6 +41,8 @@ public:
     int GetInt(std::string_view key, int def = 0) const;
     float GetFloat(std::string_view key, float def = 0.0f) const;
     bool HasKey(std::string_view key) const;
+    // The value stored under `key`, of whichever kind; none when absent.
+    std::optional<Value> Get(std::string_view key) const;
     // Every key in the store, sorted.
     std::vector<std::string> Keys() const;
 
@@ -60,6 +62,12 @@ public:
     bool inGroup() const { return depth_ > 0; }
     // Runs `writes` as one group: committed when it returns, rolled back when it throws.
     void WriteGroup(const std::function<void()>& writes);
+
+    // [SECTION] Damage found on opening
+    // Rows of the back end that hold no value of a known kind (an unknown kind, a NULL
+    // or a blob where a text belongs), by key with what is wrong. Such a key reads as
+    // absent and Keys() leaves it out; a write to it replaces the row and the record.
+    const std::map<std::string, std::string, std::less<>>& DamagedRows() const { return damaged_; }
 
     // [SECTION] Upkeep
     // A safe point (scene load, app pause, quit): moves logged writes into the main
@@ -89,12 +97,14 @@ protected:
     virtual void RollbackTransaction() = 0;  // must not throw
     // For back ends loading their content at open.
     void LoadCached(std::string key, Value value);
+    void LoadDamaged(std::string key, std::string why);
 
 private:
     const Value* Find(std::string_view key) const;
     void Apply(std::string_view key, Change change);
 
     std::map<std::string, Value, std::less<>> values_;
+    std::map<std::string, std::string, std::less<>> damaged_;
     std::map<std::string, std::optional<Value>, std::less<>> pending_;  // writes of the open group; nullopt deletes
     int depth_ = 0;
     bool rollbackOnly_ = false;

@@ -210,6 +210,10 @@ void SqlitePreferenceStore::OpenOnce() {
 }
 
 void SqlitePreferenceStore::LoadAll() {
+    // A row is taken only as what this store writes: a text as TEXT, an int as an
+    // INTEGER in the 32-bit range, a float as a REAL (or NULL, the NaN SQLite keeps).
+    // Anything else was changed outside the game; it is recorded as damage rather
+    // than read as a made-up value (SQLite would turn a text in an int row into 0).
     Stmt all = Prepare("SELECT key, kind, value FROM prefs");
     for (;;) {
         int rc = sqlite3_step(all.get());
@@ -217,19 +221,42 @@ void SqlitePreferenceStore::LoadAll() {
         if (rc != SQLITE_ROW) Fail(rc, "reading");
         const unsigned char* k = sqlite3_column_text(all.get(), 0);
         std::string key(reinterpret_cast<const char*>(k), static_cast<size_t>(sqlite3_column_bytes(all.get(), 0)));
-        switch (sqlite3_column_int(all.get(), 1)) {
-            case kInt: LoadCached(std::move(key), sqlite3_column_int(all.get(), 2)); break;
-            case kFloat:
-                // SQLite stores a NaN as NULL; read it back as the NaN that was written, not as 0.
-                LoadCached(std::move(key), sqlite3_column_type(all.get(), 2) == SQLITE_NULL
-                                               ? std::numeric_limits<float>::quiet_NaN()
-                                               : static_cast<float>(sqlite3_column_double(all.get(), 2)));
-                break;
-            default: {
-                const unsigned char* v = sqlite3_column_text(all.get(), 2);
-                int n = sqlite3_column_bytes(all.get(), 2);
-                LoadCached(std::move(key), std::string(v ? reinterpret_cast<const char*>(v) : "", static_cast<size_t>(n)));
+        const int type = sqlite3_column_type(all.get(), 2);
+        const bool kindIsInt = sqlite3_column_type(all.get(), 1) == SQLITE_INTEGER;
+        const sqlite3_int64 kind = sqlite3_column_int64(all.get(), 1);
+        auto typeName = [&] {
+            switch (type) {
+                case SQLITE_INTEGER: return "an integer";
+                case SQLITE_FLOAT: return "a real number";
+                case SQLITE_BLOB: return "a blob";
+                case SQLITE_NULL: return "NULL";
+                default: return "a text";
             }
+        };
+        if (!kindIsInt || (kind != kText && kind != kInt && kind != kFloat)) {
+            LoadDamaged(std::move(key), "its row has an unknown kind");
+            continue;
+        }
+        if (kind == kInt) {
+            const sqlite3_int64 v = sqlite3_column_int64(all.get(), 2);
+            if (type != SQLITE_INTEGER || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+                LoadDamaged(std::move(key), std::string("its integer row holds ") +
+                                                (type == SQLITE_INTEGER ? "a number past 32 bits" : typeName()));
+            else
+                LoadCached(std::move(key), static_cast<int>(v));
+        } else if (kind == kFloat) {
+            if (type == SQLITE_NULL)  // SQLite stores a NaN as NULL; read it back as the NaN that was written
+                LoadCached(std::move(key), std::numeric_limits<float>::quiet_NaN());
+            else if (type == SQLITE_FLOAT || type == SQLITE_INTEGER)
+                LoadCached(std::move(key), static_cast<float>(sqlite3_column_double(all.get(), 2)));
+            else
+                LoadDamaged(std::move(key), std::string("its float row holds ") + typeName());
+        } else if (type != SQLITE_TEXT) {
+            LoadDamaged(std::move(key), std::string("its text row holds ") + typeName());
+        } else {
+            const unsigned char* v = sqlite3_column_text(all.get(), 2);
+            int n = sqlite3_column_bytes(all.get(), 2);
+            LoadCached(std::move(key), std::string(v ? reinterpret_cast<const char*>(v) : "", static_cast<size_t>(n)));
         }
     }
 }

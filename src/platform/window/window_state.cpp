@@ -29,15 +29,19 @@ std::optional<WindowState> WindowState::Load(const std::string& path) {
     auto readInt = [&](const char* key, int lo, int hi, std::optional<int>& out) -> bool {
         if (!j.contains(key)) return true;
         const auto& v = j[key];
-        if (!v.is_number_integer() || v.get<long long>() < lo || v.get<long long>() > hi) return false;
+        if (!v.is_number_integer()) return false;
+        // A number past the signed 64-bit range is unsigned in the parser: read as signed
+        // it would wrap (18446744073709551615 would be -1), so it is compared as it is.
+        if (v.is_number_unsigned() && v.get<unsigned long long>() > static_cast<unsigned long long>(hi)) return false;
+        if (v.get<long long>() < lo || v.get<long long>() > hi) return false;
         out = static_cast<int>(v.get<long long>());
         return true;
     };
     std::optional<int> w, h;
     if (!readInt("width", 160, 16384, w)) return bad("width must be a whole number from 160 to 16384");
     if (!readInt("height", 160, 16384, h)) return bad("height must be a whole number from 160 to 16384");
-    if (!readInt("x", -32768, 32767, s.x)) return bad("x must be a whole number");
-    if (!readInt("y", -32768, 32767, s.y)) return bad("y must be a whole number");
+    if (!readInt("x", -32768, 32767, s.x)) return bad("x must be a whole number from -32768 to 32767");
+    if (!readInt("y", -32768, 32767, s.y)) return bad("y must be a whole number from -32768 to 32767");
     for (const char* key : {"fullscreen", "maximized"})
         if (j.contains(key) && !j[key].is_boolean()) return bad(std::string(key) + " must be true or false");
     if (w) s.width = *w;

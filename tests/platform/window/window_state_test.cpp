@@ -64,6 +64,9 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCase{"TinyWidth", "{\"width\": 3, \"height\": 500}", "width"},
                     BadCase{"HugeHeight", "{\"width\": 500, \"height\": 99999999}", "height"},
                     BadCase{"TextX", "{\"x\": \"left\"}", "x must"},
+                    BadCase{"XPastSixtyFourBits", "{\"x\": 18446744073709551615}", "x must"},
+                    BadCase{"WidthPastSixtyFourBits", "{\"width\": 18446744073709551360}", "width must"},
+                    BadCase{"FractionalY", "{\"y\": 12.5}", "y must"},
                     BadCase{"FullscreenNumber", "{\"fullscreen\": 1}", "fullscreen must"}),
     [](const auto& p) { return std::string(p.param.name); });
 
