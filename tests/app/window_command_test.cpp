@@ -69,6 +69,7 @@ TEST(WindowCommand, GamepadMappingsBesideTheSettingsFileAreReadAtStart) {
     const std::string db = data.path() + "/gamecontrollerdb.txt";
     const std::string args = "--frames 2 --set audio.backend=silent --set window.width=320 --set window.height=200 "
                              "--data-dir " + data.path() + " --config " + data.path() + "/settings.json";
+    std::ofstream(data.path() + "/settings.json") << "{}\n";  // an explicit --config must exist
     std::ofstream(db) << "03000000aabb0000ccdd000011010000,Tarnwick Test Pad,a:b0,b:b1,leftx:a0,lefty:a1,platform:Linux,\n";
     auto [rc, out] = RunTarnwick(args);
     ASSERT_EQ(rc, 0) << out;
