@@ -27,6 +27,18 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:libopenal\nleak:libpulse\nleak:libudev\n";
 }
 
+// GCC marks an address-sanitized build by a macro, clang by a feature test.
+#if defined(__SANITIZE_ADDRESS__)
+#define TARNWICK_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TARNWICK_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifndef TARNWICK_ADDRESS_SANITIZER
+#define TARNWICK_ADDRESS_SANITIZER 0
+#endif
+
 namespace eng {
 
 namespace {
@@ -57,7 +69,7 @@ const char* PadKey(int button) {
 // the sanitizer build they stay loaded, so that what they keep until exit is named
 // (and suppressed above) instead of coming from an unknown module.
 void PinGLDriversForLeakCheck() {
-#if defined(__SANITIZE_ADDRESS__)
+#if TARNWICK_ADDRESS_SANITIZER
     for (const char* lib : {"libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
         dlopen(lib, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
 #endif
