@@ -51,10 +51,11 @@ std::map<const CLI::Option*, std::string>& NumberOptionRules();
 template <class T>
 CLI::Option* AddWholeNumber(CLI::App& app, const std::string& name, T& target, const std::string& help, long long min,
                             long long max = static_cast<long long>(std::numeric_limits<T>::max())) {
-    const long long typeMax = static_cast<long long>(std::numeric_limits<T>::max());
+    // A constant: the lambda reads it without capturing it.
+    constexpr long long typeMax = static_cast<long long>(std::numeric_limits<T>::max());
     auto* opt = app.add_option(
         name,
-        [&app, &target, name, min, max, typeMax](const CLI::results_t& res) {
+        [&app, &target, name, min, max](const CLI::results_t& res) {
             target = static_cast<T>(ReadWholeNumberOption(CommandName(app), name, res.back(), min, max, typeMax));
             return true;
         },
