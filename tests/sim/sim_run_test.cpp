@@ -5,7 +5,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -111,6 +116,27 @@ TEST_F(ReplayTest, ARecordedRunReplaysToTheSameDigests) {
     std::string out, err;
     EXPECT_EQ(Replay(file, out, err), 0) << out << err;
     EXPECT_NE(out.find("the same to the end: " + std::to_string(r.finalFrame) + " frames"), std::string::npos) << out;
+}
+
+// The level file a replay carries is read from memory: a link planted in the
+// temporary folder where a file of it could be expected is left alone.
+TEST_F(ReplayTest, ItsLevelFileIsNeverWrittenToTheTemporaryFolder) {
+    testing_support::TempDir tmp;
+    const std::string victim = dir.path() + "/victim.txt";
+    std::ofstream(victim) << "keep";
+    const std::string planted = tmp.path() + "/tarnwick-replay-level-" + std::to_string(::getpid()) + ".json";
+    std::filesystem::create_symlink(victim, planted);
+    const char* old = std::getenv("TMPDIR");
+    const std::string saved = old ? old : "";
+    ::setenv("TMPDIR", tmp.path().c_str(), 1);
+    std::string out, err;
+    const int rc = Replay(file, out, err);
+    old ? ::setenv("TMPDIR", saved.c_str(), 1) : ::unsetenv("TMPDIR");
+    EXPECT_EQ(rc, 0) << out << err;
+    std::ifstream in(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep");
+    EXPECT_TRUE(std::filesystem::is_symlink(planted));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.path()), {}), 1);
 }
 
 TEST_F(ReplayTest, AChangeIsFoundWhereItIs) {
