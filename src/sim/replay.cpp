@@ -118,7 +118,7 @@ void Replay::Save(const std::string& path) const {
 Replay Replay::Load(const std::string& path) {
     std::string text;
     try {
-        text = ReadWholeFile(path);
+        text = ReadWholeFile(path, eng::FileLimits::kReplay, "a replay");
     } catch (const std::exception& e) {
         throw ReplayError(e.what());
     }
@@ -221,7 +221,7 @@ std::string ContentDigest() {
         add(f.filename().string());
         add(std::string_view("\0", 1));
         try {
-            add(ReadWholeFile(f.string()));
+            add(ReadWholeFile(f.string(), eng::FileLimits::kDesignData, "a design data file"));
         } catch (const std::exception&) {
             add("<unreadable>");
         }
@@ -229,12 +229,10 @@ std::string ContentDigest() {
     return Hex(h);
 }
 
-std::string ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read '" + path + "'");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+std::string ReadWholeFile(const std::string& path, size_t maxBytes, std::string_view what) {
+    std::optional<std::string> text = eng::ReadFileText(path, maxBytes, what);
+    if (!text) throw std::runtime_error("cannot read '" + path + "'");
+    return std::move(*text);
 }
 
 // [SECTION] Stored values of a run
@@ -273,7 +271,10 @@ void InstallMemoryStore(const std::map<std::string, std::string>& values) {
     std::vector<StorageData> entries = PreparedEntries();
     StorageService::FirstLaunch(entries);
     eng::PreferenceStore::Current().WriteGroup([&] {
-        for (const auto& [key, text] : values) {
+        for (const auto& entry : values) {
+            // Named references, not a structured binding: clang 14 cannot capture bindings in a lambda.
+            const std::string& key = entry.first;
+            const std::string& text = entry.second;
             auto it = std::find_if(entries.begin(), entries.end(), [&](StorageData& d) { return d.Key() == key; });
             if (it == entries.end())
                 throw std::runtime_error("no stored entry has the key '" + key + "' (tarnwick prefs list shows them)");

@@ -1,6 +1,8 @@
 #include "build_paths.h"
 #include "platform/core/settings.h"
 
+#include "platform/core/file_text.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,11 +24,16 @@ Settings& Settings::Global() {
 
 bool Settings::LoadFile(const std::string& path) {
     path_ = path;
-    std::ifstream in(path);
-    if (!in) return false;
+    std::optional<std::string> text;
+    try {
+        text = ReadFileText(path, FileLimits::kSettings, "a settings file");
+    } catch (const FileTooLarge& e) {
+        throw SettingsError(e.what());
+    }
+    if (!text) return false;
     nlohmann::json j;
     try {
-        in >> j;
+        j = nlohmann::json::parse(*text);
     } catch (const nlohmann::json::parse_error& e) {
         // Only the position: the parser's own message quotes the text, which may hold a secret.
         throw SettingsError("settings file '" + path + "' is not valid JSON (at byte " + std::to_string(e.byte) + ")");

@@ -3,16 +3,20 @@
 #include <nlohmann/json.hpp>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/core/file_text.h"
 #include "platform/core/log.h"
 #include "platform/core/settings.h"
+#include "platform/storage/owner_only_file.h"
 
 extern char** environ;
 
@@ -118,10 +122,10 @@ DesktopNotifications& DesktopNotifications::Of(Engine& engine) {
 DesktopNotifications::DesktopNotifications(std::string file) : file_(std::move(file)) { Load(); }
 
 void DesktopNotifications::Load() {
-    std::ifstream in(file_);
-    if (!in) return;
     try {
-        nlohmann::json j = nlohmann::json::parse(in);
+        const std::optional<std::string> text = ReadFileText(file_, FileLimits::kDataFolder, "the notification schedule");
+        if (!text) return;
+        nlohmann::json j = nlohmann::json::parse(*text);
         for (auto& g : j.value("groups", nlohmann::json::array()))
             groups_.push_back({g.at("id").get<std::string>(), g.at("name").get<std::string>(), g.value("description", "")});
         for (auto& c : j.value("channels", nlohmann::json::array())) {
@@ -174,14 +178,25 @@ void DesktopNotifications::Save() const {
 
     std::filesystem::path path(file_);
     std::error_code ec;
-    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
+    // The schedule says what the player was told and when: the player's alone (0600,
+    // in a 0700 folder when it is made here).
+    if (path.has_parent_path()) OwnerOnlyFile::CreateFolders(path.parent_path().string());
     // Written aside, then renamed over: a crash never leaves half a schedule.
     std::string tmp = file_ + ".tmp";
     {
-        std::ofstream out(tmp, std::ios::trunc);
-        if (!out) throw std::runtime_error("cannot write the notification schedule '" + tmp + "'");
-        out << j.dump(2) << '\n';
-        if (!out) throw std::runtime_error("cannot write the notification schedule '" + tmp + "'");
+        const int fd = OwnerOnlyFile::OpenForWriting(tmp);
+        const std::string text = j.dump(2) + "\n";
+        size_t done = 0;
+        while (done < text.size()) {
+            const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                ::close(fd);
+                throw std::runtime_error("cannot write the notification schedule '" + tmp + "'");
+            }
+            done += static_cast<size_t>(n);
+        }
+        ::close(fd);
     }
     std::filesystem::rename(tmp, file_, ec);
     if (ec) throw std::runtime_error("cannot replace the notification schedule '" + file_ + "': " + ec.message());
