@@ -14,6 +14,7 @@ packages=(
   xvfb xauth libgl1-mesa-dri
   locales
   gzip util-linux coreutils  # tests: a compressed answer (gzip), a capability-less root (setpriv), timeout
+  clang-14 libclang-rt-14-dev  # the fuzz preset: libFuzzer with ASan + UBSan (scripts/fuzz.sh)
 )
 
 missing=()
