@@ -127,10 +127,15 @@ void Settings::Store(const std::map<std::string, nlohmann::json>& values) {
     if (path_.empty()) throw SettingsError("no settings file is known; settings cannot be stored");
     // The file on disk, not the merged view: keys the game never read keep their text.
     nlohmann::json disk = nlohmann::json::object();
-    std::ifstream in(path_);
-    if (in) {
+    std::optional<std::string> text;
+    try {
+        text = ReadFileText(path_, FileLimits::kSettings, "a settings file");
+    } catch (const FileTooLarge& e) {
+        throw SettingsError(std::string(e.what()) + "; it is left as it is");
+    }
+    if (text) {
         try {
-            in >> disk;
+            disk = nlohmann::json::parse(*text);
         } catch (const nlohmann::json::exception&) {
             throw SettingsError("settings file '" + path_ + "' is not valid JSON; it is left as it is");
         }
