@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz preset (clang 14, libFuzzer + ASan + UBSan) and runs every harness
 # of fuzz/ for SECONDS each (default 60), FUZZ_JOBS at a time (default: the cores).
-# FUZZ_RUNS=N also stops a harness after N executions. Prints the executions per
+# FUZZ_RUNS=N also stops a harness after N executions; FUZZ_ONLY="levels maps" runs
+# only the harnesses named. Prints the executions per
 # harness and every finding; exits 1 when there is one.
 #
 # Each harness keeps its corpus in <out>/corpus/<harness>/ (seeded from
@@ -23,6 +24,7 @@ out=${FUZZ_OUT:-build/fuzz}
 harnesses=()
 for f in fuzz/*_fuzz.cpp; do
   h=$(basename "$f" _fuzz.cpp)
+  if [ -n "${FUZZ_ONLY:-}" ] && [[ " $FUZZ_ONLY " != *" $h "* ]]; then continue; fi
   harnesses+=("$h")
   rm -rf "$out/findings/$h"
   mkdir -p "$out/corpus/$h" "$out/findings/$h" "$out/logs"
