@@ -123,7 +123,9 @@ Replay Replay::Load(const std::string& path) {
         throw ReplayError(e.what());
     }
     nlohmann::json j = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (j.is_discarded() || !j.is_object() || j.value("format", std::string()) != kFormat)
+    // "format" of another kind (an object) is no replay either, never a throw of the JSON library.
+    if (j.is_discarded() || !j.is_object() || !j.contains("format") || !j["format"].is_string() ||
+        j["format"].get<std::string>() != kFormat)
         throw ReplayError(path + ": not a tarnwick replay");
     auto fail = [&](const std::string& what) -> ReplayError { return ReplayError(path + ": " + what); };
     try {

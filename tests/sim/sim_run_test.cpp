@@ -199,7 +199,8 @@ TEST_F(ReplayTest, AnotherVersionOrABadFileSaysSo) {
     for (const Case& c : {Case{"newer", newer.dump(), "a replay of format 99, newer than this tarnwick reads"},
                           Case{"torn", torn.dump(), "a missing or malformed field"},
                           Case{"other", "{\"runs\": []}", "not a tarnwick replay"},
-                          Case{"text", "hello", "not a tarnwick replay"}}) {
+                          Case{"text", "hello", "not a tarnwick replay"},
+                          Case{"format of another kind", "{\"format\": {}}", "not a tarnwick replay"}}) {
         std::ofstream(file) << c.text;
         EXPECT_EQ(Replay(file, out, err), 2) << c.name;
         EXPECT_NE(err.find(c.message), std::string::npos) << c.name << ": " << err;

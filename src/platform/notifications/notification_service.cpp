@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -72,9 +73,21 @@ nlohmann::json ToJson(const ScheduledNotification& s) {
     return j;
 }
 
+// A whole number of the file in [lo, hi]. Anything else makes the file unreadable:
+// a number turned into an int from out of its range would be undefined.
+int64_t WholeNumber(const nlohmann::json& v, const char* what, int64_t lo, int64_t hi) {
+    const bool whole = v.is_number_integer();
+    const bool inRange = whole && (v.is_number_unsigned() ? v.get<uint64_t>() <= static_cast<uint64_t>(hi)
+                                                          : v.get<int64_t>() >= lo && v.get<int64_t>() <= hi);
+    if (!inRange)
+        throw std::runtime_error(std::string(what) + " is not a whole number from " + std::to_string(lo) + " to " +
+                                 std::to_string(hi));
+    return v.get<int64_t>();
+}
+
 ScheduledNotification FromJson(const nlohmann::json& j) {
     ScheduledNotification s;
-    s.id = j.at("id").get<int>();
+    s.id = static_cast<int>(WholeNumber(j.at("id"), "id", INT32_MIN, INT32_MAX));
     s.channel = j.at("channel").get<std::string>();
     Notification& n = s.notification;
     n.title = j.at("title").get<std::string>();
@@ -83,7 +96,7 @@ ScheduledNotification FromJson(const nlohmann::json& j) {
     n.largeIcon = j.value("largeIcon", "");
     n.fireTime = ParseOrThrow(j.at("fireTime").get<std::string>());
     s.nextFireTime = ParseOrThrow(j.value("nextFireTime", j.at("fireTime").get<std::string>()));
-    if (j.contains("repeatSeconds") && !j["repeatSeconds"].is_null()) n.repeatSeconds = CheckedRepeat(j["repeatSeconds"].get<int64_t>());
+    if (j.contains("repeatSeconds") && !j["repeatSeconds"].is_null()) n.repeatSeconds = CheckedRepeat(WholeNumber(j["repeatSeconds"], "repeatSeconds", INT64_MIN, INT64_MAX));
     return s;
 }
 
@@ -134,13 +147,14 @@ void DesktopNotifications::Load() {
             ch.name = c.at("name").get<std::string>();
             ch.description = c.value("description", "");
             ch.group = c.value("group", "");
-            ch.importance = static_cast<NotificationImportance>(c.value("importance", 3));
+            ch.importance = static_cast<NotificationImportance>(
+                c.contains("importance") ? WholeNumber(c["importance"], "importance", 0, 4) : 3);
             channels_.push_back(ch);
         }
         for (auto& p : j.value("pending", nlohmann::json::array())) pending_.push_back(FromJson(p));
         for (auto& p : j.value("shown", nlohmann::json::array())) shown_.push_back(FromJson(p));
         permission_ = PermissionFromName(j.value("permission", ""));
-        nextId_ = j.value("nextId", 1);
+        nextId_ = j.contains("nextId") ? static_cast<int>(WholeNumber(j["nextId"], "nextId", 1, INT32_MAX)) : 1;
     } catch (const std::exception& e) {
         // Set aside rather than lost: the player's permission answer is in there.
         std::string aside = file_ + ".unreadable";
