@@ -196,8 +196,11 @@ TEST_F(ReplayTest, AnotherVersionOrABadFileSaysSo) {
     newer["format_version"] = 99;
     nlohmann::json torn = Json();
     torn.erase("inputs");
+    nlohmann::json huge = Json();  // a number no int holds, never cast
+    huge["settings"]["level"] = 1e300;
     for (const Case& c : {Case{"newer", newer.dump(), "a replay of format 99, newer than this tarnwick reads"},
                           Case{"torn", torn.dump(), "a missing or malformed field"},
+                          Case{"huge", huge.dump(), "settings.level is not a whole number"},
                           Case{"other", "{\"runs\": []}", "not a tarnwick replay"},
                           Case{"text", "hello", "not a tarnwick replay"},
                           Case{"format of another kind", "{\"format\": {}}", "not a tarnwick replay"}}) {
