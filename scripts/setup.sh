@@ -20,6 +20,7 @@ packages=(
   help2man librsvg2-bin  # the man page and the icons, made at build time
   dpkg-dev file desktop-file-utils appstream  # cpack -G DEB (dpkg-shlibdeps, file) and the desktop files' validators
   gzip util-linux coreutils  # tests: a compressed answer (gzip), a capability-less root (setpriv), timeout
+  clang-14 libclang-rt-14-dev  # the fuzz preset: libFuzzer with ASan + UBSan (scripts/fuzz.sh)
 )
 
 missing=()

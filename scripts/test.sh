@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds (ASan + UBSan, warnings as errors) and runs the whole test suite;
-# also compiles the clang build.
+# Sets up, builds (ASan + UBSan, warnings as errors) and runs the whole test suite,
+# also compiles the clang build, then runs every fuzz harness briefly (FUZZ_SECONDS
+# each, default 5; 0 leaves it out).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
@@ -10,3 +11,6 @@ cmake --build --preset asan
 cmake --preset clang >/dev/null
 cmake --build --preset clang
 ctest --preset asan
+if [ "${FUZZ_SECONDS:-5}" != 0 ]; then
+  ./scripts/fuzz.sh "${FUZZ_SECONDS:-5}"
+fi

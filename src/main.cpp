@@ -33,6 +33,7 @@
 #include "platform/core/desktop_settings.h"
 #include "platform/core/settings.h"
 #include "platform/crash/crash_handler.h"
+#include "platform/net/http_client.h"
 #include "platform/net/http_server.h"
 #include "platform/notifications/notification_service.h"
 #include "services/time_service_stand_in.h"
@@ -250,6 +251,8 @@ int RunInHeadlessGame(const Options& o, Run&& run) {
     eng::Engine engine;
     app::RegisterScenes(engine);
     app::RegisterAdvertising(engine, /*headless=*/true);
+    // Local hosts answer in the frame after the request, however fast the headless clock runs.
+    eng::HttpClient::Of(engine).WaitForLocalHosts(eng::Settings::Global().GetFloat("net.headless_local_wait_seconds", 5.0f));
     engine.LoadSceneNow(app::kStartupScene);
     return run(engine);
 }
@@ -296,7 +299,10 @@ int RunServeTime(const ServeTimeOptions& st) {
             throw tools::UsageError("tarnwick serve-time: --at expects a date and time such as 2024-07-05T22:15:30, got '" +
                                     st.at + "'");
     }
-    eng::HttpServer server;
+    eng::HttpServer::Limits limits;
+    limits.requestSeconds = eng::Settings::Global().GetFloat("serve_time.request_seconds", 5.0f);
+    limits.workers = eng::Settings::Global().GetInt("serve_time.workers", limits.workers);
+    eng::HttpServer server(limits);
     TimeServiceStandIn(at).Install(server);
     int port = server.Start(st.port);
     std::printf("%d\n", port);

@@ -12,6 +12,7 @@
 
 #include "persistence/storage_setup.h"
 #include "platform/core/engine.h"
+#include "platform/core/file_text.h"
 #include "platform/core/log.h"
 #include "platform/core/settings.h"
 #include "platform/storage/preference_store.h"
@@ -221,11 +222,16 @@ StorageData ParseEntry(const nlohmann::json& j, size_t maxBytes) {
 }  // namespace
 
 std::vector<StorageData> StorageService::LoadData(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) throw std::runtime_error("The storage data file '" + path + "' cannot be read");
+    std::optional<std::string> text;
+    try {
+        text = eng::ReadFileText(path, eng::FileLimits::kDesignData, "a design data file");
+    } catch (const eng::FileTooLarge& e) {
+        throw std::runtime_error(std::string("The storage data file: ") + e.what());
+    }
+    if (!text) throw std::runtime_error("The storage data file '" + path + "' cannot be read");
     nlohmann::json root;
     try {
-        in >> root;
+        root = nlohmann::json::parse(*text);
     } catch (const nlohmann::json::exception& e) {
         throw std::runtime_error("The storage data file '" + path + "' is not valid JSON: " + e.what());
     }

@@ -188,10 +188,13 @@ void StorageSetup::VerifyPassPhrase(eng::SqlitePreferenceStore& store, const std
 
 void StorageSetup::OpenForGame(const std::string& dataDir) {
     std::error_code ec;
-    std::filesystem::create_directories(dataDir, ec);
-    if (ec)
-        throw std::runtime_error("The data folder '" + dataDir + "' cannot be created (" + ec.message() +
+    // The folders made here are the player's alone (0700); one that exists stays as it is.
+    try {
+        eng::OwnerOnlyFile::CreateFolders(dataDir);
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error("The data folder '" + dataDir + "' cannot be created (" + e.what() +
                                  "). Choose another one with --data-dir.");
+    }
     std::string path = eng::SqlitePreferenceStore::PathIn(dataDir);
     const std::string phraseFile = PassPhraseFile(dataDir);
     // SQLite takes an empty file for a new database. The pass phrase file is made only

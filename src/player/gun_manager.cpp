@@ -358,6 +358,13 @@ bool GunManager::UpdateEquippedGunsFromSavedData(const std::vector<std::string>&
         const std::string where = "held gun entry " + std::to_string(i) + " \"" + savedData[i] + "\"";
         if (!IsGunAlreadyPurchased(entry->gun)) return Reject(where + " is a gun that is not owned");
         if (i >= 2) return Reject(where + " is more than the two hands hold");
+        // A hand holds a gun at the level it is owned at (the saved text is written
+        // so), and no gun is in both hands.
+        if (GetPurchasedGun(entry->gun)->Level != entry->Level)
+            return Reject(where + " is not at the level the gun is owned at");
+        const auto& own = entry->gun->GunLevels;
+        if (std::any_of(levels.begin(), levels.end(), [&](const GunLevelRef& l) { return std::find(own.begin(), own.end(), l) != own.end(); }))
+            return Reject(where + " is a gun the other hand holds");
         levels.push_back(entry->gun->GunLevels[static_cast<size_t>(entry->Level)]);
     }
     std::fill(EquippedGuns.begin(), EquippedGuns.end(), nullptr);

@@ -48,11 +48,14 @@ public:
     void Start() override;
     void Update() override;
 
-private:
+    // The answers as they come from the hosts (public for the fuzz harnesses).
+    // The IP-trace answer: "key=value" lines.
     static IPInfo ParseCloudflareRes(const std::string& data);
-    static eng::Task<std::optional<std::string>> GetBody(std::string url);
     // The time answer as a record; none (with one warning naming the host and the
     // fault) for an empty answer, text that is not a JSON object, or a wrong field.
     static std::optional<InternetTime> ParseTimeAnswer(const std::string& json);
+
+private:
+    static eng::Task<std::optional<std::string>> GetBody(std::string url);
     eng::Task<> CheckInternetRoutine();
 };

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <sstream>
 
@@ -119,16 +120,34 @@ void Replay::Save(const std::string& path) const {
 Replay Replay::Load(const std::string& path) {
     std::string text;
     try {
-        text = ReadWholeFile(path);
+        text = ReadWholeFile(path, eng::FileLimits::kReplay, "a replay");
     } catch (const std::exception& e) {
         throw ReplayError(e.what());
     }
     nlohmann::json j = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (j.is_discarded() || !j.is_object() || j.value("format", std::string()) != kFormat)
+    // "format" of another kind (an object) is no replay either, never a throw of the JSON library.
+    if (j.is_discarded() || !j.is_object() || !j.contains("format") || !j["format"].is_string() ||
+        j["format"].get<std::string>() != kFormat)
         throw ReplayError(path + ": not a tarnwick replay");
     auto fail = [&](const std::string& what) -> ReplayError { return ReplayError(path + ": " + what); };
+    // Numbers are checked for kind and range before they are cast: a cast from out of
+    // range (1e300 to an int) would be undefined.
+    auto whole = [&](const nlohmann::json& v, const char* what, long long lo, long long hi) -> long long {
+        const bool ok = v.is_number_integer() &&
+                        (v.is_number_unsigned() ? v.get<unsigned long long>() <= static_cast<unsigned long long>(hi)
+                                                : v.get<long long>() >= lo && v.get<long long>() <= hi);
+        if (!ok) throw fail(std::string(what) + " is not a whole number from " + std::to_string(lo) + " to " + std::to_string(hi));
+        return v.get<long long>();
+    };
+    auto real = [&](const nlohmann::json& v, const char* what, double limit) -> double {
+        if (!v.is_number() || !(std::fabs(v.get<double>()) <= limit)) throw fail(std::string(what) + " is not a number in range");
+        return v.get<double>();
+    };
+    constexpr long long kIntMin = std::numeric_limits<int>::min(), kIntMax = std::numeric_limits<int>::max();
+    constexpr long long kLongMin = std::numeric_limits<long long>::min(), kLongMax = std::numeric_limits<long long>::max();
+    constexpr double kFloatMax = std::numeric_limits<float>::max();
     try {
-        int version = j.at("format_version").get<int>();
+        int version = static_cast<int>(whole(j.at("format_version"), "format_version", kIntMin, kIntMax));
         if (version > kFormatVersion)
             throw fail("a replay of format " + std::to_string(version) + ", newer than this tarnwick reads (" +
                        std::to_string(kFormatVersion) + "); it was recorded by tarnwick " +
@@ -139,18 +158,13 @@ Replay Replay::Load(const std::string& path) {
         r.content = j.at("content").get<std::string>();
         const nlohmann::json& s = j.at("settings");
         r.settings.source = s.at("source").get<std::string>();
-        r.settings.level = s.at("level").get<int>();
+        r.settings.level = static_cast<int>(whole(s.at("level"), "settings.level", kIntMin, kIntMax));
         r.settings.endless = s.at("endless").get<bool>();
         r.settings.menu = s.value("menu", false);
-        // The seed as --seed takes it: a whole number that fits 63 bits. A larger one
-        // would otherwise be read as a float or wrap round to a negative.
-        const nlohmann::json& seed = s.at("seed");
-        if (!seed.is_number_integer() || (seed.is_number_unsigned() && seed.get<uint64_t>() > INT64_MAX) ||
-            seed.get<long long>() < 0)
-            throw fail("settings.seed must be a whole number from 0 to 9223372036854775807, got " + seed.dump());
-        r.settings.seed = seed.get<long long>();
-        r.settings.frameTime = s.at("frame_time").get<float>();
-        r.settings.maxSeconds = s.at("max_seconds").get<double>();
+        // The seed as --seed takes it: a whole number that fits 63 bits.
+        r.settings.seed = whole(s.at("seed"), "settings.seed", 0, kLongMax);
+        r.settings.frameTime = static_cast<float>(real(s.at("frame_time"), "settings.frame_time", kFloatMax));
+        r.settings.maxSeconds = real(s.at("max_seconds"), "settings.max_seconds", std::numeric_limits<double>::max());
         r.settings.levelFile = s.at("level_file").get<std::string>();
         r.settings.store = s.at("store").get<std::map<std::string, std::string>>();
         if (!(r.settings.frameTime > 0.0f) || !std::isfinite(r.settings.frameTime))
@@ -159,7 +173,7 @@ Replay Replay::Load(const std::string& path) {
         long long last = 0;
         for (const nlohmann::json& i : j.at("inputs")) {
             ReplayInput in;
-            in.frame = i.at(0).get<long long>();
+            in.frame = whole(i.at(0), "an input's frame", kLongMin, kLongMax);
             if (in.frame < last) throw fail("the inputs are not in frame order (frame " + std::to_string(in.frame) + ")");
             last = in.frame;
             const std::string kind = i.at(1).get<std::string>();
@@ -185,7 +199,8 @@ Replay Replay::Load(const std::string& path) {
                 in.event.kind = kind == "press" ? K::Press : kind == "move" ? K::Move : kind == "release" ? K::Release
                                                                                                        : K::Action;
                 if (in.event.kind == K::Action) throw fail("an input of unknown kind '" + kind + "'");
-                in.event.at = {i.at(2).get<float>(), i.at(3).get<float>()};
+                in.event.at = {static_cast<float>(real(i.at(2), "an input's x", kFloatMax)),
+                               static_cast<float>(real(i.at(3), "an input's y", kFloatMax))};
             }
             r.inputs.push_back(std::move(in));
         }
@@ -197,12 +212,12 @@ Replay Replay::Load(const std::string& path) {
         for (const nlohmann::json& c : j.at("checkpoints")) {
             uint64_t h = 0;
             if (!FromHex(c.at(1).get<std::string>(), h)) throw fail("a checkpoint digest is not hexadecimal");
-            r.checkpoints.emplace_back(c.at(0).get<long long>(), h);
+            r.checkpoints.emplace_back(whole(c.at(0), "a checkpoint's frame", kLongMin, kLongMax), h);
         }
         const nlohmann::json& end = j.at("end");
-        r.finalFrame = end.at("frame").get<long long>();
+        r.finalFrame = whole(end.at("frame"), "end.frame", kLongMin, kLongMax);
         if (!FromHex(end.at("hash").get<std::string>(), r.finalHash)) throw fail("the end digest is not hexadecimal");
-        r.status = end.at("status").get<int>();
+        r.status = static_cast<int>(whole(end.at("status"), "end.status", kIntMin, kIntMax));
         r.outcome = end.at("outcome").get<std::string>();
         if (r.finalFrame < 0 || static_cast<size_t>(r.finalFrame) != r.frameHashes.size())
             throw fail("the end frame does not match the number of frame digests");
@@ -246,7 +261,7 @@ std::string ContentDigest() {
         add(f.filename().string());
         add(std::string_view("\0", 1));
         try {
-            add(ReadWholeFile(f.string()));
+            add(ReadWholeFile(f.string(), eng::FileLimits::kDesignData, "a design data file"));
         } catch (const std::exception&) {
             add("<unreadable>");
         }
@@ -254,12 +269,10 @@ std::string ContentDigest() {
     return Hex(h);
 }
 
-std::string ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read '" + path + "'");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+std::string ReadWholeFile(const std::string& path, size_t maxBytes, std::string_view what) {
+    std::optional<std::string> text = eng::ReadFileText(path, maxBytes, what);
+    if (!text) throw std::runtime_error("cannot read '" + path + "'");
+    return std::move(*text);
 }
 
 // [SECTION] Stored values of a run

@@ -15,9 +15,11 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/level_command.h"
+#include "platform/core/file_text.h"
 
 namespace sim {
 
@@ -77,8 +79,10 @@ struct Replay {
 
 // A digest of the design data files (every .json of the data folder, by name).
 std::string ContentDigest();
-// The whole file; throws std::runtime_error naming it.
-std::string ReadWholeFile(const std::string& path);
+// The whole file; throws std::runtime_error naming it, eng::FileTooLarge (naming the
+// limit) past `maxBytes`. By default the limit of a level file.
+std::string ReadWholeFile(const std::string& path, size_t maxBytes = eng::FileLimits::kDesignData,
+                          std::string_view what = "a level file");
 
 // [SECTION] Stored values of a run
 

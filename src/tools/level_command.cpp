@@ -26,6 +26,7 @@
 #include "platform/core/random.h"
 #include "platform/core/settings.h"
 #include "platform/input/input_system.h"
+#include "platform/net/http_client.h"
 #include "platform/net/http_server.h"
 #include "platform/storage/preference_store.h"
 #include "platform/ui/rect_transform.h"
@@ -111,8 +112,7 @@ struct LevelFile {
 // The wave table is read by the game's own rule (LevelDataFiles::ReadWaves), so a
 // level that data/levels.json accepts plays here too: a daily level's boss wave has
 // Time 0, an endless run counts every wave down.
-LevelFile LoadLevelFile(const std::string& path, bool endless) {
-    const eng::DataFile file = eng::DataFile::Load(path);
+LevelFile ReadLevelFile(const eng::DataFile& file, bool endless) {
     const eng::DataNode root = file.root().Named("id");
     root.OnlyKeys({"id", "mapId", "boss", "enemyRegistry", "waves", "HP", "Shield", "CurrentLevel",
                    "LevelProgressGainInPercent", "LevelProgressDifficulty", "RewardGemAmounts"});
@@ -141,6 +141,12 @@ LevelFile LoadLevelFile(const std::string& path, bool endless) {
     }
     if (auto v = root.Optional("boss")) level.boss = v->Text();
     return level;
+}
+
+// The file, or the text a replay carries (never written to disk).
+LevelFile LoadLevelFile(const LevelCommandOptions& o, bool endless) {
+    return ReadLevelFile(o.levelText ? eng::DataFile::Parse(*o.levelText, o.levelFile) : eng::DataFile::Load(o.levelFile),
+                         endless);
 }
 
 // [SECTION] Script actions
@@ -426,7 +432,7 @@ int LevelCommand::Run(const LevelRunContext& context) const {
     return RunLevel(o, context, std::cout, std::cerr);
 }
 
-void CheckLevelFile(const std::string& path, bool endless) { (void)LoadLevelFile(path, endless); }
+void CheckLevelFile(const std::string& path, bool endless) { (void)ReadLevelFile(eng::DataFile::Load(path), endless); }
 
 int RunLevel(const LevelCommandOptions& o, const LevelRunContext& context, std::ostream& out, std::ostream& err) {
     // Everything that can be wrong with the input is found before the run starts.
@@ -452,7 +458,7 @@ int RunLevel(const LevelCommandOptions& o, const LevelRunContext& context, std::
         settings.source = "script";
         if (!o.levelFile.empty()) {
             try {
-                settings.levelFile = sim::ReadWholeFile(o.levelFile);
+                settings.levelFile = o.levelText ? *o.levelText : sim::ReadWholeFile(o.levelFile);
             } catch (const std::exception& e) {
                 err << "tarnwick level: " << e.what() << "\n";
                 return kBadInput;
@@ -505,7 +511,7 @@ int RunLevel(const LevelCommandOptions& o, const LevelRunContext& context, Level
     std::optional<LevelFile> levelFile;
     try {
         // From the menu the kind of run is known only once a level starts.
-        if (!o.levelFile.empty()) levelFile = LoadLevelFile(o.levelFile, o.endless && !o.menu);
+        if (!o.levelFile.empty()) levelFile = LoadLevelFile(o, o.endless && !o.menu);
     } catch (const std::exception& e) {
         err << "tarnwick level: " << e.what() << "\n";
         return kBadInput;
@@ -541,6 +547,10 @@ int RunLevel(const LevelCommandOptions& o, const LevelRunContext& context, Level
     eng::AudioSystem::Install(engine, "silent");
     app::RegisterScenes(engine);
     app::RegisterAdvertising(engine, /*headless=*/true);
+    // The run's clock is not the wall's: each answer of the stand-in (or of another
+    // local host) comes in the frame after its request, so a script plays the same
+    // every time.
+    eng::HttpClient::Of(engine).WaitForLocalHosts(eng::Settings::Global().GetFloat("net.headless_local_wait_seconds", 5.0f));
     engine.LoadSceneNow(app::kStartupScene);
 
     LevelRun run(engine);
@@ -570,7 +580,7 @@ int RunLevel(const LevelCommandOptions& o, const LevelRunContext& context, Level
         }
         if (levelFile && levelFile->endless != state->endlessMode) {
             try {
-                levelFile = LoadLevelFile(o.levelFile, state->endlessMode);
+                levelFile = LoadLevelFile(o, state->endlessMode);
             } catch (const std::exception& e) {
                 levelProblem = e.what();
                 return;

@@ -12,6 +12,7 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -34,6 +35,9 @@ struct LevelCommandOptions {
     std::string script;
     std::string events;
     std::string levelFile;  // a wave table to play instead of the level's own
+    // The level file's text when it comes from memory (a replay's); levelFile then
+    // only names it in messages.
+    std::optional<std::string> levelText;
     double maxSeconds = 3600.0;
     bool network = false;  // the configured time and IP-trace hosts instead of a local stand-in
     bool menu = false;     // start in the menu (N and --endless are not used)

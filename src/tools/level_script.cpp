@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/core/number_text.h"
+#include "platform/core/file_text.h"
 
 namespace {
 
@@ -166,9 +167,12 @@ LevelScript LevelScript::Parse(std::string_view text, const std::string& fileNam
 }
 
 LevelScript LevelScript::Load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw LevelScriptError(path + ": cannot open the script");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return Parse(text.str(), path);
+    std::optional<std::string> text;
+    try {
+        text = eng::ReadFileText(path, eng::FileLimits::kScript, "a level script");
+    } catch (const eng::FileTooLarge& e) {
+        throw LevelScriptError(e.what());
+    }
+    if (!text) throw LevelScriptError(path + ": cannot open the script");
+    return Parse(*text, path);
 }

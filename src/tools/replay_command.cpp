@@ -1,11 +1,8 @@
 #include "tools/replay_command.h"
 
 #include <CLI/CLI.hpp>
-#include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 
@@ -47,18 +44,16 @@ int RunReplay(const std::string& path, const LevelRunContext& context, std::ostr
     const std::string mismatch = replay.VersionMismatch();
     if (!mismatch.empty()) err << "tarnwick replay: " << path << ": " << mismatch << "\n";
 
-    // The level file played travels inside the replay.
-    std::filesystem::path levelFile;
+    // The level file played travels inside the replay and is read from there: no
+    // file of it is written.
     LevelCommandOptions o;
     o.level = replay.settings.level;
     o.endless = replay.settings.endless;
     o.menu = replay.settings.menu;
     o.maxSeconds = replay.settings.maxSeconds + 60.0;
     if (!replay.settings.levelFile.empty()) {
-        levelFile = std::filesystem::temp_directory_path() /
-                    ("tarnwick-replay-level-" + std::to_string(::getpid()) + ".json");
-        std::ofstream(levelFile) << replay.settings.levelFile;
-        o.levelFile = levelFile.string();
+        o.levelFile = path + " (its level file)";
+        o.levelText = replay.settings.levelFile;
     }
     LevelRunContext ctx = context;
     ctx.frameTime = replay.settings.frameTime;
@@ -68,10 +63,6 @@ int RunReplay(const std::string& path, const LevelRunContext& context, std::ostr
     sim::ReplayPlayer player(replay);
     std::ostringstream runErr;
     const int status = RunLevel(o, ctx, player, runErr);
-    if (!levelFile.empty()) {
-        std::error_code ec;
-        std::filesystem::remove(levelFile, ec);
-    }
     if (status == 2) {
         err << "tarnwick replay: " << path << ": the recorded level does not load: " << runErr.str();
         return 2;

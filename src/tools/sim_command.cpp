@@ -95,7 +95,7 @@ std::vector<int> ParseLevels(const std::string& text, int count) {
 std::map<std::string, std::string> LoadProfile(const std::string& path) {
     std::string text;
     try {
-        text = sim::ReadWholeFile(path);
+        text = sim::ReadWholeFile(path, eng::FileLimits::kProfile, "a sim profile");
     } catch (const std::exception& e) {
         throw BadOption(std::string("--profile: ") + e.what());
     }
@@ -138,6 +138,8 @@ std::string Minutes(double seconds) {
 }
 
 }  // namespace
+
+std::map<std::string, std::string> LoadSimProfile(const std::string& path) { return LoadProfile(path); }
 
 SimCommand& SimCommand::Add(CLI::App& cli) {
     static SimCommand command;

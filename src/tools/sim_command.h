@@ -7,12 +7,19 @@
 // Exit status: 0 done; 2 for a bad option (nothing is run); 1 when a run failed
 // (its message is in the results) or an output cannot be written.
 #include <iosfwd>
+#include <map>
+#include <string>
 
 namespace CLI {
 class App;
 }
 
 namespace tools {
+
+// A --profile file: a JSON object of stored values by key text (texts, whole
+// numbers, numbers, true/false), answered as the entries' stored texts. Throws
+// std::runtime_error naming the file.
+std::map<std::string, std::string> LoadSimProfile(const std::string& path);
 
 struct LevelRunContext;
 

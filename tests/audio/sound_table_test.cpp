@@ -82,6 +82,7 @@ TEST(SoundTable, BadTableFilesAreReportedWithTheirEntry) {
     }
     EXPECT_THROW(eng::SoundBank::Parse(R"({"clips": {}, "effects": [{"Name": "X", "Settings": {"SoundType": "Loud"}}]})", "t"),
                  eng::SoundBankError);
+    EXPECT_THROW(eng::SoundBank::Parse(R"({"sources": 1e999})", "t"), eng::SoundBankError);  // past a double
     // An effect that names no settings plays as the design asks: a random clip at full
     // volume, once, as an effect.
     auto bank = eng::SoundBank::Parse(R"({"clips": {}, "effects": [{"Name": "Bare"}]})", "t");

@@ -233,7 +233,9 @@ INSTANTIATE_TEST_SUITE_P(
                     DamagedCase{"HeldLevelPastTheLast", {"0@0", "1@1"}, {"1@5"}},
                     DamagedCase{"NegativeLevel", {"0@-1"}, {"0@0"}},
                     DamagedCase{"HeldGunNotOwned", {"0@0"}, {"3@0"}},
-                    DamagedCase{"ThreeHands", {"0@0", "1@0", "3@0"}, {"0@0", "1@0", "3@0"}}),
+                    DamagedCase{"ThreeHands", {"0@0", "1@0", "3@0"}, {"0@0", "1@0", "3@0"}},
+                    DamagedCase{"HeldAtAnotherLevelThanOwned", {"0@0", "1@1"}, {"1@0"}},
+                    DamagedCase{"OneGunInBothHands", {"0@0", "1@1"}, {"1@1", "1@1"}}),
     [](const testing::TestParamInfo<DamagedCase>& i) { return std::string(i.param.name); });
 
 TEST_F(GunManagerTest, LosingStopsBothHandsAndAReviveStartsThemAgain) {

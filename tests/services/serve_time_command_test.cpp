@@ -5,6 +5,14 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <cstdlib>
 #include <string>
@@ -111,6 +119,49 @@ TEST_F(ServeTimeCommandTest, AnswersTheTimeServiceAndTheTraceFromAFixedStart) {
     EXPECT_EQ(Fetch(base + "/api/Time/current/zone?timeZone=Europe/Paris").result, eng::HttpResult::HttpError);
     int status = Stop();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// Slow clients (one byte of their request every 2 s) each hold only their own
+// connection: the others are answered meanwhile, and the slow ones are dropped
+// once their time for the request (5 s) is over.
+TEST_F(ServeTimeCommandTest, SlowClientsStallNoOneAndAreDroppedInTime) {
+    const int port = Launch({"serve-time", "--port", "0"});
+    ASSERT_GT(port, 0);
+    const std::string base = "http://127.0.0.1:" + std::to_string(port);
+    const std::string request = "GET /cdn-cgi/trace HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    std::vector<int> slow;
+    for (int i = 0; i < 24; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<uint16_t>(port));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        slow.push_back(fd);
+    }
+    std::atomic<bool> over{false};
+    std::thread trickle([&] {
+        for (size_t b = 0; b < request.size() && !over; ++b) {
+            for (int fd : slow) (void)::send(fd, &request[b], 1, MSG_NOSIGNAL);
+            for (int t = 0; t < 20 && !over; ++t) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    for (int i = 0; i < 3; ++i) {
+        const eng::HttpResponse trace = Fetch(base + "/cdn-cgi/trace");
+        EXPECT_TRUE(trace.succeeded()) << "request " << i << ": " << trace.error;
+    }
+    // Each slow client is told its time is over and closed.
+    for (int fd : slow) {
+        pollfd p{fd, POLLIN, 0};
+        ASSERT_EQ(::poll(&p, 1, 15000), 1);
+        char buf[64] = {};
+        ASSERT_GT(::recv(fd, buf, sizeof buf - 1, 0), 0);
+        EXPECT_EQ(std::string(buf).rfind("HTTP/1.1 408", 0), 0u) << buf;
+        ::close(fd);
+    }
+    over = true;
+    trickle.join();
+    EXPECT_TRUE(Fetch(base + "/cdn-cgi/trace").succeeded());
 }
 
 TEST_F(ServeTimeCommandTest, RejectsAnUnreadableStart) {

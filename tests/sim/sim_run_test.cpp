@@ -5,7 +5,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -113,6 +118,27 @@ TEST_F(ReplayTest, ARecordedRunReplaysToTheSameDigests) {
     EXPECT_NE(out.find("the same to the end: " + std::to_string(r.finalFrame) + " frames"), std::string::npos) << out;
 }
 
+// The level file a replay carries is read from memory: a link planted in the
+// temporary folder where a file of it could be expected is left alone.
+TEST_F(ReplayTest, ItsLevelFileIsNeverWrittenToTheTemporaryFolder) {
+    testing_support::TempDir tmp;
+    const std::string victim = dir.path() + "/victim.txt";
+    std::ofstream(victim) << "keep";
+    const std::string planted = tmp.path() + "/tarnwick-replay-level-" + std::to_string(::getpid()) + ".json";
+    std::filesystem::create_symlink(victim, planted);
+    const char* old = std::getenv("TMPDIR");
+    const std::string saved = old ? old : "";
+    ::setenv("TMPDIR", tmp.path().c_str(), 1);
+    std::string out, err;
+    const int rc = Replay(file, out, err);
+    old ? ::setenv("TMPDIR", saved.c_str(), 1) : ::unsetenv("TMPDIR");
+    EXPECT_EQ(rc, 0) << out << err;
+    std::ifstream in(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep");
+    EXPECT_TRUE(std::filesystem::is_symlink(planted));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.path()), {}), 1);
+}
+
 TEST_F(ReplayTest, AChangeIsFoundWhereItIs) {
     nlohmann::json original = Json();
     // A finger moved a little differently at some frame past the first second.
@@ -170,6 +196,8 @@ TEST_F(ReplayTest, AnotherVersionOrABadFileSaysSo) {
     newer["format_version"] = 99;
     nlohmann::json torn = Json();
     torn.erase("inputs");
+    nlohmann::json huge = Json();  // a number no int holds, never cast
+    huge["settings"]["level"] = 1e300;
     const long long end = Json()["end"]["frame"].get<long long>();
     nlohmann::json badAction = Json();
     badAction["inputs"].push_back({end, "action", "fly away"});
@@ -189,11 +217,13 @@ TEST_F(ReplayTest, AnotherVersionOrABadFileSaysSo) {
                           Case{"pointer as action", clickAction.dump(), "is no action of a script ('click PauseButton'"},
                           Case{"input past the end", pastTheEnd.dump(),
                                "an input at frame " + std::to_string(end + 5) + " lies past the replay's end"},
-                          Case{"seed of 2^64", withSeed("18446744073709551616"), "settings.seed must be a whole number"},
-                          Case{"seed of 2^64 - 1", withSeed("18446744073709551615"), "settings.seed must be a whole number"},
-                          Case{"negative seed", withSeed("-3"), "settings.seed must be a whole number"},
+                          Case{"seed of 2^64", withSeed("18446744073709551616"), "settings.seed is not a whole number"},
+                          Case{"seed of 2^64 - 1", withSeed("18446744073709551615"), "settings.seed is not a whole number"},
+                          Case{"negative seed", withSeed("-3"), "settings.seed is not a whole number"},
+                          Case{"huge", huge.dump(), "settings.level is not a whole number"},
                           Case{"other", "{\"runs\": []}", "not a tarnwick replay"},
-                          Case{"text", "hello", "not a tarnwick replay"}}) {
+                          Case{"text", "hello", "not a tarnwick replay"},
+                          Case{"format of another kind", "{\"format\": {}}", "not a tarnwick replay"}}) {
         std::ofstream(file) << c.text;
         EXPECT_EQ(Replay(file, out, err), 2) << c.name;
         EXPECT_NE(err.find(c.message), std::string::npos) << c.name << ": " << err;

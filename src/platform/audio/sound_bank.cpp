@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/audio/synth.h"
+#include "platform/core/file_text.h"
 #include "platform/core/settings.h"
 
 namespace eng {
@@ -15,18 +16,22 @@ using nlohmann::json;
 std::string SoundBank::DefaultPath() { return Settings::Global().AssetsDir() + "/sounds.json"; }
 
 SoundBank SoundBank::Load(const std::string& path) {
-    std::ifstream f(path);
-    if (!f) throw SoundBankError("cannot read the sound table '" + path + "'");
-    std::stringstream text;
-    text << f.rdbuf();
-    return Parse(text.str(), path);
+    std::optional<std::string> text;
+    try {
+        text = ReadFileText(path, FileLimits::kDesignData, "a design data file");
+    } catch (const FileTooLarge& e) {
+        throw SoundBankError(e.what());
+    }
+    if (!text) throw SoundBankError("cannot read the sound table '" + path + "'");
+    return Parse(*text, path);
 }
 
 SoundBank SoundBank::Parse(const std::string& jsonText, const std::string& origin) {
     json root;
     try {
         root = json::parse(jsonText);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
+        // parse_error, and out_of_range for a number past a double's range ("1e999").
         throw SoundBankError(origin + ": " + e.what());
     }
     auto fail = [&](const std::string& what) -> SoundBankError { return SoundBankError(origin + ": " + what); };

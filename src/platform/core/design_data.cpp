@@ -1,5 +1,7 @@
 #include "platform/core/design_data.h"
 
+#include "platform/core/file_text.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -56,11 +58,14 @@ DesignDataError::DesignDataError(std::string file, std::string entry, std::strin
 // [SECTION] Files
 
 DataFile DataFile::Load(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) throw DesignDataError(path, "cannot open the design data file");
-    std::stringstream text;
-    text << in.rdbuf();
-    return Parse(text.str(), path);
+    std::optional<std::string> text;
+    try {
+        text = ReadFileText(path, FileLimits::kDesignData, "a design data file");
+    } catch (const FileTooLarge& e) {
+        throw DesignDataError(path, e.what());
+    }
+    if (!text) throw DesignDataError(path, "cannot open the design data file");
+    return Parse(*text, path);
 }
 
 DataFile DataFile::Parse(std::string_view text, const std::string& name) {
@@ -69,6 +74,9 @@ DataFile DataFile::Parse(std::string_view text, const std::string& name) {
     try {
         contents->root = Json::parse(text);
     } catch (const Json::parse_error& e) {
+        throw DesignDataError(name, std::string("not valid JSON: ") + e.what());
+    } catch (const Json::exception& e) {
+        // A number past the range of a double ("1e999") comes as out_of_range.
         throw DesignDataError(name, std::string("not valid JSON: ") + e.what());
     }
     DataFile f;

@@ -1,6 +1,8 @@
 #include "platform/core/settings.h"
 #include "platform/core/number_text.h"
 
+#include "platform/core/file_text.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,11 +29,16 @@ Settings& Settings::Global() {
 
 bool Settings::LoadFile(const std::string& path) {
     path_ = path;
-    std::ifstream in(path);
-    if (!in) return false;
+    std::optional<std::string> text;
+    try {
+        text = ReadFileText(path, FileLimits::kSettings, "a settings file");
+    } catch (const FileTooLarge& e) {
+        throw SettingsError(e.what());
+    }
+    if (!text) return false;
     nlohmann::json j;
     try {
-        in >> j;
+        j = nlohmann::json::parse(*text);
     } catch (const nlohmann::json::parse_error& e) {
         // Only the position: the parser's own message quotes the text, which may hold a secret.
         throw SettingsError("settings file '" + path + "' is not valid JSON (at byte " + std::to_string(e.byte) + ")");
@@ -125,10 +132,15 @@ void Settings::Store(const std::map<std::string, nlohmann::json>& values) {
     if (path_.empty()) throw SettingsError("no settings file is known; settings cannot be stored");
     // The file on disk, not the merged view: keys the game never read keep their text.
     nlohmann::json disk = nlohmann::json::object();
-    std::ifstream in(path_);
-    if (in) {
+    std::optional<std::string> text;
+    try {
+        text = ReadFileText(path_, FileLimits::kSettings, "a settings file");
+    } catch (const FileTooLarge& e) {
+        throw SettingsError(std::string(e.what()) + "; it is left as it is");
+    }
+    if (text) {
         try {
-            in >> disk;
+            disk = nlohmann::json::parse(*text);
         } catch (const nlohmann::json::exception&) {
             throw SettingsError("settings file '" + path_ + "' is not valid JSON; it is left as it is");
         }

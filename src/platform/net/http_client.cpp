@@ -2,13 +2,16 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <map>
 #include <mutex>
 #include <stdexcept>
+#include <tuple>
 #include <vector>
 
 #include "platform/core/log.h"
@@ -48,6 +51,18 @@ void GlobalInit() {
     });
 }
 
+// A URL to this machine (127.0.0.1, [::1], localhost).
+bool IsLoopback(std::string_view url) {
+    const size_t scheme = url.find("://");
+    if (scheme == std::string_view::npos) return false;
+    std::string_view host = url.substr(scheme + 3);
+    host = host.substr(0, host.find_first_of("/?#"));
+    if (const size_t at = host.rfind('@'); at != std::string_view::npos) host = host.substr(at + 1);
+    if (host.rfind("[::1]", 0) == 0) return true;
+    host = host.substr(0, host.find(':'));
+    return host == "localhost" || host.rfind("127.", 0) == 0;
+}
+
 // The URL without its query, for the log: a query may carry an address.
 std::string ForLog(const std::string& url) { return url.substr(0, url.find('?')); }
 
@@ -60,6 +75,8 @@ struct HttpClient::Impl {
         std::string body;
         size_t maxBody = kDefaultMaxBodyBytes;
         bool tooLarge = false;
+        bool local = false;  // to a loopback host (WaitForLocalHosts)
+        uint64_t order = 0;  // when it started, among the client's requests
         std::array<char, CURL_ERROR_SIZE> error{};
     };
     // libcurl hands over the answer already unpacked, a piece at a time: the limit
@@ -76,6 +93,39 @@ struct HttpClient::Impl {
     }
     CURLM* multi = nullptr;
     std::map<CURL*, std::unique_ptr<Pending>> pending;
+    double localWaitSeconds = 0.0;  // WaitForLocalHosts
+    uint64_t started = 0;           // requests started, for Pending::order
+    // Transfers libcurl reported done, not yet completed (in the order reported).
+    std::vector<std::pair<CURL*, CURLcode>> finished;
+
+    void Collect() {
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi, &left))
+            if (msg->msg == CURLMSG_DONE) finished.emplace_back(msg->easy_handle, msg->data.result);
+    }
+    bool LocalRunning() const {
+        for (const auto& [easy, p] : pending) {
+            if (!p->local) continue;
+            const CURL* e = easy;
+            if (std::none_of(finished.begin(), finished.end(), [&](const auto& f) { return f.first == e; })) return true;
+        }
+        return false;
+    }
+    // Steps the transfers until none to a loopback host is left running, at most
+    // `seconds` of wall time.
+    void FinishLocal(double seconds) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        for (;;) {
+            int running = 0;
+            curl_multi_perform(multi, &running);
+            Collect();
+            if (!LocalRunning()) return;
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+            if (left <= 0) return;
+            curl_multi_poll(multi, nullptr, 0, static_cast<int>(std::min<long long>(left, 50)), nullptr);
+        }
+    }
 
     void Release(Pending& p) {
         curl_multi_remove_handle(multi, p.easy);
@@ -112,12 +162,17 @@ std::shared_ptr<HttpOperation> HttpClient::Get(const std::string& url, float tim
     auto p = std::make_unique<Impl::Pending>();
     p->maxBody = static_cast<size_t>(maxBody);
     p->op = std::make_shared<HttpOperation>(url);
+    p->local = IsLoopback(url);
+    p->order = impl_->started++;
     p->easy = curl_easy_init();
     if (!p->easy) throw std::runtime_error("libcurl: cannot create a request for " + url);
     CURL* e = p->easy;
     curl_easy_setopt(e, CURLOPT_URL, url.c_str());
     curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    // A request dropped unfinished (the game quits) abandons its host-name lookup
+    // instead of waiting for it: an unanswered DNS server would hold the exit for seconds.
+    curl_easy_setopt(e, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -150,20 +205,27 @@ std::shared_ptr<HttpOperation> HttpClient::Get(const std::string& url, float tim
 
 size_t HttpClient::inFlight() const { return impl_->pending.size(); }
 
+void HttpClient::WaitForLocalHosts(double maxSeconds) { impl_->localWaitSeconds = maxSeconds; }
+
 void HttpClient::PreUpdate() {
     if (impl_->pending.empty()) return;
-    int running = 0;
-    curl_multi_perform(impl_->multi, &running);
+    if (impl_->localWaitSeconds > 0.0) {
+        impl_->FinishLocal(impl_->localWaitSeconds);
+    } else {
+        int running = 0;
+        curl_multi_perform(impl_->multi, &running);
+        impl_->Collect();
+    }
 
-    // Gather first, complete afterwards: a completion may start new requests.
-    std::vector<std::pair<std::shared_ptr<HttpOperation>, HttpResponse>> done;
-    int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(impl_->multi, &left)) {
-        if (msg->msg != CURLMSG_DONE) continue;
-        auto it = impl_->pending.find(msg->easy_handle);
+    // Gather first, complete afterwards: a completion may start new requests. In the
+    // order they started, so that answers of one frame arrive in the same order every run.
+    std::vector<std::pair<CURL*, CURLcode>> finished = std::move(impl_->finished);
+    impl_->finished.clear();
+    std::vector<std::tuple<uint64_t, std::shared_ptr<HttpOperation>, HttpResponse>> done;
+    for (const auto& [easy, code] : finished) {
+        auto it = impl_->pending.find(easy);
         if (it == impl_->pending.end()) continue;
         Impl::Pending& p = *it->second;
-        CURLcode code = msg->data.result;
         HttpResponse r;
         curl_easy_getinfo(p.easy, CURLINFO_RESPONSE_CODE, &r.status);
         if (code == CURLE_OK) {
@@ -185,10 +247,11 @@ void HttpClient::PreUpdate() {
             r.error = p.error[0] ? std::string(p.error.data()) : std::string(curl_easy_strerror(code));
         }
         impl_->Release(p);
-        done.emplace_back(std::move(p.op), std::move(r));
+        done.emplace_back(p.order, std::move(p.op), std::move(r));
         impl_->pending.erase(it);
     }
-    for (auto& [op, r] : done) op->Complete(std::move(r));
+    std::sort(done.begin(), done.end(), [](const auto& a, const auto& b) { return std::get<0>(a) < std::get<0>(b); });
+    for (auto& [order, op, r] : done) op->Complete(std::move(r));
 }
 
 std::string UrlEncode(std::string_view text) {

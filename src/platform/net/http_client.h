@@ -73,6 +73,11 @@ public:
     std::shared_ptr<HttpOperation> Get(const std::string& url, float timeoutSeconds);
     static constexpr size_t kDefaultMaxBodyBytes = 1024 * 1024;
     size_t inFlight() const;
+    // From now on each frame first lets the requests to this machine's hosts
+    // (127.0.0.1, localhost) finish, waiting at most `maxSeconds` of wall time (0:
+    // never waits). A headless run, whose clock runs much faster than the wall, then
+    // gets each local answer in the frame after the one that asked, every time.
+    void WaitForLocalHosts(double maxSeconds);
 
     void PreUpdate() override;
 

@@ -1,7 +1,10 @@
 #pragma once
-// A small HTTP server on 127.0.0.1 (cpp-httplib), for the local stand-in of the
-// outside services and for tests. Handlers run on the server's own threads, not
-// on the engine's main thread: they must not touch scene objects.
+// A small HTTP server on 127.0.0.1, for the local stand-in of the outside services
+// and for tests: GET only, one request per connection. One thread reads every
+// connection without blocking on any, so slow clients cost a socket each and are
+// dropped when their time for the whole request is over (408); whole requests go
+// to a bounded pool of workers with a bounded queue (past it: 503). Handlers run on
+// the workers, not on the engine's main thread: they must not touch scene objects.
 #include <functional>
 #include <map>
 #include <memory>
@@ -26,7 +29,15 @@ class HttpServer {
 public:
     using Handler = std::function<HttpServerReply(const HttpServerRequest&)>;
 
+    struct Limits {
+        double requestSeconds = 5.0;  // for a connection's whole request head; also for writing its answer
+        int workers = 8;              // handlers running at once
+        int queuedRequests = 64;      // whole requests waiting for a worker
+        int maxConnections = 512;     // connections being read at once; more are refused (503)
+    };
+
     HttpServer();
+    explicit HttpServer(Limits limits);
     ~HttpServer();  // stops the server
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;

@@ -28,6 +28,11 @@ bool JsonObjectReader::Parse(std::string_view text) {
         impl_->root = nullptr;
         impl_->error = "not valid JSON (at byte " + std::to_string(e.byte) + ")";
         return false;
+    } catch (const nlohmann::json::exception&) {
+        // A number past the range of a double ("1e999") is the library's out_of_range.
+        impl_->root = nullptr;
+        impl_->error = "not valid JSON (a number out of range)";
+        return false;
     }
     if (!impl_->root.is_object()) {
         impl_->error = "not a JSON object";

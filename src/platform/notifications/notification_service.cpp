@@ -1,16 +1,23 @@
 #include "platform/notifications/notification_service.h"
 
 #include <nlohmann/json.hpp>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/core/file_text.h"
 #include "platform/core/log.h"
 #include "platform/core/settings.h"
+#include "platform/storage/owner_only_file.h"
 
 namespace eng {
 
@@ -64,9 +71,21 @@ nlohmann::json ToJson(const ScheduledNotification& s) {
     return j;
 }
 
+// A whole number of the file in [lo, hi]. Anything else makes the file unreadable:
+// a number turned into an int from out of its range would be undefined.
+int64_t WholeNumber(const nlohmann::json& v, const char* what, int64_t lo, int64_t hi) {
+    const bool whole = v.is_number_integer();
+    const bool inRange = whole && (v.is_number_unsigned() ? v.get<uint64_t>() <= static_cast<uint64_t>(hi)
+                                                          : v.get<int64_t>() >= lo && v.get<int64_t>() <= hi);
+    if (!inRange)
+        throw std::runtime_error(std::string(what) + " is not a whole number from " + std::to_string(lo) + " to " +
+                                 std::to_string(hi));
+    return v.get<int64_t>();
+}
+
 ScheduledNotification FromJson(const nlohmann::json& j) {
     ScheduledNotification s;
-    s.id = j.at("id").get<int>();
+    s.id = static_cast<int>(WholeNumber(j.at("id"), "id", INT32_MIN, INT32_MAX));
     s.channel = j.at("channel").get<std::string>();
     Notification& n = s.notification;
     n.title = j.at("title").get<std::string>();
@@ -75,7 +94,7 @@ ScheduledNotification FromJson(const nlohmann::json& j) {
     n.largeIcon = j.value("largeIcon", "");
     n.fireTime = ParseOrThrow(j.at("fireTime").get<std::string>());
     s.nextFireTime = ParseOrThrow(j.value("nextFireTime", j.at("fireTime").get<std::string>()));
-    if (j.contains("repeatSeconds") && !j["repeatSeconds"].is_null()) n.repeatSeconds = CheckedRepeat(j["repeatSeconds"].get<int64_t>());
+    if (j.contains("repeatSeconds") && !j["repeatSeconds"].is_null()) n.repeatSeconds = CheckedRepeat(WholeNumber(j["repeatSeconds"], "repeatSeconds", INT64_MIN, INT64_MAX));
     return s;
 }
 
@@ -99,10 +118,10 @@ DesktopNotifications& DesktopNotifications::Of(Engine& engine) {
 DesktopNotifications::DesktopNotifications(std::string file) : file_(std::move(file)) { Load(); }
 
 void DesktopNotifications::Load() {
-    std::ifstream in(file_);
-    if (!in) return;
     try {
-        nlohmann::json j = nlohmann::json::parse(in);
+        const std::optional<std::string> text = ReadFileText(file_, FileLimits::kDataFolder, "the notification schedule");
+        if (!text) return;
+        nlohmann::json j = nlohmann::json::parse(*text);
         for (auto& g : j.value("groups", nlohmann::json::array()))
             groups_.push_back({g.at("id").get<std::string>(), g.at("name").get<std::string>(), g.value("description", "")});
         for (auto& c : j.value("channels", nlohmann::json::array())) {
@@ -111,13 +130,14 @@ void DesktopNotifications::Load() {
             ch.name = c.at("name").get<std::string>();
             ch.description = c.value("description", "");
             ch.group = c.value("group", "");
-            ch.importance = static_cast<NotificationImportance>(c.value("importance", 3));
+            ch.importance = static_cast<NotificationImportance>(
+                c.contains("importance") ? WholeNumber(c["importance"], "importance", 0, 4) : 3);
             channels_.push_back(ch);
         }
         for (auto& p : j.value("pending", nlohmann::json::array())) pending_.push_back(FromJson(p));
         for (auto& p : j.value("shown", nlohmann::json::array())) shown_.push_back(FromJson(p));
         permission_ = PermissionFromName(j.value("permission", ""));
-        nextId_ = j.value("nextId", 1);
+        nextId_ = j.contains("nextId") ? static_cast<int>(WholeNumber(j["nextId"], "nextId", 1, INT32_MAX)) : 1;
     } catch (const std::exception& e) {
         // Set aside rather than lost: the player's permission answer is in there.
         std::string aside = file_ + ".unreadable";
@@ -155,14 +175,25 @@ void DesktopNotifications::Save() const {
 
     std::filesystem::path path(file_);
     std::error_code ec;
-    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
+    // The schedule says what the player was told and when: the player's alone (0600,
+    // in a 0700 folder when it is made here).
+    if (path.has_parent_path()) OwnerOnlyFile::CreateFolders(path.parent_path().string());
     // Written aside, then renamed over: a crash never leaves half a schedule.
     std::string tmp = file_ + ".tmp";
     {
-        std::ofstream out(tmp, std::ios::trunc);
-        if (!out) throw std::runtime_error("cannot write the notification schedule '" + tmp + "'");
-        out << j.dump(2) << '\n';
-        if (!out) throw std::runtime_error("cannot write the notification schedule '" + tmp + "'");
+        const int fd = OwnerOnlyFile::OpenForWriting(tmp);
+        const std::string text = j.dump(2) + "\n";
+        size_t done = 0;
+        while (done < text.size()) {
+            const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                ::close(fd);
+                throw std::runtime_error("cannot write the notification schedule '" + tmp + "'");
+            }
+            done += static_cast<size_t>(n);
+        }
+        ::close(fd);
     }
     std::filesystem::rename(tmp, file_, ec);
     if (ec) throw std::runtime_error("cannot replace the notification schedule '" + file_ + "': " + ec.message());

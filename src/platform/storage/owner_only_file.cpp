@@ -1,10 +1,12 @@
 #include "platform/storage/owner_only_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -79,6 +81,35 @@ void OwnerOnlyFile::Replace(const std::string& path, const std::string& content)
         ::fsync(dfd);
         ::close(dfd);
     }
+}
+
+void OwnerOnlyFile::CreateFolders(const std::string& path) {
+    std::filesystem::path prefix;
+    for (const auto& part : std::filesystem::path(path)) {
+        prefix /= part;
+        if (part.empty() || part == "/") continue;
+        if (::mkdir(prefix.c_str(), 0700) == 0) {
+            // mkdir leaves out what the umask masks; the folder is the owner's alone.
+            ::chmod(prefix.c_str(), 0700);
+            continue;
+        }
+        const int err = errno;
+        struct stat st {};
+        if (err == EEXIST && ::stat(prefix.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
+        throw std::runtime_error("The folder '" + prefix.string() + "' cannot be created: " +
+                                 std::strerror(err == EEXIST ? ENOTDIR : err));
+    }
+}
+
+int OwnerOnlyFile::OpenForWriting(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) throw std::runtime_error("The file '" + path + "' cannot be written: " + std::strerror(errno));
+    if (::fchmod(fd, 0600) != 0) {
+        const int err = errno;
+        ::close(fd);
+        throw std::runtime_error("The file '" + path + "' cannot be made private: " + std::strerror(err));
+    }
+    return fd;
 }
 
 }  // namespace eng

@@ -10,20 +10,24 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/core/file_text.h"
 #include "platform/core/log.h"
 
 namespace eng {
 
 std::optional<WindowState> WindowState::Load(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) return std::nullopt;
-    std::stringstream text;
-    text << in.rdbuf();
-    nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
     auto bad = [&](const std::string& what) {
         Log::Warningf("Window state '{}': {}; using the default window", path, what);
         return std::nullopt;
     };
+    std::optional<std::string> text;
+    try {
+        text = ReadFileText(path, FileLimits::kSettings, "the window state");
+    } catch (const FileTooLarge& e) {
+        return bad(e.what());
+    }
+    if (!text) return std::nullopt;
+    nlohmann::json j = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
     if (!j.is_object()) return bad("not a JSON object");
     WindowState s;
     auto readInt = [&](const char* key, int lo, int hi, std::optional<int>& out) -> bool {

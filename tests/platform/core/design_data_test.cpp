@@ -134,6 +134,8 @@ TEST(DesignData, FilesAndStartUpChecks) {
     std::ofstream(dir / "bad.json") << R"({"enemies": [{"name": "Bat", "health": -3}]})";
     EXPECT_EQ(ReadEnemies(DataFile::Load((dir / "good.json").string())).size(), 1u);
     EXPECT_THROW(DataFile::Load((dir / "absent.json").string()), DesignDataError);
+    // A number past a double's range is bad JSON like any other.
+    EXPECT_THROW(DataFile::Parse(R"({"enemies": [{"name": "Bat", "health": 1e999}]})", "huge.json"), DesignDataError);
 
     eng::DesignData::AddCheck("test.good", [&] { ReadEnemies(DataFile::Load((dir / "good.json").string())); });
     eng::DesignData::AddCheck("test.bad", [&] { ReadEnemies(DataFile::Load((dir / "bad.json").string())); });

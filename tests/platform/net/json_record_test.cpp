@@ -47,7 +47,8 @@ TEST(JsonRecord, MissingKeysKeepZeroValues) {
 TEST(JsonRecord, UnreadableTextGivesNone) {
     for (const char* text : {"", "{", R"({"count": 7)", "garbage", "[1, 2]", "\"text\"", "null", "42",
                              R"({"count": "7"})", R"({"count": 7.5})", R"({"count": 3000000000})",
-                             R"({"flag": 1})", R"({"name": 5})", R"({"ratio": "x"})"}) {
+                             R"({"flag": 1})", R"({"name": 5})", R"({"ratio": "x"})",
+                             R"({"ratio": 20e3333})", R"({"count": -1e999})"}) {  // past a double
         SCOPED_TRACE(text);
         EXPECT_FALSE(eng::FromJson<Record>(text));
     }

@@ -188,6 +188,21 @@ TEST_F(DesktopNotificationsTest, AScheduleFileWithAnImpossibleRepeatIsSetAsideNo
         EXPECT_TRUE(std::filesystem::exists(file + ".unreadable"));
         d.PreUpdate();
     }
+    // Numbers past what their fields hold (a cast from them would be undefined).
+    const std::vector<std::string> numbers = {R"("nextId": 2e132)",
+                                              R"("channels": [{"id": "c", "name": "C", "importance": 1e300}])",
+                                              R"("pending": [{"id": 1e20, "channel": "channel", "title": "t", "text": "t",
+                                                  "fireTime": "2024-07-01T00:00:00"}])",
+                                              R"("pending": [{"id": 1, "channel": "channel", "title": "t", "text": "t",
+                                                  "fireTime": "2024-07-01T00:00:00", "repeatSeconds": 1e30}])"};
+    for (const std::string& field : numbers) {
+        SCOPED_TRACE(field);
+        std::string file = dir.path() + "/bad-number-" + std::to_string(&field - numbers.data()) + ".json";
+        std::ofstream(file) << "{" << field << "}";
+        eng::DesktopNotifications d(file);
+        EXPECT_TRUE(d.pending().empty());
+        EXPECT_TRUE(std::filesystem::exists(file + ".unreadable"));
+    }
     EXPECT_THROW(service->SendNotification({"x", "y", "s", "l", {2024, 8, 1}, -1}, "channel"), std::runtime_error);
     EXPECT_THROW(service->SendNotification({"x", "y", "s", "l", {2024, 8, 1}, INT64_MAX / 100}, "channel"),
                  std::runtime_error);

@@ -1,0 +1,14 @@
+// data/run.json through its loader: bad data must end in DesignDataError.
+#include "fuzz_input.h"
+#include "platform/core/design_data.h"
+#include "run/run_tuning.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::Quiet();
+    const std::string& path = fuzz::File("run.json").Write(fuzz::Text(data, size));
+    try {
+        (void)RunTuning::Load(path);
+    } catch (const eng::DesignDataError&) {
+    }
+    return 0;
+}
