@@ -34,14 +34,27 @@ bool WheelOfFortuneTimeManager::IsAvailable() {
     }
     StorageData* entry = LastDate();
     if (!entry) return false;
+    std::optional<std::string> problem = entry->Problem();
     std::optional<eng::DateTime> last;
-    try {
-        last = eng::DateTime::Parse(entry->Read());
-    } catch (const std::exception& e) {
-        eng::Log::Warningf("WheelOfFortuneTimeManager: the stored date of the last free spin cannot be read ({})",
-                           e.what());
+    if (!problem) {
+        const std::string text = entry->Read();
+        if (text.empty()) return true;  // never used
+        last = eng::DateTime::Parse(text);
+        if (!last) problem = "is damaged (not a date)";
     }
-    if (!last) return true;  // never used
+    if (problem) {
+        // A date that is damaged or gone cannot show that today's free spin is still
+        // open (deleting it must not give the spin again): it counts as used, and set
+        // to today the spin comes back tomorrow.
+        entry->Report(*problem + "; today's free spin counts as used");
+        try {
+            entry->Write(now.ToString());
+        } catch (const std::exception& e) {
+            eng::Log::Warningf("WheelOfFortuneTimeManager: the date of the last free spin cannot be mended ({})",
+                               e.what());
+        }
+        return false;
+    }
     return now.Date() > last->Date();
 }
 

@@ -4,11 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "persistence/storage_common_keys.h"
 #include "platform/core/design_data.h"
 #include "platform/core/random.h"
+#include "platform/storage/preference_store.h"
 #include "ui/ui_service.h"
 #include "wheel/purchase_spin.h"
 #include "wheel/reward_fixture.h"
@@ -177,7 +182,6 @@ TEST_F(WheelTest, TheFreeSpinComesFirstAndReturnsWithThePacificDay) {
         {"same day, two earned", "2024-07-03T23:59:00", "2024-07-03T00:01:00", 2, 2, 1, false},
         {"next day, two earned", "2024-07-04T00:00:30", "2024-07-03T23:59:00", 2, 3, 2, true},
         {"offline, one earned", std::nullopt, "", 1, 1, 0, false},
-        {"unreadable date", "2024-07-03T10:00:00", "yesterday", 0, 1, 0, true},
     };
     Open();
     for (const Case& c : cases) {
@@ -191,6 +195,36 @@ TEST_F(WheelTest, TheFreeSpinComesFirstAndReturnsWithThePacificDay) {
         EXPECT_EQ(Earned(), c.earnedAfter);
         EXPECT_EQ(Stored(K::WheelOfFortuneDailyLastRewardDate) != c.lastFree, c.freeUsed);
         EXPECT_EQ(counter->totalSpinAvailable, c.count - 1);
+    }
+}
+
+// A date that is damaged or gone cannot show that today's free spin is open: damaging
+// it must not give the spin again. It is named, counts as used today, and the spin
+// comes back with the next Pacific day.
+TEST_F(WheelTest, ADamagedOrMissingFreeSpinDateGivesNoSpinTodayAndIsMended) {
+    const std::string key(StorageCommonKeys::WheelOfFortuneDailyLastRewardDateKey);
+    const std::vector<std::pair<const char*, std::function<void()>>> damage = {
+        {"garbage", [&] { Put(K::WheelOfFortuneDailyLastRewardDate, "yesterday"); }},
+        {"deleted", [&] { eng::PreferenceStore::Current().DeleteKey(key); }},
+        {"other kind", [&] { eng::PreferenceStore::Current().SetInt(key, 20240703); }},
+    };
+    Open();
+    int day = 3;
+    for (const auto& [name, apply] : damage) {
+        SCOPED_TRACE(name);
+        Put(K::WheelOfFortunePurchased, 0);
+        apply();
+        log.Clear();
+        const std::string today = "2024-07-0" + std::to_string(day) + "T10:00:00";
+        SetTime(today);
+        counter->UpdateData();
+        EXPECT_EQ(counter->totalSpinAvailable, 0);
+        EXPECT_TRUE(log.Contains(key)) << "the damaged entry is named";
+        EXPECT_EQ(Stored(K::WheelOfFortuneDailyLastRewardDate), today);
+        SetTime("2024-07-0" + std::to_string(day + 1) + "T10:00:00");
+        counter->UpdateData();
+        EXPECT_EQ(counter->totalSpinAvailable, 1) << "the next day's free spin";
+        day += 2;
     }
 }
 
