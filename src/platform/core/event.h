@@ -6,7 +6,7 @@
 //   component picks that overload) is bound to the component's lifetime: from
 //   the moment its removal begins it is no longer called, and it is dropped.
 // - Listeners run in the order added. A raise calls the listeners that were there
-//   when it began (as a C# delegate does): one added during the raise waits for the
+//   when it began (a snapshot of the list): one added during the raise waits for the
 //   next raise, one removed during it is still called in this one.
 // - A listener that throws is logged ("'<owner>' in event listener: ...") and the
 //   others are still called.
@@ -47,7 +47,7 @@ public:
         AddListener(key, std::move(fn));
         return key;
     }
-    // Removes one listener of that owner and name (the most recent), as a C# "-=" does.
+    // Removes one listener of that owner and name: the most recently added one.
     void RemoveListener(const void* owner, const std::string& name = {}) {
         if (!list_) return;
         for (size_t i = list_->size(); i-- > 0;) {
