@@ -264,7 +264,9 @@ void Enemy::DropCoinItem(eng::Vector3 torque, bool torqueAsImpulse) {
 }
 
 void Enemy::CountKill() {
-    if (StateManager* run = StateManager::Instance()) run->TotalKills += 1;
+    // Shots still in flight when the hero falls (or the run ends) do not add to the
+    // figures the end screen shows.
+    if (StateManager* run = StateManager::Instance(); run && !run->HeroIsDown()) run->TotalKills += 1;
     GameEventLog::Emit("enemy_killed", {{"kind", kind}, {"by", deathCause_}});
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "levels/canopy_fade.h"
 #include "platform/core/layers.h"
 #include "platform/core/object.h"
 #include "platform/core/quaternion.h"
@@ -80,7 +81,14 @@ void BuildPiece(eng::Engine& engine, eng::Object& parent, const MapPiece& p, int
     o.transform().SetLocalPosition({p.position.x, p.position.y + p.size.y * 0.5f, p.position.z});
     o.transform().SetLocalRotation(eng::Quaternion::Euler(0.0f, p.rotationY, 0.0f));
     AddCollider(o, p);
-    AddVisual(o, p.shape, p.color, VisualScale(p.shape, p.size));
+    eng::Visual& look = AddVisual(o, p.shape, p.color, VisualScale(p.shape, p.size));
+    // A decoration prop held above head height (a canopy) thins out over the hero.
+    constexpr float kOverHead = 1.2f;
+    if (layer == eng::Layer::Prop && p.position.y >= kOverHead) {
+        auto& fade = o.AddComponent<CanopyFade>();
+        fade.visual = &look;
+        fade.radius = std::max(p.size.x, p.size.z) * 0.5f + 0.5f;
+    }
 }
 
 // The boundary is part of the ground: it holds the hero (and whatever else stands on

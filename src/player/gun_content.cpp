@@ -148,6 +148,9 @@ eng::Template MakeModel(const std::string& name, ModelSpec s) {
                 v.color = s.color;
                 v.accent = s.accent;
                 v.scale = s.scale;
+                // In the hero's hands: drawn with his silhouette pass, so his outline
+                // never shows through the gun he holds.
+                v.silhouette = true;
                 // The first child carries the muzzle flash; it looks along the barrel.
                 eng::Object& muzzle = root.engine().CreateObject("Muzzle", &root);
                 muzzle.transform().SetLocalPosition(s.muzzle);

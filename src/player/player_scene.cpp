@@ -159,6 +159,9 @@ PlayerScene BuildPlayer(eng::Engine& e, ObjectPool& pool, const GunContent& cont
     auto& look = figure.AddComponent<eng::Visual>();
     look.shape = eng::VisualShape::Hero;
     look.color = {0.2f, 0.55f, 0.9f, 1.0f};
+    // Walls and props never hide him: where they do, his outline shows.
+    look.silhouette = true;
+    look.silhouetteColor = {0.55f, 0.9f, 1.0f, 1.0f};
     look.animator = &animator;
 
     Hand left = BuildHand(e, model, hero, animator, false, options.aimRange);

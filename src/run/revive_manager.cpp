@@ -2,7 +2,11 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+
+#include "audio/sfx_service.h"
 
 #include "platform/core/object.h"
 #include "run/game_event_log.h"
@@ -27,15 +31,33 @@ void ReviveManager::ShowCounter() {
     if (eng::Text* t = txt.get()) t->text = std::to_string(counter);
 }
 
+int ReviveManager::litRingTicks() const {
+    if (!counting_) return 0;
+    const float left = std::clamp(1.0f - elapsed_ / static_cast<float>(kCountdownSeconds), 0.0f, 1.0f);
+    return static_cast<int>(std::ceil(left * static_cast<float>(kRingTicks) - 1e-4f));
+}
+
+void ReviveManager::ShowRing() {
+    const int lit = litRingTicks();
+    for (size_t i = 0; i < ringTicks.size(); ++i)
+        if (eng::Image* tick = ringTicks[i].get(); tick && tick->enabled() != (static_cast<int>(i) < lit))
+            tick->SetEnabled(static_cast<int>(i) < lit);
+}
+
 eng::Task<> ReviveManager::Countdown() {
     counting_ = true;
+    elapsed_ = 0.0f;
     counter = kCountdownSeconds;
     ShowCounter();
+    ShowRing();
+    if (SFXService* sfx = SFXService::Instance()) sfx->Play("CountDown");
     while (counter > 0) {
         co_await eng::WaitForSeconds{1.0f};
         --counter;
         if (eng::ClipAnimation* a = numberAnim.get()) a->Play();
         ShowCounter();
+        if (counter > 0)
+            if (SFXService* sfx = SFXService::Instance()) sfx->Play("CountDown");
     }
     counting_ = false;
     // A choice made meanwhile (a token, an ad on screen) is not overruled.
@@ -55,6 +77,10 @@ void ReviveManager::Decline() {
 }
 
 void ReviveManager::Update() {
+    if (counting_) {
+        elapsed_ += eng::Time::deltaTime();
+        ShowRing();
+    }
     StateManager* run = StateManager::Instance();
     if (!run) return;
     const bool over = run->gameIsOver || run->reviveState == ReviveState::Canceled;

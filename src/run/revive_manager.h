@@ -1,7 +1,8 @@
 #pragma once
-// The revive offer's countdown panel on the lose screen. Each time it becomes active
-// it counts 3, 2, 1, 0 on game time and shows the free-revive tokens ("x2"), with
-// the advertisement marker when there is none. When the countdown ends and the
+// The revive offer's modal on the lose screen. Each time it becomes active it counts
+// 3, 2, 1, 0 on game time (a tick sound each second, a ring of marks that runs out
+// with the time left) and shows the free-revive tokens ("x2"), with the
+// advertisement marker when there is none. When the countdown ends and the
 // player has not chosen, the offer is cancelled (the run then ends).
 //
 // While the offer is open the revive controls show; once it is over without a
@@ -11,13 +12,17 @@
 #include "platform/core/task.h"
 #include "platform/core/weak_ref.h"
 #include "platform/presentation/clip_animation.h"
+#include "platform/ui/image.h"
 #include "platform/ui/text.h"
+
+#include <vector>
 
 class StateManager;
 
 class ReviveManager : public eng::Behaviour {
 public:
     static constexpr int kCountdownSeconds = 3;
+    static constexpr int kRingTicks = 24;
 
     eng::WeakRef<eng::ClipAnimation> anim;        // played when the countdown ends
     eng::WeakRef<eng::ClipAnimation> numberAnim;  // played at every tick
@@ -27,6 +32,7 @@ public:
     eng::WeakRef<eng::Object> adsIcon;            // shown when the player holds no token
     eng::WeakRef<eng::Object> reviveControls;     // the revive button and the decline button
     eng::WeakRef<eng::Object> endControls;        // shown once the offer is over without revive
+    std::vector<eng::WeakRef<eng::Image>> ringTicks;  // the ring, clockwise from the top
 
     // Restarts the countdown and refreshes the token display; logs `revive_offered`.
     void StartCountdown();
@@ -34,6 +40,8 @@ public:
     void Decline();
     // The countdown routine is still counting.
     bool counting() const { return counting_; }
+    // Marks of the ring still lit: the share of the countdown left, rounded up.
+    int litRingTicks() const;
 
 protected:
     void OnEnable() override;
@@ -45,5 +53,7 @@ private:
     eng::Task<> Countdown();
     void ShowCounter();
     void ShowOfferControls(bool offerOpen);
+    void ShowRing();
     bool counting_ = false;
+    float elapsed_ = 0.0f;  // game seconds since the countdown started
 };

@@ -360,6 +360,8 @@ bool StateManager::IsPause() const { return engine().time().timeScale == 0.0f; }
 // [SECTION] Coins, level and gems
 
 void StateManager::GetCoin(int amount) {
+    // The run's figures stand still once the hero is down or the run is over.
+    if (HeroIsDown()) return;
     Coins = AddClamped(Coins, static_cast<int64_t>(amount) * CoinMultiplier);
     // Single-precision, in this order: the same step for every pickup, whatever its amount.
     LevelProgressInPercent +=
@@ -410,6 +412,7 @@ void StateManager::OnPlayerUpgraded() {
 }
 
 void StateManager::GetGem(int amount) {
+    if (HeroIsDown()) return;
     LootGems = AddClamped(LootGems, amount);
     AddToStoredCurrency(amount);
     UpdateGems();

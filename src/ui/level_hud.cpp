@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
 #include <string>
 
 #include "app/game_app.h"
@@ -29,6 +30,7 @@
 #include "run/state_manager.h"
 #include "ui/boss_coming_banner.h"
 #include "ui/fps_display.h"
+#include "ui/screen_flash.h"
 #include "ui/settings_screen.h"
 #include "ui/text_animation.h"
 #include "ui/ui_manager.h"
@@ -251,6 +253,10 @@ void BuildUpgradeShopScreen(eng::Engine& e, Object& screen, CardManager& cards) 
     // The choice is made with the game frozen, whatever an ad closing does to time.
     screen.AddComponent<InsureTimeScale>();
     AddImage(Fill(e, "UpgradeShopDim", screen), "overlay_dim", kDim, /*raycast=*/true);
+    // A burst of light as the screen opens, under the cards and the title.
+    Object& flash = Fill(e, "LevelUpFlash", screen);
+    auto& flashImage = AddImage(flash, "overlay_flash", {1.0f, 0.92f, 0.55f, 0.0f});
+    flash.AddComponent<ScreenFlash>().image = &flashImage;
     Label(e, "LevelUpTitle", screen, "LEVEL UP!", 110, {0.5f, 0.5f}, {1000, 150}, {0, 560}, TextAnchor::MiddleCenter, kGold);
     Label(e, "ChooseText", screen, "Choose an upgrade", 48, {0.5f, 0.5f}, {1000, 70}, {0, 450});
     for (int i = 0; i < CardDeal::kMaxAppearingCards; ++i) {
@@ -310,32 +316,45 @@ void BuildLoseScreen(eng::Engine& e, Object& screen, UIManager& hud) {
     Label(e, "LoseTitle", screen, "YOU DIED", 120, {0.5f, 0.5f}, {1000, 160}, {0, 700}, TextAnchor::MiddleCenter, kHealth);
     Collect(hud, BuildStats(e, screen, "Lose", 320));
 
-    // The revive offer: countdown, revive (token or ad), decline.
-    Object& panel = Node(e, "RevivePanel", screen, {0.5f, 0.5f}, {860, 620}, {0, -330});
+    // The revive offer: a modal over the whole screen while it is open (a player who
+    // holds a token must not miss it): a ring countdown, a large revive button (token
+    // or ad), decline.
+    Object& panel = Fill(e, "RevivePanel", screen);
     auto& revive = panel.AddComponent<ReviveManager>();
     revive.anim = &AddClip(panel, "ReviveEnd", 0.4f);
     // Everything of the open offer, the countdown included, goes when it is over.
     Object& controls = Fill(e, "ReviveControls", panel);
     revive.reviveControls = &controls;
-    Object& counter = Node(e, "ReviveCounter", controls, {0.5f, 1}, {300, 200}, {0, -30});
-    revive.txt = &AddText(counter, "3", 160, TextAnchor::MiddleCenter, kGold);
+    AddImage(Fill(e, "ReviveDim", controls), "overlay_dim", {0.05f, 0.0f, 0.0f, 0.88f}, /*raycast=*/true);
+    Label(e, "ReviveTitle", controls, "REVIVE?", 110, {0.5f, 0.5f}, {1000, 150}, {0, 560}, TextAnchor::MiddleCenter, kGold);
+    Object& ring = Node(e, "ReviveRing", controls, {0.5f, 0.5f}, {440, 440}, {0, 220});
+    constexpr float kRingRadius = 190.0f;
+    for (int i = 0; i < ReviveManager::kRingTicks; ++i) {
+        // Clockwise from the top, as a clock's hand runs out.
+        const float a = 2.0f * 3.14159265f * static_cast<float>(i) / static_cast<float>(ReviveManager::kRingTicks);
+        Object& tick = Node(e, "ReviveRingTick" + std::to_string(i), ring, {0.5f, 0.5f}, {34, 34},
+                            {kRingRadius * std::sin(a), kRingRadius * std::cos(a)});
+        revive.ringTicks.emplace_back(&AddImage(tick, "ring_tick", kGold));
+    }
+    Object& counter = Node(e, "ReviveCounter", ring, {0.5f, 0.5f}, {300, 260}, {0, 0});
+    revive.txt = &AddText(counter, "3", 200, TextAnchor::MiddleCenter, kGold);
     revive.numberAnim = &AddClip(counter, "CountPulse", 0.3f);
-    Object& button = Node(e, "ReviveButton", controls, {0.5f, 0.5f}, {560, 160}, {0, -10});
+    Object& button = Node(e, "ReviveButton", controls, {0.5f, 0.5f}, {760, 220}, {0, -220});
     AddImage(button, "button", kButton, /*raycast=*/true);
-    AddText(Node(e, "Text", button, {0.5f, 0.5f}, {240, 160}, {0, 0}), "REVIVE", 60);
-    revive.ReviveKeyText = &Label(e, "ReviveKeyText", button, "x0", 48, {1, 0.5f}, {110, 100}, {-30, 0});
-    Object& adIcon = Node(e, "ReviveAdIcon", button, {0, 0.5f}, {90, 90}, {40, 0});
+    AddText(Node(e, "Text", button, {0.5f, 0.5f}, {360, 200}, {0, 0}), "REVIVE", 84);
+    revive.ReviveKeyText = &Label(e, "ReviveKeyText", button, "x0", 60, {1, 0.5f}, {140, 120}, {-40, 0});
+    Object& adIcon = Node(e, "ReviveAdIcon", button, {0, 0.5f}, {120, 120}, {50, 0});
     AddImage(adIcon, "icon_ad_play", kGold);
     revive.adsIcon = &adIcon;
     button.AddComponent<eng::Button>();
     button.AddComponent<ReviveHit>().reviveManager = &revive;
-    MakeButton(e, "NoThanksButton", controls, "NO THANKS", {0.5f, 0.5f}, {420, 110}, {0, -190}, kButtonQuiet, 44)
+    MakeButton(e, "NoThanksButton", controls, "NO THANKS", {0.5f, 0.5f}, {460, 120}, {0, -460}, kButtonQuiet, 48)
         .onClick.AddListener(&revive, [r = eng::WeakRef<ReviveManager>(&revive)] {
             if (r) r->Decline();
         });
 
     // Shown once the offer is over without a revive.
-    Object& end = Node(e, "LoseEndControls", panel, {0.5f, 0.5f}, {860, 400}, {0, -100});
+    Object& end = Node(e, "LoseEndControls", panel, {0.5f, 0.5f}, {860, 400}, {0, -430});
     AddEndButtons(e, end, 0, /*isWin=*/false);
     end.SetActive(false);
     revive.endControls = &end;

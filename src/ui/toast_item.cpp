@@ -7,6 +7,7 @@
 #include "platform/core/mathf.h"
 #include "platform/core/object.h"
 #include "platform/input/input_system.h"
+#include "platform/ui/ui_system.h"
 #include "ui/toast.h"
 
 namespace {
@@ -81,8 +82,25 @@ void ToastItem::FadeCheck(float current, float total) {
     FadeText(2.0f * eng::Time::unscaledDeltaTime());
 }
 
+void ToastItem::WatchPointer() {
+    eng::InputSystem* in = eng::CurrentInput();
+    if (!in) return;
+    if (swapping) {
+        if (!in->pointerHeld() || in->pointerUp()) StopSwapping();
+        return;
+    }
+    if (!in->pointerPresent() || !in->pointerDown()) return;
+    eng::Vector2 p = in->pointerPosition();
+    eng::RectTransform* r = rectTransform.get();
+    if (!r || !r->worldRect().Contains(p)) return;
+    if (eng::RectTransform* c = closeControl.get(); c && c->gameObject().activeInHierarchy() && c->worldRect().Contains(p))
+        return;
+    StartSwapping();
+}
+
 void ToastItem::Update() {
     if (!DataSet || !toast) return;
+    WatchPointer();
     float dt = eng::Time::unscaledDeltaTime();
     eng::Text* t = text.get();
 
@@ -105,6 +123,8 @@ void ToastItem::Update() {
         if (std::fabs(drag) > 5.0f) {
             toast->startDie = true;
             toast->endDie = true;
+            // The press was a flick, not a tap on whatever lies under the toast.
+            if (auto* ui = engine().GetSystem<eng::UISystem>()) ui->CancelClick();
         }
     } else if (removeSwapping) {
         toast->startDie = true;

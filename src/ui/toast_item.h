@@ -1,7 +1,10 @@
 #pragma once
 // The on-screen panel of a toast: its message, the fade, and the sideways flick
-// that dismisses it. StartSwapping/StopSwapping are wired to the panel's pointer
-// press and release. All timing is unscaled.
+// that dismisses it. The panel takes no clicks (only its close control is a
+// button): it watches the pointer itself, so a press on it starts the flick
+// (StartSwapping, StopSwapping on release) while a tap still reaches the control
+// under it; a press that turns into a flick ends without a click. All timing is
+// unscaled.
 #include <memory>
 #include <string>
 
@@ -18,6 +21,7 @@ class ToastItem : public eng::Behaviour {
 public:
     eng::WeakRef<eng::RectTransform> rectTransform;
     eng::WeakRef<eng::Text> text;
+    eng::WeakRef<eng::RectTransform> closeControl;  // presses on it are the close button's
     int marginHight = 60;               // panel height beyond the text's preferred height
     bool DataSet = false;
     eng::Vector3 initScale{1, 1, 1};
@@ -52,4 +56,6 @@ private:
     void FadeCheck(float current, float total);
     void FadeText(float amount);
     float PointerX() const;
+    // Starts and ends the flick from the pointer's press and release over the panel.
+    void WatchPointer();
 };

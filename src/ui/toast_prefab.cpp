@@ -2,7 +2,6 @@
 
 #include "platform/core/object.h"
 #include "platform/ui/button.h"
-#include "platform/ui/event_trigger.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 #include "ui/toast_item.h"
@@ -17,6 +16,9 @@ eng::Template MakeToastPrefab(float width, float fontSize) {
                 auto& bg = root.AddComponent<eng::Image>();
                 bg.sprite = "toast_panel";
                 bg.color = {0.1f, 0.1f, 0.1f, 0.85f};
+                // Not a click target: a tap on a toast belongs to what is under it (the
+                // panel watches the pointer itself for its flick, see ToastItem).
+                bg.raycastTarget = false;
 
                 eng::Object& label = e.CreateObject("Text", &root);
                 auto& lr = eng::EnsureRect(label);
@@ -42,16 +44,10 @@ eng::Template MakeToastPrefab(float width, float fontSize) {
                 auto& item = root.AddComponent<ToastItem>();
                 item.rectTransform = &rect;
                 item.text = &text;
+                item.closeControl = &cr;
                 eng::WeakRef<ToastItem> ref(&item);
                 button.onClick.AddListener(&item, [ref] {
                     if (ToastItem* i = ref.get()) i->Close();
-                });
-                auto& trigger = root.AddComponent<eng::EventTrigger>();
-                trigger.onPointerDown.AddListener(&item, [ref](const eng::PointerEventData&) {
-                    if (ToastItem* i = ref.get()) i->StartSwapping();
-                });
-                trigger.onPointerUp.AddListener(&item, [ref](const eng::PointerEventData&) {
-                    if (ToastItem* i = ref.get()) i->StopSwapping();
                 });
             }};
 }

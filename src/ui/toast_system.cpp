@@ -2,10 +2,15 @@
 
 #include "platform/core/log.h"
 #include "platform/core/object.h"
+#include <algorithm>
+#include <string_view>
+
+#include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "ui/toast_item.h"
 
 void ToastSystem::Awake() {
+    engine().TrackComponentsOfType<eng::Button>();
     totalToast = 0;
     toastQueue.clear();
     ResolveCanvas();
@@ -50,18 +55,73 @@ void ToastSystem::PushToast(const std::string& message) {
     UpdateLayout();
 }
 
+namespace {
+
+// A screen's close control is named "...CloseButton" by the screens that build one.
+bool IsScreenCloseButton(const eng::Button& b) {
+    constexpr std::string_view kSuffix = "CloseButton";
+    const std::string& n = b.gameObject().name();
+    return b.isActiveAndEnabled() && b.gameObject().activeInHierarchy() && n.size() >= kSuffix.size() &&
+           std::string_view(n).substr(n.size() - kSuffix.size()) == kSuffix;
+}
+
+}  // namespace
+
+float ToastSystem::TopClearOfCloseButtons(float top, float stackHeight, float halfWidth) const {
+    eng::RectTransform* canvas = CanvasRect.get();
+    if (!canvas || toastQueue.empty()) return top;
+    eng::Rect local = canvas->rect();
+    eng::Rect world = canvas->worldRect();
+    if (local.height <= 0.0f || local.width <= 0.0f) return top;
+    const float sy = world.height / local.height, sx = world.width / local.width;
+    const float pivotX = world.x + world.width * canvas->pivot().x;
+    const float pivotY = world.y + world.height * canvas->pivot().y;
+    const float left = pivotX - halfWidth * sx, right = pivotX + halfWidth * sx;
+    constexpr float kGap = 10.0f;
+    // Lowering the stack below one control may bring it onto another: a few passes.
+    for (int pass = 0; pass < 4; ++pass) {
+        float limit = top;
+        engine().ForEachComponentOfType<eng::Button>([&](eng::Button& b) {
+            if (!IsScreenCloseButton(b)) return;
+            eng::Rect r = eng::EnsureRect(b.gameObject()).worldRect();
+            if (r.xMax() < left || r.xMin() > right) return;
+            const float bottom = (r.yMin() - pivotY) / sy, upper = (r.yMax() - pivotY) / sy;
+            if (upper < top - stackHeight || bottom > top + marginHight) return;
+            limit = std::min(limit, bottom - kGap);
+        });
+        if (limit >= top) break;
+        top = limit;
+    }
+    return top;
+}
+
 void ToastSystem::UpdateLayout() {
+    stackHeight_ = 0.0f;
+    stackHalfWidth_ = 0.0f;
+    for (auto& t : toastQueue)
+        if (ToastItem* item = t->toastItem.get()) {
+            stackHeight_ += item->GetPreferredHight();
+            if (eng::RectTransform* r = item->rectTransform.get())
+                stackHalfWidth_ = std::max(stackHalfWidth_, r->rect().width * 0.5f);
+        }
+    PlaceSlots();
+}
+
+void ToastSystem::PlaceSlots() {
+    // A toast never covers a screen's close control: the stack starts below it.
+    float top = TopClearOfCloseButtons(CanvasHeight(), stackHeight_, stackHalfWidth_);
     float sum = 0.0f;
-    float top = CanvasHeight();
     for (size_t i = 0; i < toastQueue.size(); ++i) {
         Toast& t = *toastQueue[i];
         t.Position = static_cast<int>(i) + 1;
-        if (ToastItem* item = t.toastItem.get()) sum += item->GetPreferredHight();
+        if (ToastItem* item = t.toastItem.get()) sum += item->rectTransform ? item->rectTransform->rect().height : 0.0f;
         t.targetYPosition = top - sum;
     }
 }
 
 void ToastSystem::Update() {
+    // Screens open and close under the toasts: keep the slots clear of their controls.
+    if (!toastQueue.empty()) PlaceSlots();
     // An entry that moves into a freed index is handled next frame.
     for (size_t i = 0; i < toastQueue.size(); ++i) {
         Toast& t = *toastQueue[i];

@@ -47,4 +47,12 @@ protected:
 
 private:
     bool ResolveCanvas();
+    // `top` lowered until a stack that tall and half as wide, centred, overlaps no
+    // shown screen close button (canvas units from the pivot).
+    float TopClearOfCloseButtons(float top, float stackHeight, float halfWidth) const;
+    // Gives each toast its slot from the heights UpdateLayout measured.
+    void PlaceSlots();
+
+    float stackHeight_ = 0.0f;     // the queue's panels, measured by UpdateLayout
+    float stackHalfWidth_ = 0.0f;
 };

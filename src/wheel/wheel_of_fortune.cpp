@@ -139,6 +139,7 @@ void WheelOfFortune::StartSpin() {
         }
         spinState = SpinState::notStarted;
         for (const WheelOfFortuneItem& item : items) item.DisableAnimation();
+        if (eng::Object* b = resultBanner.get()) b->SetActive(false);
     }
     if (spinState != SpinState::notStarted) {
         if (ToastSystem* t = Toasts()) t->PushToast(kAlreadySpinningToast);
@@ -239,6 +240,8 @@ void WheelOfFortune::Finish() {
     if (item->priseType == PriseType::Gems) CurrencyUI::Refresh();
     PlaySound("SpinWin");
     item->PlayAnimation();
+    if (eng::Text* t = resultText.get()) t->text = item->PriseBanner();
+    if (eng::Object* b = resultBanner.get()) b->SetActive(true);
     GameEventLog::Emit("wheel_prize", {{"segment", CurrentIndex},
                                        {"prize", PriseName(item->priseType)},
                                        {"gems", item->priseType == PriseType::Gems ? item->gemsAmount : 0}});

@@ -10,6 +10,7 @@
 
 #include "platform/core/behaviour.h"
 #include "platform/core/weak_ref.h"
+#include "platform/ui/text.h"
 #include "platform/ui/rect_transform.h"
 #include "wheel/wheel_data.h"
 #include "wheel/wheel_of_fortune_item.h"
@@ -39,6 +40,8 @@ public:
     eng::WeakRef<WheelOfFortuneManager> spinManager;
     eng::WeakRef<eng::RectTransform> wheel;            // only its local z angle changes
     std::vector<WheelOfFortuneItem> items;             // in angular order
+    eng::WeakRef<eng::Object> resultBanner;            // announces the prize until the next spin
+    eng::WeakRef<eng::Text> resultText;
 
     float initialSpinPerSecond = 10.0f;           // turns per second, mean top speed
     float initialSpinPerSecondRandomBias = 2.0f;  // turns per second either way

@@ -77,6 +77,15 @@ std::string WheelOfFortuneItem::PriseToast() const {
     return {};
 }
 
+std::string WheelOfFortuneItem::PriseBanner() const {
+    switch (priseType) {
+        case PriseType::FreeRevive: return "FREE REVIVE!";
+        case PriseType::Gems: return "+" + std::to_string(gemsAmount) + " GEMS";
+        case PriseType::Null: return "NO LUCK THIS TIME";
+    }
+    return {};
+}
+
 void WheelOfFortuneItem::CollectPrise(ToastSystem* toastManager) const {
     GrantPrise();
     const std::string text = PriseToast();

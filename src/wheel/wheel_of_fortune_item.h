@@ -44,6 +44,8 @@ struct WheelOfFortuneItem {
     void GrantPrise() const;
     // The prize's toast text; empty for a value outside the enumeration.
     std::string PriseToast() const;
+    // The prize in a few words for the result banner ("+50 GEMS").
+    std::string PriseBanner() const;
 
     void PlayAnimation() const;
     // Stops the highlight, scale 1 on the picture, scale 0 on its "Glow" child.

@@ -92,6 +92,17 @@ WheelOfFortune& BuildWheelScreen(eng::Engine& e, const SceneUI& ui, const WheelD
     AddImage(pointer, "arrow", {1.0f, 0.9f, 0.3f, 1});
     pointer.transform().SetLocalEulerAngles({0, 0, -90});
 
+    // The result, over the lower half of the wheel so the winning segment at the top
+    // stays in view; it takes no clicks.
+    Object& banner = Node(e, "WheelResultBanner", root, {900, 200}, {0, -60});
+    AddImage(banner, "banner_panel", {0.10f, 0.08f, 0.20f, 0.92f});
+    Label(e, "WheelResultCaption", banner, "YOU WON", 44, {860, 60}, {0, 55}).raycastTarget = false;
+    wheel.resultText = &Label(e, "WheelResultText", banner, "", 72, {860, 110}, {0, -25});
+    wheel.resultText->color = {1.0f, 0.88f, 0.3f, 1};
+    wheel.resultText->raycastTarget = false;
+    banner.SetActive(false);
+    wheel.resultBanner = &banner;
+
     counter.spinsAvailableText = &Label(e, "SpinsAvailableText", root, "", 52, {900, 80}, {0, -390});
 
     auto& spin = MakeButton(e, "SpinButton", root, "SPIN", {520, 160}, {0, -540}, {0.30f, 0.70f, 0.35f, 1});

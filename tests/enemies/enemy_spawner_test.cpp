@@ -203,3 +203,24 @@ TEST_F(EnemySpawnerTest, TheSimpleSpawnerDropsPlainClonesAtItsPlaceOnARandomTime
 }
 
 }  // namespace
+
+// Once the hero is down, shots still in flight kill without adding to the figures
+// the end screen shows, and pickups add nothing.
+TEST_F(EnemySpawnerTest, TheRunsFiguresStandStillOnceTheHeroIsDown) {
+    EnemySpawner& s = MakeSpawner();
+    StateManager& r = StartRun({{600, 0.2f}, {0, 0}});
+    Seconds(1.0);
+    ASSERT_GT(LiveCount(s), 1);
+    s.Enemies.front()->GetComponent<Enemy>()->Death();
+    ASSERT_EQ(r.TotalKills, 1) << "a kill in play counts";
+    r.TakeDamage(1.0e6f);
+    ASSERT_TRUE(r.HeroIsDown());
+    const int coins = r.Coins, gems = r.LootGems;
+    for (size_t i = 0; i < s.Enemies.size(); ++i)
+        if (auto* e = s.Enemies[i].get(); e && e->activeInHierarchy()) e->GetComponent<Enemy>()->Death();
+    r.GetCoin(5);
+    r.GetGem(3);
+    EXPECT_EQ(r.TotalKills, 1);
+    EXPECT_EQ(r.Coins, coins);
+    EXPECT_EQ(r.LootGems, gems);
+}

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 
+#include "levels/canopy_fade.h"
 #include "levels/level_data.h"
 #include "levels/level_map_builder.h"
 #include "platform/core/layers.h"
@@ -115,6 +116,47 @@ TEST_F(LevelMapTest, ATurnedWallBlocksWhereItsFootprintSays) {
                 EXPECT_FALSE(hitFromAbove) << x << " " << z;
             }
         }
+}
+
+}  // namespace
+
+namespace {
+
+// Every shipped canopy thins out while a hero stands under it and fills in again
+// when he leaves; nothing on the ground fades.
+TEST_F(LevelMapTest, CanopiesThinOutOverTheHeroAndFillInWhenHeLeaves) {
+    LevelMap meadow;
+    for (const LevelMap& m : LevelDataFiles::LoadMaps())
+        if (m.id == "meadow") meadow = m;
+    ASSERT_EQ(meadow.id, "meadow");
+    eng::Object* hero = nullptr;
+    E().Build([&] {
+        hero = &E().CreateObject("Hero");
+        hero->SetTag("Player");
+    });
+    eng::Object& root = Build(meadow);
+    const MapPiece* canopy = nullptr;
+    for (const MapPiece& p : meadow.props)
+        if (!p.solid && p.position.y > 1.5f) canopy = &p;
+    ASSERT_NE(canopy, nullptr);
+    std::vector<eng::Visual*> fading;
+    for (eng::Visual* v : root.GetComponentsInChildren<eng::Visual>())
+        if (v->gameObject().GetComponent<CanopyFade>()) fading.push_back(v);
+    EXPECT_GE(fading.size(), 1u);
+    eng::Visual* look = E().Find(canopy->name)->GetComponent<eng::Visual>();
+    ASSERT_NE(look->gameObject().GetComponent<CanopyFade>(), nullptr);
+
+    hero->transform().SetPosition({canopy->position.x + 0.5f, 0.0f, canopy->position.z});
+    Seconds(0.5);
+    EXPECT_FLOAT_EQ(look->fade, 0.7f);
+    for (eng::Visual* v : fading)
+        if (v != look) {
+            EXPECT_EQ(v->fade, 0.0f) << v->gameObject().name() << " is not over him";
+        }
+    hero->transform().SetPosition({canopy->position.x + 8.0f, 0.0f, canopy->position.z});
+    Seconds(0.5);
+    EXPECT_EQ(look->fade, 0.0f);
+    for (const MapPiece& p : meadow.obstacles) EXPECT_EQ(E().Find(p.name)->GetComponent<CanopyFade>(), nullptr) << p.name;
 }
 
 }  // namespace

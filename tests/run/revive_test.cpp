@@ -195,3 +195,29 @@ TEST_F(ReviveTest, ADamagedTokenCountIsReportedOnceAndCountsAsNone) {
 }
 
 }  // namespace
+
+// The offer is a modal over the whole screen from the fall to the end of its three
+// seconds, its ring running out with the time left.
+TEST_F(ReviveTest, TheModalCoversTheScreenForTheWholeOffer) {
+    BuildLevel();
+    Die();
+    const auto* revive = E().FindObjectOfType<ReviveManager>(true);
+    ASSERT_NE(revive, nullptr);
+    int lastLit = ReviveManager::kRingTicks + 1;
+    for (double t = 0.0; t < 2.9; t += 0.25) {
+        ASSERT_TRUE(Shown("ReviveControls")) << "at " << t << " s";
+        ASSERT_TRUE(Shown("ReviveButton")) << "at " << t << " s";
+        eng::Rect dim = eng::EnsureRect(*E().Find("ReviveDim")).worldRect();
+        EXPECT_FLOAT_EQ(dim.width, 1080.0f);
+        EXPECT_FLOAT_EQ(dim.height, 1920.0f);
+        const int lit = revive->litRingTicks();
+        EXPECT_LT(lit, lastLit) << "the ring runs out at " << t << " s";
+        EXPECT_GT(lit, 0) << "at " << t << " s";
+        lastLit = lit;
+        Seconds(0.25);
+    }
+    Seconds(0.3);
+    EXPECT_TRUE(run->gameIsOver);
+    EXPECT_FALSE(Shown("ReviveControls"));
+    EXPECT_TRUE(Shown("LoseEndControls"));
+}

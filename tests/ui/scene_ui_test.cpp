@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
 #include "support/ui_fixture.h"
 #include "ui/scene_ui.h"
 #include "ui/toast_item.h"
@@ -22,7 +23,11 @@ TEST_F(SceneUITest, ASceneBuildsItsServiceAndToastsOnTopOfTheScreens) {
     Seconds(1.0);
     ToastItem& item = *toasts->toastQueue.at(0)->toastItem;
     EXPECT_EQ(item.transform().parent()->gameObject().name(), "ToastCanvas");
-    EXPECT_EQ(ui->Raycast({540, 1760}), item.GetComponent<eng::Graphic>());
+    // Only its close control takes clicks: the panel lets them through to what is under it.
+    eng::Graphic* hit = ui->Raycast({970, 1800});
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->transform().parent(), &item.transform());
+    EXPECT_EQ(ui->Raycast({540, 1760}), nullptr);
     EXPECT_EQ(ui->RootCanvases().back()->gameObject().name(), "ToastCanvas");
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/ui/button.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_tree_dump.h"
 #include "support/ui_fixture.h"
@@ -27,6 +28,16 @@ protected:
     ToastItem& Item(size_t i) { return *toasts->toastQueue.at(i)->toastItem; }
     float Y(size_t i) { return Item(i).transform().localPosition().y; }
     std::string Message(size_t i) { return Item(i).text->text; }
+    // A button on a screen canvas drawn below the toasts; counts its clicks.
+    eng::Object& AddButton(int& clicks, const std::string& name, float x, float y, float w, float h) {
+        eng::Object* made = nullptr;
+        E().Build([&] {
+            eng::Object& screen = MakeCanvas("Screen", -1).gameObject();
+            made = &MakeBox(name, screen, x, y, w, h);
+            made->AddComponent<eng::Button>().onClick.AddListener(made, [&clicks] { ++clicks; });
+        });
+        return *made;
+    }
 
     ToastSystem* toasts = nullptr;
 };
@@ -191,3 +202,55 @@ TEST_F(ToastSystemTest, TreeDumpShowsTheQueueLayout) {
 }
 
 }  // namespace
+
+namespace {
+
+bool Overlap(const eng::Rect& a, const eng::Rect& b) {
+    return a.xMin() < b.xMax() && b.xMin() < a.xMax() && a.yMin() < b.yMax() && b.yMin() < a.yMax();
+}
+
+}  // namespace
+
+// A tap on a toast reaches the control under it; a flick dismisses the toast and
+// clicks nothing.
+TEST_F(ToastSystemTest, TapsPassThroughAndAFlickClicksNothing) {
+    int clicks = 0;
+    eng::Object& spin = AddButton(clicks, "SpinButton", 440, 1720, 200, 80);  // under the first slot
+    toasts->PushToast("Over the button");
+    Seconds(1.0);
+    ASSERT_TRUE(Overlap(Item(0).rectTransform->worldRect(), eng::EnsureRect(spin).worldRect()));
+
+    Click({540, 1760});
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(toasts->toastQueue.size(), 1u);
+
+    Press({540, 1760});
+    MoveTo({548, 1760});
+    Frames(2);
+    Release({548, 1760});
+    Frames(2);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(toasts->toastQueue.empty());
+}
+
+// A screen's close button at the top right (where the first slot and the toast's
+// own close control would be) stays uncovered and closes on the first click.
+TEST_F(ToastSystemTest, ToastsStayClearOfAScreensCloseButton) {
+    int clicks = 0;
+    eng::Object& close = AddButton(clicks, "ShopCloseButton", 915, 1775, 110, 110);
+    toasts->PushToast("First");
+    toasts->PushToast("Second");
+    Seconds(2.0);
+    eng::Rect closeRect = eng::EnsureRect(close).worldRect();
+    for (size_t i = 0; i < 2; ++i) EXPECT_FALSE(Overlap(Item(i).rectTransform->worldRect(), closeRect)) << i;
+    // Slots below the button's bottom edge (1775 → 815 from the centre) less a 10-unit gap.
+    EXPECT_FLOAT_EQ(toasts->toastQueue[0]->targetYPosition, 805.0f - 108.0f);
+
+    Click({970, 1800});
+    EXPECT_EQ(clicks, 1);
+
+    // Once the screen closes, new slots use the top again.
+    E().Build([&] { close.SetActive(false); });
+    Frames(1);
+    EXPECT_FLOAT_EQ(toasts->toastQueue[0]->targetYPosition, 860.0f - 108.0f);
+}

@@ -269,3 +269,27 @@ TEST_F(UIManagerTest, ALaterHudRemovesItself) {
 }
 
 }  // namespace
+
+// A level-up opens its screen with a flash that fades on unscaled time, the game
+// being frozen, and comes again at the next level-up.
+TEST_F(UIManagerTest, ALevelUpFlashesAndTheFlashFadesWhileTheGameIsFrozen) {
+    StateManager& r = BuildLevel({{30, 2.0f}, {30, 2.0f}});
+    Seconds(0.5);
+    for (int levelUp = 0; levelUp < 2; ++levelUp) {
+        r.IncreaseLevel();
+        Frame();
+        ASSERT_TRUE(Shown("UpgradeShopScreen"));
+        EXPECT_EQ(E().time().timeScale, 0.0f);
+        const auto* flash = E().Find("LevelUpFlash")->GetComponent<eng::Image>();
+        EXPECT_GT(flash->color.a, 0.6f) << "level-up " << levelUp;
+        Seconds(0.3);
+        EXPECT_GT(flash->color.a, 0.1f);
+        EXPECT_LT(flash->color.a, 0.5f);
+        Seconds(0.4);
+        EXPECT_EQ(flash->color.a, 0.0f);
+        EXPECT_TRUE(Shown("UpgradeShopScreen")) << "the cards wait for a choice";
+        Hud().DisableCharacterUpgradeShop();
+        r.OnPlayerUpgraded();
+        Frame();
+    }
+}

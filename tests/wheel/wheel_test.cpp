@@ -313,3 +313,26 @@ TEST_F(WheelTest, APressWhoseRecountFindsNoSpinDoesNotTurnTheWheel) {
 }
 
 }  // namespace
+
+// The landing is announced by a banner naming what was stored, until the next spin.
+TEST_F(WheelTest, TheResultBannerNamesThePrizeUntilTheNextSpin) {
+    SetTime("2024-07-03T10:00:00");
+    Put(K::Currency, 100);
+    Put(K::WheelOfFortunePurchased, 1);
+    Open();
+    EXPECT_FALSE(Shown("WheelResultBanner"));
+    for (uint32_t seed : {3u, 11u}) {
+        eng::Random::InitState(seed);
+        const int gems = StoredInt(K::Currency), revives = StoredInt(K::FreeRevive);
+        Click("SpinButton");
+        ASSERT_NE(wheel->spinState, State::notAvailable);
+        EXPECT_FALSE(Shown("WheelResultBanner")) << "hidden while the wheel turns";
+        SpinToRest();
+        ASSERT_TRUE(Shown("WheelResultBanner"));
+        const int gained = StoredInt(K::Currency) - gems;
+        const std::string expected = gained > 0                                ? "+" + std::to_string(gained) + " GEMS"
+                                     : StoredInt(K::FreeRevive) > revives ? "FREE REVIVE!"
+                                                                          : "NO LUCK THIS TIME";
+        EXPECT_EQ(TextOf("WheelResultText"), expected) << "seed " << seed;
+    }
+}

@@ -45,7 +45,9 @@ uniform vec3 uAmbient;
 uniform vec3 uSky;
 uniform vec3 uCamPos;
 out vec3 vColor;
+flat out float vFade;
 void main() {
+    vFade = iParams.z;
     mat4 M = mat4(iM0, iM1, iM2, iM3);
     vec4 w = M * vec4(aPos, 1.0);
     // Rotation x scale: the inverse transpose is the matrix itself with 1/s^2 per axis.
@@ -67,10 +69,21 @@ void main() {
 }
 )";
 
+// A faded shape leaves out pixels in a 4 x 4 ordered pattern: see-through without
+// sorting or blending.
 const char* kLitFS = R"(#version 330 core
 in vec3 vColor;
+flat in float vFade;
 out vec4 fragColor;
-void main() { fragColor = vec4(vColor, 1.0); }
+const float kBayer[16] = float[16](0.0, 8.0, 2.0, 10.0, 12.0, 4.0, 14.0, 6.0,
+                                   3.0, 11.0, 1.0, 9.0, 15.0, 7.0, 13.0, 5.0);
+void main() {
+    if (vFade > 0.0) {
+        ivec2 p = ivec2(gl_FragCoord.xy) & 3;
+        if ((kBayer[p.y * 4 + p.x] + 0.5) / 16.0 < vFade) discard;
+    }
+    fragColor = vec4(vColor, 1.0);
+}
 )";
 
 // A unit quad on the ground per shadow: (x, z, radius, alpha).
@@ -152,7 +165,7 @@ void main() { fragColor = vColor; }
 struct Instance {
     float model[16];
     float color[4];
-    float params[4];  // x: hit flash, y: emission
+    float params[4];  // x: hit flash, y: emission, z: fade
 };
 
 struct ShadowInstance {
@@ -240,6 +253,10 @@ struct SceneRenderer::Impl {
     };
     std::array<GpuMesh, static_cast<size_t>(MeshId::Count)> meshes{};
     std::array<std::vector<Instance>, static_cast<size_t>(MeshId::Count)> batches;
+    // Shapes drawn as a silhouette where hidden: drawn after the rest, once flat where
+    // the depth test fails and once normally (see Draw).
+    std::array<std::vector<Instance>, static_cast<size_t>(MeshId::Count)> silhouetteBatches;
+    std::array<std::vector<Instance>, static_cast<size_t>(MeshId::Count)> silhouetteFlat;
     StreamBuffer instanceBuffer{GL_ARRAY_BUFFER};
     StreamBuffer shadowBuffer{GL_ARRAY_BUFFER};
     StreamBuffer particleBuffer{GL_ARRAY_BUFFER};
@@ -464,8 +481,20 @@ struct SceneRenderer::Impl {
             inst.color[3] = 1.0f;
             inst.params[0] = pose.flash;
             inst.params[1] = v.emission;
-            inst.params[2] = inst.params[3] = 0.0f;
-            batches[static_cast<size_t>(p.mesh)].push_back(inst);
+            inst.params[2] = std::clamp(v.fade, 0.0f, 1.0f);
+            inst.params[3] = 0.0f;
+            if (v.silhouette) {
+                silhouetteBatches[static_cast<size_t>(p.mesh)].push_back(inst);
+                Instance flat = inst;
+                flat.color[0] = v.silhouetteColor.r;
+                flat.color[1] = v.silhouetteColor.g;
+                flat.color[2] = v.silhouetteColor.b;
+                flat.params[0] = 0.0f;
+                flat.params[1] = 1.0f;  // unlit: one even colour
+                silhouetteFlat[static_cast<size_t>(p.mesh)].push_back(flat);
+            } else {
+                batches[static_cast<size_t>(p.mesh)].push_back(inst);
+            }
         }
         stats.instances += drawn;
         if (v.castShadow && !parts.empty()) {
@@ -600,6 +629,8 @@ void SceneRenderer::Draw(Engine& engine, int width, int height, float dt, FrameS
     im.pixelsPerMetre = static_cast<float>(height) * 0.5f / std::tan(cam->fieldOfView * 0.5f * 3.14159265f / 180.0f);
 
     for (auto& b : im.batches) b.clear();
+    for (auto& b : im.silhouetteBatches) b.clear();
+    for (auto& b : im.silhouetteFlat) b.clear();
     im.shadows.clear();
     im.particlesAlpha.clear();
     im.particlesAdd.clear();
@@ -634,27 +665,41 @@ void SceneRenderer::Draw(Engine& engine, int width, int height, float dt, FrameS
     glUniform3f(glGetUniformLocation(im.lit, "uAmbient"), amb.r, amb.g, amb.b);
     glUniform3f(glGetUniformLocation(im.lit, "uSky"), sky.r, sky.g, sky.b);
     glUniform3f(glGetUniformLocation(im.lit, "uCamPos"), camPos.x, camPos.y, camPos.z);
-    // One instance upload for every mesh; each draw starts at its own offset.
+    // One instance upload for every mesh; each draw starts at its own offset. The
+    // silhouetted shapes come last: the rest of the scene fills the depth buffer, their
+    // flat copies are drawn only where that depth hides them (without writing depth),
+    // then the shapes themselves cover the flat colour wherever they are in view.
     size_t total = 0;
-    for (auto& b : im.batches) total += b.size();
+    for (auto* group : {&im.batches, &im.silhouetteFlat, &im.silhouetteBatches})
+        for (auto& b : *group) total += b.size();
     std::vector<Instance> all;
     all.reserve(total);
-    for (auto& b : im.batches) all.insert(all.end(), b.begin(), b.end());
+    for (auto* group : {&im.batches, &im.silhouetteFlat, &im.silhouetteBatches})
+        for (auto& b : *group) all.insert(all.end(), b.begin(), b.end());
     im.instanceBuffer.Upload(all.data(), all.size() * sizeof(Instance));
     size_t first = 0;
-    for (size_t i = 0; i < im.batches.size(); ++i) {
-        size_t n = im.batches[i].size();
-        if (n == 0) continue;
-        Impl::GpuMesh& m = im.meshes[i];
-        glBindVertexArray(m.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, im.instanceBuffer.id());
-        for (GLuint a = 2; a <= 7; ++a)
-            glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                                  reinterpret_cast<void*>(first * sizeof(Instance) + (a - 2) * 16));
-        glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(n));
-        ++stats.drawCalls;
-        first += n;
-    }
+    auto drawGroup = [&](const std::array<std::vector<Instance>, static_cast<size_t>(MeshId::Count)>& group) {
+        for (size_t i = 0; i < group.size(); ++i) {
+            size_t n = group[i].size();
+            if (n == 0) continue;
+            Impl::GpuMesh& m = im.meshes[i];
+            glBindVertexArray(m.vao);
+            glBindBuffer(GL_ARRAY_BUFFER, im.instanceBuffer.id());
+            for (GLuint a = 2; a <= 7; ++a)
+                glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                      reinterpret_cast<void*>(first * sizeof(Instance) + (a - 2) * 16));
+            glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(n));
+            ++stats.drawCalls;
+            first += n;
+        }
+    };
+    drawGroup(im.batches);
+    glDepthFunc(GL_GREATER);
+    glDepthMask(GL_FALSE);
+    drawGroup(im.silhouetteFlat);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    drawGroup(im.silhouetteBatches);
 
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);

@@ -95,6 +95,13 @@ public:
     bool castShadow = true;
     // 0: lit by the sun; 1: shown in its full colour whatever the light (glows, pickups).
     float emission = 0.0f;
+    // Where other solid shapes hide it, drawn in `silhouetteColor` instead of not at
+    // all (a figure the player must never lose behind a wall).
+    bool silhouette = false;
+    Color silhouetteColor{0.45f, 0.85f, 1.0f, 1.0f};
+    // 0: drawn whole; towards 1 more and more of its pixels are left out in a fine
+    // even pattern, so what is behind shows through (needs no sorting).
+    float fade = 0.0f;
     ParticleStyle particles;
     float trailWidth = 0.2f;
     // The animator whose parameters move a figure ("Run"/"Running" or "Speed" bob the

@@ -140,6 +140,7 @@ void UISystem::PreUpdate() {
         pressPosition_ = e.pressPosition = pos;
         pressed_ = now;
         dragging_ = false;
+        clickCancelled_ = false;
         Object* target = nullptr;
         if (Find<IPointerDownHandler>(pressed_, &target))
             SendTo<IPointerDownHandler>(target, [&](IPointerDownHandler& x) { x.OnPointerDown(e); });
@@ -163,13 +164,14 @@ void UISystem::PreUpdate() {
         if (Find<IPointerUpHandler>(pressed_, &target))
             SendTo<IPointerUpHandler>(target, [&](IPointerUpHandler& h) { h.OnPointerUp(e); });
         Object* clickTarget = nullptr;
-        if (Find<IPointerClickHandler>(pressed_, &clickTarget) && Contains(now, clickTarget))
+        if (!clickCancelled_ && Find<IPointerClickHandler>(pressed_, &clickTarget) && Contains(now, clickTarget))
             SendTo<IPointerClickHandler>(clickTarget, [&](IPointerClickHandler& h) { h.OnPointerClick(e); });
         if (dragging_)
             SendTo<IEndDragHandler>(dragTarget_.get(), [&](IEndDragHandler& h) { h.OnEndDrag(e); });
         pressed_.clear();
         dragTarget_ = nullptr;
         dragging_ = false;
+        clickCancelled_ = false;
     }
 }
 

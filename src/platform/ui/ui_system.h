@@ -38,6 +38,9 @@ public:
     // The topmost active raycast-target graphic under a screen point, or nullptr.
     Graphic* Raycast(Vector2 screen) const;
     Object* hovered() const { return hovered_.empty() ? nullptr : hovered_.front().get(); }
+    // The press under way ends without a click: for a gesture watched over other
+    // elements (a flick) that the element under the pointer must not take as a tap.
+    void CancelClick() { clickCancelled_ = true; }
 
 private:
     using Chain = std::vector<WeakRef<Object>>;
@@ -51,6 +54,7 @@ private:
     Chain pressed_;   // chain under the pointer at press
     WeakRef<Object> dragTarget_;
     bool dragging_ = false;
+    bool clickCancelled_ = false;
     Vector2 pressPosition_{};
 };
 

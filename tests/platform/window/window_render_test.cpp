@@ -132,6 +132,50 @@ TEST_F(WindowRenderTest, HitFlashesAndParticlesFollowThePresentationComponents) 
     EXPECT_EQ(front->lastStats().particles, 0);
 }
 
+// A figure marked for a silhouette shows in its flat silhouette colour where a wall
+// hides it, and in its own colour where nothing does; a faded wall lets about as
+// much of what is behind it through as it is faded.
+TEST_F(WindowRenderTest, ASilhouetteShowsThroughAWallAndAFadedWallLetsTheViewThrough) {
+    Open(320, 180);
+    AddCamera({0, 2, -6}, {0, 1, 0});
+    eng::Visual& hero = AddVisual(eng::VisualShape::Hero, {0.95f, 0.1f, 0.6f}, {0, 0, 0}, {1.5f, 1.5f, 1.5f});
+    hero.castShadow = false;
+    hero.silhouette = true;
+    hero.silhouetteColor = {0.1f, 0.95f, 0.2f, 1.0f};
+    // A dark wall between the camera and the right half of the picture.
+    eng::Visual& wall = AddVisual(eng::VisualShape::Box, {0.15f, 0.15f, 0.18f}, {1.0f, 1.0f, -2.0f}, {2.0f, 3.0f, 0.2f});
+    wall.castShadow = false;
+    auto pink = [](Pixel p) { return p.r > 120 && p.g < 70 && p.b > 50; };
+    auto green = [](Pixel p) { return p.g > 180 && p.r < 90 && p.b < 110; };
+    Step();
+    Read();
+    // The wall covers the right half of the picture's middle.
+    const int hiddenGreen = Count(width / 2 + 4, 20, width, height - 20, green);
+    const int shownPink = Count(0, 20, width / 2 - 4, height - 20, pink);
+    EXPECT_GT(hiddenGreen, 150) << "the outline behind the wall";
+    EXPECT_EQ(Count(0, 20, width / 2 - 4, height - 20, green), 0) << "no outline where he is in view";
+    EXPECT_GT(shownPink, 150);
+
+    hero.silhouette = false;
+    Step();
+    Read();
+    EXPECT_EQ(Count(0, 0, width, height, green), 0) << "without the mark the wall hides him";
+    const int hiddenPink = Count(width / 2 + 4, 20, width, height - 20, pink);
+    EXPECT_EQ(hiddenPink, 0);
+
+    // Faded to one half: about half of the hidden part comes through in his colour.
+    wall.fade = 0.5f;
+    Step();
+    Read();
+    const int throughHalf = Count(width / 2 + 4, 20, width, height - 20, pink);
+    EXPECT_GT(throughHalf, hiddenGreen / 4);
+    wall.fade = 1.0f;
+    Step();
+    Read();
+    const int throughAll = Count(width / 2 + 4, 20, width, height - 20, pink);
+    EXPECT_GT(throughAll, throughHalf * 3 / 2) << "fully faded: the wall is gone";
+}
+
 // Two thousand enemy figures (about ten parts each) are drawn by instancing: one
 // draw call per primitive mesh plus the shadows, not one per enemy or part.
 TEST_F(WindowRenderTest, ACrowdOfEnemiesIsAHandfulOfDrawCalls) {
