@@ -62,7 +62,7 @@ protected:
         StorageService* s = nullptr;
         E().Build([&] {
             s = &E().CreateObject("StorageService").AddComponent<StorageService>();
-            s->Data = std::move(data);
+            s->SetEntries(std::move(data));
         });
         return *s;
     }

@@ -205,6 +205,19 @@ TEST_F(Storage, GetDataFindsTheFirstEntryByEffectiveKey) {
     EXPECT_EQ(s.GetData("RENAMED"), &s.Data[3]);
     EXPECT_EQ(s.Data[3].key, "RENAMED");
 }
+// GameData and SoundSettings keep the entries they look up for the service's life:
+// entries added later must not move them (a vector's growth would free them).
+TEST_F(Storage, AnEntryHandedOutStaysValidWhenEntriesAreAddedAfterIt) {
+    StorageService& s = MakeService({Entry(K::Score, "0"), Entry(K::Name, "")});
+    StorageData& score = *s.GetData(K::Score);
+    for (int i = 0; i < 300; ++i) s.AddEntry(Custom("EXTRA_" + std::to_string(i), std::to_string(i)));
+    score.Write(900);
+    EXPECT_EQ(score.Read(), "900");
+    EXPECT_EQ(s.GetData(K::Score), &score);
+    EXPECT_EQ(s.GetData("EXTRA_299")->Read(), "299");
+    EXPECT_EQ(Store().GetString("CK_SC"), "900");
+}
+
 
 TEST_F(Storage, SecondServiceRemovesItselfAndTheFirstSurvivesSceneLoads) {
     E().RegisterScene(1, "Menu", [](eng::Engine&) {});
