@@ -342,7 +342,7 @@ TEST_F(RunTest, ADamagedGemBalanceIsNotOverwritten) {
     run.Win();
     EXPECT_TRUE(run.gameIsOver);
     EXPECT_EQ(Store().GetString(std::string(StorageCommonKeys::CurrencyKey)), "not a cipher");
-    EXPECT_TRUE(log.Contains("the stored 'Currency' cannot be read"));
+    EXPECT_TRUE(log.Contains("StateManager: the stored gem balance cannot be read"));
 }
 
 // A balance that was never stored (a store from before it, or a deleted row) counts
