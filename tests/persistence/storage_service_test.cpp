@@ -168,7 +168,6 @@ TEST_F(Storage, FirstLaunchWritesEveryDefaultOnceThenFirstIsSet) {
     s.GetData(K::Score)->Write(900);
     E().Destroy(s.gameObject());
     Frame();
-    StorageService::ClearInstance();
     StorageService& again = MakeService(data);
     EXPECT_EQ(again.GetData(K::Score)->Read(), "900");
 
@@ -205,6 +204,7 @@ TEST_F(Storage, GetDataFindsTheFirstEntryByEffectiveKey) {
     EXPECT_EQ(s.GetData("RENAMED"), &s.Data[3]);
     EXPECT_EQ(s.Data[3].key, "RENAMED");
 }
+
 // GameData and SoundSettings keep the entries they look up for the service's life:
 // entries added later must not move them (a vector's growth would free them).
 TEST_F(Storage, AnEntryHandedOutStaysValidWhenEntriesAreAddedAfterIt) {
@@ -217,7 +217,6 @@ TEST_F(Storage, AnEntryHandedOutStaysValidWhenEntriesAreAddedAfterIt) {
     EXPECT_EQ(s.GetData("EXTRA_299")->Read(), "299");
     EXPECT_EQ(Store().GetString("CK_SC"), "900");
 }
-
 
 TEST_F(Storage, SecondServiceRemovesItselfAndTheFirstSurvivesSceneLoads) {
     E().RegisterScene(1, "Menu", [](eng::Engine&) {});
@@ -260,7 +259,6 @@ TEST_F(Storage, EncryptedEntryWithoutPassPhraseFailsAtStartUpOnAPersistentStore)
     EXPECT_EQ(StorageService::Instance()->GetData(K::Currency)->Read(), "0");
     E().Destroy(StorageService::Instance()->gameObject());
     Frame();
-    StorageService::ClearInstance();
 
     testing_support::TempDir dir;
     UseStore(std::shared_ptr<eng::PreferenceStore>(
@@ -284,7 +282,6 @@ TEST_F(Storage, RoundTripThroughARealFileAcrossReopen) {
         E().Destroy(s.gameObject());
         Frame();
     }
-    StorageService::ClearInstance();
     UseStore(nullptr);  // closes the file
     UseStore(std::shared_ptr<eng::PreferenceStore>(eng::SqlitePreferenceStore::Open(path)));
     StorageService& s = MakeService(data);

@@ -48,11 +48,6 @@ protected:
         // Let the pool start; no advance clones are asked for.
         Frame();
     }
-    ~PlayerTest() override {
-        RunNeighbour<RunGuns>::Clear();
-        RunNeighbour<RunHero>::Clear();
-        RunNeighbour<RunCameraShake>::Clear();
-    }
 
     // An enemy standing at `at` (its collider's centre), tagged `tag`, of `health`.
     eng::Object& SpawnEnemy(eng::Vector3 at, const std::string& id = "Target") {

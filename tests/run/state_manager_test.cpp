@@ -22,7 +22,6 @@ std::vector<Wave> Table(std::vector<int> seconds) {
 
 // A sound service whose table holds `name` only: its source choices count the plays.
 SFXService& OnlySound(eng::Engine& e, const std::string& name) {
-    SFXService::ClearInstance();
     SFXService* s = nullptr;
     e.Build([&] {
         eng::Object& o = e.CreateObject("SFXService");
