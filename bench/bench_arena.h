@@ -15,6 +15,7 @@
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/ui/camera.h"
+#include "run/game_layers.h"
 
 namespace bench_support {
 
@@ -48,8 +49,8 @@ struct ArenaBullet : eng::Behaviour {
         const eng::Vector3 pos = transform().position();
         const eng::Vector3 fwd = transform().forward();
         eng::RaycastHit hit;
-        const eng::LayerMask mask(eng::LayerMask::Of(eng::Layer::Enemy).value |
-                                  eng::LayerMask::Of(eng::Layer::Obstacle).value);
+        const eng::LayerMask mask(eng::LayerMask::Of(GameLayer::Enemy).value |
+                                  eng::LayerMask::Of(GameLayer::Obstacle).value);
         if (eng::Physics::Raycast(pos, fwd, hit, step, mask)) {
             if (onHit)
                 if (eng::Object* o = hit.gameObject.get()) onHit(*o);
@@ -73,12 +74,12 @@ struct Arena {
 // size × size, the hero and the camera.
 inline Arena BuildArena(eng::Engine& engine, std::mt19937& rng, float size, int rocks, float rockHeight) {
     eng::Object& ground = engine.CreateObject("Ground");
-    ground.SetLayer(eng::Layer::Ground);
+    ground.SetLayer(GameLayer::Ground);
     ground.transform().SetPosition({0, -0.5f, 0});
     ground.AddComponent<eng::BoxCollider>().SetSize({size + 40, 1, size + 40});
     for (int i = 0; i < rocks; ++i) {
         eng::Object& o = engine.CreateObject("Rock");
-        o.SetLayer(eng::Layer::Obstacle);
+        o.SetLayer(GameLayer::Obstacle);
         eng::Vector3 c{Uniform(rng, -size / 2, size / 2), 1.0f, Uniform(rng, -size / 2, size / 2)};
         if (std::hypot(c.x, c.z) < 12.0f) c = c + eng::Vector3{15, 0, 15};
         o.transform().SetPosition(c);
@@ -87,7 +88,7 @@ inline Arena BuildArena(eng::Engine& engine, std::mt19937& rng, float size, int 
     Arena a;
     a.hero = &engine.CreateObject("Hero");
     a.hero->SetTag("Player");
-    a.hero->SetLayer(eng::Layer::Player);
+    a.hero->SetLayer(GameLayer::Player);
     a.hero->AddComponent<eng::CapsuleCollider>().SetCenter({0, 0.9f, 0});
     a.hero->AddComponent<eng::Rigidbody>().SetIsKinematic(true);
     a.hero->AddComponent<CircleWalk>();
@@ -103,7 +104,7 @@ inline void AddBullets(eng::Engine& engine, eng::Object& hero, std::mt19937& rng
                        const std::function<void(eng::Object&)>& onHit = {}) {
     for (int i = 0; i < n; ++i) {
         eng::Object& b = engine.CreateObject("Bullet");
-        b.SetLayer(eng::Layer::Projectile);
+        b.SetLayer(GameLayer::Projectile);
         auto& bullet = b.AddComponent<ArenaBullet>();
         bullet.hero = &hero.transform();
         bullet.rng = &rng;

@@ -33,8 +33,8 @@
 #include <vector>
 
 #include "bench_arena.h"
-#include "frame_figures.h"
 #include "enemies/object_pool.h"
+#include "frame_figures.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/mathf.h"
@@ -48,6 +48,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "platform/ui/ui_system.h"
+#include "run/game_layers.h"
 
 namespace {
 
@@ -138,7 +139,7 @@ struct Walker : eng::Behaviour {
         const Vector3 dir = (hero->position() - pos).Normalized();
         eng::RaycastHit hit;
         if (eng::Physics::Raycast(pos, dir, hit, detection) && hit.gameObject &&
-            hit.gameObject->layer() == eng::Layer::Obstacle) {
+            hit.gameObject->layer() == GameLayer::Obstacle) {
             FindNewPath(pos, dir);
             findingNewPath = true;
         } else {
@@ -147,7 +148,7 @@ struct Walker : eng::Behaviour {
         }
     }
     void FindNewPath(Vector3 pos, Vector3 base) {
-        const eng::LayerMask obstacles = eng::LayerMask::Of(eng::Layer::Obstacle);
+        const eng::LayerMask obstacles = eng::LayerMask::Of(GameLayer::Obstacle);
         const Vector3 from = pos + Vector3{0, 0.1f, 0};
         for (int a = 10; a <= 90; a += 10) {
             for (float sign : {1.0f, -1.0f}) {
@@ -169,7 +170,7 @@ struct Walker : eng::Behaviour {
 eng::Template EnemyTemplate(eng::Transform* hero, eng::Transform* camera) {
     return eng::Template{"Enemy", [hero, camera](Object& root) {
                              eng::Engine& e = root.engine();
-                             root.SetLayer(eng::Layer::Enemy);
+                             root.SetLayer(GameLayer::Enemy);
                              root.SetTag("Enemy");
                              auto& cap = root.AddComponent<eng::CapsuleCollider>();
                              cap.SetRadius(0.4f);
@@ -220,7 +221,7 @@ struct LevelScene {
         // The probes stand around the UI and physics systems (see ProbeBefore).
         engine.AddSystem<ProbeBefore>().t = &times;
         eng::InstallUI(engine);
-        eng::PhysicsWorld::Of(engine).IgnoreLayerCollision(eng::Layer::Enemy, eng::Layer::Ground);
+        eng::PhysicsWorld::Of(engine).IgnoreLayerCollision(GameLayer::Enemy, GameLayer::Ground);
         engine.AddSystem<ProbeAfter>().t = &times;
         Object* camera = nullptr;
         engine.Build([&] {

@@ -23,6 +23,7 @@
 #include "platform/physics/capsule_collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
+#include "run/game_layers.h"
 
 namespace {
 
@@ -84,16 +85,16 @@ struct WrapperScene {
     explicit WrapperScene(bool planar = false) {
         eng::Log::SetConsoleEnabled(false);
         world = &eng::PhysicsWorld::Of(engine);
-        if (planar) world->IgnoreLayerCollision(eng::Layer::Enemy, eng::Layer::Ground);
+        if (planar) world->IgnoreLayerCollision(GameLayer::Enemy, GameLayer::Ground);
         const Layout& l = SceneLayout();
         engine.Build([&] {
             eng::Object& ground = engine.CreateObject("Ground");
-            ground.SetLayer(eng::Layer::Ground);
+            ground.SetLayer(GameLayer::Ground);
             ground.transform().SetPosition({0, -0.5f, 0});
             ground.AddComponent<eng::BoxCollider>().SetSize({kArea + 20, 1, kArea + 20});
             for (int i = 0; i < kBoxes; ++i) {
                 eng::Object& o = engine.CreateObject("Box");
-                o.SetLayer(eng::Layer::Obstacle);
+                o.SetLayer(GameLayer::Obstacle);
                 const btVector3& c = l.boxes[static_cast<size_t>(i)];
                 const btVector3& s = l.boxSizes[static_cast<size_t>(i)];
                 o.transform().SetPosition({c.x(), c.y(), c.z()});
@@ -101,7 +102,7 @@ struct WrapperScene {
             }
             for (int i = 0; i < kWalkers; ++i) {
                 eng::Object& o = engine.CreateObject("Walker");
-                o.SetLayer(eng::Layer::Enemy);
+                o.SetLayer(GameLayer::Enemy);
                 const btVector3& p = l.walkers[static_cast<size_t>(i)];
                 o.transform().SetPosition({p.x(), planar ? 0.0f : p.y(), p.z()});
                 auto& cap = o.AddComponent<eng::CapsuleCollider>();
@@ -152,8 +153,8 @@ struct RawScene {
         world.setForceUpdateAllAabbs(false);
         const Layout& l = SceneLayout();
         const int all = btBroadphaseProxy::AllFilter;
-        const int noEnemies = planar ? all & ~(1 << eng::Layer::Enemy) : all;
-        const int noGround = planar ? all & ~(1 << eng::Layer::Ground) : all;
+        const int noEnemies = planar ? all & ~(1 << GameLayer::Enemy) : all;
+        const int noGround = planar ? all & ~(1 << GameLayer::Ground) : all;
         auto addStatic = [&](btVector3 centre, btVector3 size, int layer) {
             auto shape = std::make_unique<btBoxShape>(size * 0.5f);
             auto obj = std::make_unique<btCollisionObject>();
@@ -161,14 +162,14 @@ struct RawScene {
             obj->setWorldTransform(btTransform(btQuaternion::getIdentity(), centre));
             obj->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
             // Statics never test against statics (as Bullet's own default filter does).
-            int staticLayers = (1 << eng::Layer::Ground) | (1 << eng::Layer::Obstacle);
-            world.addCollisionObject(obj.get(), 1 << layer, (layer == eng::Layer::Ground ? noEnemies : all) & ~staticLayers);
+            int staticLayers = (1 << GameLayer::Ground) | (1 << GameLayer::Obstacle);
+            world.addCollisionObject(obj.get(), 1 << layer, (layer == GameLayer::Ground ? noEnemies : all) & ~staticLayers);
             shapes.push_back(std::move(shape));
             statics.push_back(std::move(obj));
         };
-        addStatic({0, -0.5f, 0}, {kArea + 20, 1, kArea + 20}, eng::Layer::Ground);
+        addStatic({0, -0.5f, 0}, {kArea + 20, 1, kArea + 20}, GameLayer::Ground);
         for (int i = 0; i < kBoxes; ++i)
-            addStatic(l.boxes[static_cast<size_t>(i)], l.boxSizes[static_cast<size_t>(i)], eng::Layer::Obstacle);
+            addStatic(l.boxes[static_cast<size_t>(i)], l.boxSizes[static_cast<size_t>(i)], GameLayer::Obstacle);
         auto capsule = std::make_unique<btCapsuleShape>(kRadius, kHeight - 2 * kRadius);
         btVector3 inertia;
         capsule->calculateLocalInertia(70.0f, inertia);
@@ -186,7 +187,7 @@ struct RawScene {
             body->setAngularFactor(btVector3(0, 0, 0));
             body->setSleepingThresholds(0.05f, 0.05f);
             body->setDamping(0.0f, 0.0f);
-            world.addRigidBody(body.get(), 1 << eng::Layer::Enemy, noGround);
+            world.addRigidBody(body.get(), 1 << GameLayer::Enemy, noGround);
             walkers.push_back(std::move(body));
         }
         shapes.push_back(std::move(capsule));

@@ -13,6 +13,7 @@
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/sphere_collider.h"
+#include "run/game_layers.h"
 
 namespace app {
 
@@ -35,7 +36,7 @@ int RunPhysicsCheck(const PhysicsCheckOptions& options, std::ostream& out) {
     eng::Engine engine;
     eng::PhysicsWorld& world = eng::PhysicsWorld::Of(engine);
     eng::Object& ground = engine.CreateObject("Ground");
-    ground.SetLayer(eng::Layer::Ground);
+    ground.SetLayer(GameLayer::Ground);
     ground.transform().SetPosition({0, -0.5f, 0});
     ground.AddComponent<eng::BoxCollider>().SetSize({40, 1, 40});
     // A trigger zone over the middle of the field, as a pickup's magnet would be.

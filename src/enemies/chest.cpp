@@ -14,9 +14,15 @@ namespace {
 
 // The playing area's centre, or nullptr. A scene without one is reported once (per
 // object pool, that is per level scene), and its chests simply never break by distance.
-const eng::Object* Zone(const eng::Engine& engine) {
-    static eng::WeakRef<eng::Object> zone;
-    static eng::WeakRef<ObjectPool> reportedFor;
+struct ZoneCache {
+    eng::WeakRef<eng::Object> zone;
+    eng::WeakRef<ObjectPool> reportedFor;
+};
+
+const eng::Object* Zone(eng::Engine& engine) {
+    ZoneCache& cache = engine.Owned<ZoneCache>();
+    eng::WeakRef<eng::Object>& zone = cache.zone;
+    eng::WeakRef<ObjectPool>& reportedFor = cache.reportedFor;
     if (const eng::Object* z = zone.get(); z && !z->isPendingRemoval()) return z;
     eng::Object* found = engine.FindWithTag("Zone");
     zone = found;

@@ -50,17 +50,18 @@ eng::Object& DropItem(const eng::Template& item, eng::Vector3 position, eng::Vec
 
 eng::Object* MainCameraObject() {
     // Camera::main() walks the tagged objects; every enemy asks each frame.
-    static eng::WeakRef<eng::Object> cached;
-    static long long cachedFrame = -1;
-    static const eng::Engine* cachedEngine = nullptr;
+    struct CameraCache {
+        eng::WeakRef<eng::Object> camera;
+        long long frame = -1;
+    };
     eng::Engine& engine = eng::Engine::Current();
-    if (cachedFrame != engine.time().frameCount || cachedEngine != &engine || cached.IsGone()) {
+    CameraCache& cache = engine.Owned<CameraCache>();
+    if (cache.frame != engine.time().frameCount || cache.camera.IsGone()) {
         eng::Camera* cam = eng::Camera::main();
-        cached = cam ? &cam->gameObject() : nullptr;
-        cachedFrame = engine.time().frameCount;
-        cachedEngine = &engine;
+        cache.camera = cam ? &cam->gameObject() : nullptr;
+        cache.frame = engine.time().frameCount;
     }
-    return cached.get();
+    return cache.camera.get();
 }
 
 }  // namespace combat

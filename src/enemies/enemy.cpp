@@ -13,6 +13,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "run/game_event_log.h"
+#include "run/game_layers.h"
 #include "run/state_manager.h"
 
 namespace {
@@ -141,11 +142,11 @@ void Enemy::CheckObstacle() {
     // meet none; only then is everything up to the obstacle asked for.
     eng::RaycastHit hit;
     bool blocked = eng::Physics::Raycast(position, direction, hit, movementVars.obstacleDetectionDistance,
-                                         eng::LayerMask::Of(eng::Layer::Obstacle));
+                                         eng::LayerMask::Of(GameLayer::Obstacle));
     if (blocked) {
         const float obstacle = hit.distance;
         blocked = eng::Physics::Raycast(position, direction, hit, obstacle + kObstacleSlack) && hit.gameObject &&
-                  hit.gameObject->layer() == eng::Layer::Obstacle;
+                  hit.gameObject->layer() == GameLayer::Obstacle;
     }
     if (blocked) {
         if (DebugMode) eng::Log::Info("we hit something!");

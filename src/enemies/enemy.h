@@ -15,6 +15,7 @@
 #include "platform/core/layers.h"
 #include "platform/core/vector3.h"
 #include "platform/core/weak_ref.h"
+#include "run/game_layers.h"
 
 namespace eng {
 class Animator;
@@ -45,7 +46,7 @@ public:
     bool followPlayer = true;
     bool DebugMode = false;
     bool DropCoin = true;
-    eng::LayerMask obstacleLayer = eng::LayerMask::Of(eng::Layer::Obstacle);
+    eng::LayerMask obstacleLayer = eng::LayerMask::Of(GameLayer::Obstacle);
     eng::WeakRef<eng::Canvas> canvas;  // the health bar's canvas, found at first activation
     eng::WeakRef<eng::Rigidbody> rb;   // own body, found at creation
     eng::WeakRef<eng::Object> playerTransform;  // the hero's object, found at creation

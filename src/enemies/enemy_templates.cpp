@@ -23,6 +23,7 @@
 #include "platform/presentation/particle_effect.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
+#include "run/game_layers.h"
 
 using eng::Object;
 using eng::Vector3;
@@ -145,7 +146,7 @@ eng::Template EnemyTemplates::Pickup(const PickupKind& k) {
     return {k.id,
             [k](Object& root) {
                 root.SetTag("Coin");
-                root.SetLayer(eng::Layer::Pickup);
+                root.SetLayer(GameLayer::Pickup);
                 auto& body = root.AddComponent<eng::Rigidbody>();
                 // 1 kg: the drop's impulse of 5 N·s pops it about 1.3 m up.
                 body.SetMass(1.0f);
@@ -183,7 +184,7 @@ eng::Template EnemyTemplates::Debris(const DebrisKind& k) {
                 for (int i = 0; i < k.pieces; ++i) {
                     const float a = 6.2831855f * static_cast<float>(i) / static_cast<float>(k.pieces);
                     Object& piece = Child(root, "Piece", {std::cos(a) * 0.3f, 0.3f, std::sin(a) * 0.3f});
-                    piece.SetLayer(eng::Layer::Prop);
+                    piece.SetLayer(GameLayer::Prop);
                     piece.AddComponent<eng::BoxCollider>().SetSize({0.3f, 0.3f, 0.3f});
                     piece.AddComponent<eng::Rigidbody>().SetMass(0.3f);
                     AddVisual(piece, eng::VisualShape::Box, k.color, {0.3f, 0.3f, 0.3f});
@@ -195,7 +196,7 @@ eng::Template EnemyTemplates::Debris(const DebrisKind& k) {
 eng::Template EnemyTemplates::Projectile(const ProjectileKind& k) const {
     return {k.id, [k](Object& root) {
                 root.SetTag("EnemyProjectile");
-                root.SetLayer(eng::Layer::Projectile);
+                root.SetLayer(GameLayer::Projectile);
                 root.AddComponent<eng::Rigidbody>().SetMass(1.0f);
                 root.AddComponent<eng::SphereCollider>().SetRadius(k.radius);
                 auto& blast = root.AddComponent<ExplosiveItems>();
@@ -216,7 +217,7 @@ eng::Template EnemyTemplates::Kind(const EnemyKind& k) const {
                 const bool chest = k.behaviour == EnemyBehaviour::Chest;
                 const Body b = BodyOf(k);
                 root.SetTag(chest ? "Chest" : "Enemy");
-                root.SetLayer(eng::Layer::Enemy);
+                root.SetLayer(GameLayer::Enemy);
                 auto& body = root.AddComponent<eng::Rigidbody>();
                 body.SetMass(k.isBoss() ? 5.0f : 1.0f);
                 // Walkers on flat ground: the contact with the ground is not needed.

@@ -5,7 +5,7 @@
 
 #include "leaderboard/player_name.h"
 #include "persistence/storage_service.h"
-#include "persistence/string_extensions.h"
+#include "persistence/stored_counter.h"
 #include "platform/core/random.h"
 
 namespace {
@@ -56,9 +56,9 @@ void LeaderboardsRecords::Generate() {
 
 void LeaderboardsRecords::GetPlayerScore() {
     StorageService* s = StorageService::Instance();
-    StorageData* score = s ? s->GetData(StorageCommonKeyType::Score) : nullptr;
+    StoredCounter score(s, StorageCommonKeyType::Score);
     StorageData* name = s ? s->GetData(StorageCommonKeyType::Name) : nullptr;
-    const int stored = score && score->Exists() ? Vantorel::CommonTools::StringExtensions::ToInt(score->Read()) : 0;
+    const int stored = score.IsStored() ? score.Read() : 0;
     PlayerScore = std::max(stored, 0);  // a best score is never below 0
     // The rules of a typed name hold for the stored one: a damaged name never reaches the board.
     PlayerName = name ? ::PlayerName::Stored().value_or(std::string()) : std::string();

@@ -9,11 +9,10 @@
 #include <string>
 #include <utility>
 
-#include "levels/menu_actions.h"
 #include "levels/level_manager.h"
-#include "ui/widgets.h"
+#include "levels/menu_actions.h"
 #include "persistence/storage_service.h"
-#include "persistence/string_extensions.h"
+#include "persistence/stored_counter.h"
 #include "platform/core/log.h"
 #include "platform/core/object.h"
 #include "shop/currency_ui.h"
@@ -21,8 +20,8 @@
 #include "shop/gem_wallet.h"
 #include "ui/toast_system.h"
 #include "ui/ui_service.h"
+#include "ui/widgets.h"
 
-using Vantorel::CommonTools::StringExtensions;
 
 // [SECTION] Set-up and lifecycle
 
@@ -104,14 +103,10 @@ void BackpackUI::DisplayEndlessMode() {
 
 void BackpackUI::ShowCount(StorageCommonKeyType key, eng::Text* text, eng::Object* warning) {
     int n = 0;
-    if (StorageData* entry = Entry(key)) {
-        try {
-            n = StringExtensions::ToInt(entry->Read());
-        } catch (const std::exception& e) {
-            // Shown as none: a purchase refuses to write over the damaged value.
-            eng::Log::Errorf("BackpackUI: the stored {} cannot be read ({})", StorageCommonKeys::MemberName(key),
-                             e.what());
-        }
+    if (Entry(key)) {
+        // Shown as none: a purchase refuses to write over the damaged value.
+        StoredCounter counter(storageService.get(), key);
+        n = counter.ReadOrReport("BackpackUI", "it shows as none").value_or(0);
     }
     if (text) text->text = std::to_string(n);
     if (warning) warning->SetActive(n == 0);
@@ -145,11 +140,11 @@ void BackpackUI::Purchase(int cost, StorageCommonKeyType key, int amount) {
         MenuActions::PlaySound("NoMoney");
         return;
     }
-    StorageData* entry = Entry(key);
-    if (!entry) throw GemWalletError("there is no storage entry for what is being bought");
+    if (!Entry(key)) throw GemWalletError("there is no storage entry for what is being bought");
+    StoredCounter count(storageService.get(), key);
     // Read strictly: a damaged count is never written over, and then nothing is paid.
-    const int held = StringExtensions::ToInt(entry->Read());
-    GemWallet::Spend(cost, [&] { entry->Write(held + amount); });
+    const int held = count.Read();
+    GemWallet::Spend(cost, [&] { count.Write(StoredCounter::Saturate(held, amount)); });
     Refresh();
     CurrencyUI::Refresh();
     MenuActions::PlaySound("Buy");

@@ -6,7 +6,7 @@
 #include "levels/backpack_ui.h"
 #include "levels/menu_actions.h"
 #include "persistence/storage_service.h"
-#include "persistence/string_extensions.h"
+#include "persistence/stored_counter.h"
 #include "platform/core/log.h"
 #include "platform/core/object.h"
 #include "platform/ui/button.h"
@@ -17,15 +17,8 @@ void EndlessButton::Awake() {
 }
 
 void EndlessButton::Start() {
-    StorageService* storage = StorageService::Instance();
-    if (StorageData* score = storage ? storage->GetData(StorageCommonKeyType::Score) : nullptr) {
-        try {
-            bestScore = Vantorel::CommonTools::StringExtensions::ToInt(score->Read());
-        } catch (const std::exception& e) {
-            eng::Log::Errorf("EndlessButton: the stored best score cannot be read ({}); 0 is shown", e.what());
-            bestScore = 0;
-        }
-    }
+    StoredCounter score(StorageCommonKeyType::Score);
+    if (score.Entry()) bestScore = score.ReadOrReport("EndlessButton", "0 is shown").value_or(0);
     if (eng::Text* t = bestScoreTxt.get()) t->text = "Best: " + std::to_string(bestScore);
 }
 

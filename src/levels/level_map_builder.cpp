@@ -10,6 +10,7 @@
 #include "platform/physics/capsule_collider.h"
 #include "platform/physics/sphere_collider.h"
 #include "platform/render/visual.h"
+#include "run/game_layers.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ void BuildWall(eng::Engine& engine, eng::Object& parent, const char* name, eng::
     wall.size = size;
     wall.color = color;
     wall.solid = true;
-    BuildPiece(engine, parent, wall, eng::Layer::Ground);
+    BuildPiece(engine, parent, wall, GameLayer::Ground);
 }
 
 }  // namespace
@@ -126,7 +127,7 @@ eng::Object& BuildLevelMap(eng::Engine& engine, const LevelMap& map) {
 
     // Ground: a slab whose top is y = 0, under the walls and beyond them.
     eng::Object& ground = engine.CreateObject("Ground", &root);
-    ground.SetLayer(eng::Layer::Ground);
+    ground.SetLayer(GameLayer::Ground);
     ground.transform().SetLocalPosition({0.0f, -kGroundThickness * 0.5f, 0.0f});
     ground.AddComponent<eng::BoxCollider>().SetSize(
         {outerW + 2.0f * kGroundMargin, kGroundThickness, outerD + 2.0f * kGroundMargin});
@@ -145,12 +146,12 @@ eng::Object& BuildLevelMap(eng::Engine& engine, const LevelMap& map) {
     BuildWall(engine, boundary, "WallWest", {-hx, 0.0f, 0.0f}, {t, h, outerD}, map.wallColor);
 
     eng::Object& obstacles = engine.CreateObject("Obstacles", &root);
-    for (const MapPiece& p : map.obstacles) BuildPiece(engine, obstacles, p, eng::Layer::Obstacle);
+    for (const MapPiece& p : map.obstacles) BuildPiece(engine, obstacles, p, GameLayer::Obstacle);
 
     eng::Object& props = engine.CreateObject("Props", &root);
     // A solid prop blocks the enemies' bodies as an obstacle does, so it sits on the
     // layer their path-finding looks for: else an enemy behind it pushes at it for ever.
-    for (const MapPiece& p : map.props) BuildPiece(engine, props, p, p.solid ? eng::Layer::Obstacle : eng::Layer::Prop);
+    for (const MapPiece& p : map.props) BuildPiece(engine, props, p, p.solid ? GameLayer::Obstacle : GameLayer::Prop);
 
     // Chests that land farther than their reach from this object break at once.
     eng::Object& zone = engine.CreateObject("Zone", &root);

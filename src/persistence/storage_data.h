@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "persistence/encryption.h"
@@ -92,6 +93,9 @@ public:
     // Logs that the stored value `what` ("is damaged (...)"), naming the key, once for
     // this entry: later reports of it stay quiet. Every damaged entry is said once.
     void Report(std::string_view what);
+    // True when the entry's damage has not been said since its last whole write, and
+    // marks it said: for readers that log the damage in their own words (StoredCounter).
+    bool ReportOnce() { return !std::exchange(reported_, true); }
     // Checked reads: the stored number when it parses and lies in [min, max] (a float
     // also finite); otherwise the default, with the one report naming the key.
     int ReadInt(int min, int max);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <variant>
@@ -97,7 +98,10 @@ bool NeverWritten(const eng::PreferenceStore& store) {
 
 }  // namespace
 
-bool StorageService::FirstLaunch(std::vector<StorageData>& entries) {
+namespace {
+
+template <class Entries>
+bool FirstLaunchOf(Entries& entries) {
     eng::PreferenceStore& store = eng::PreferenceStore::Current();
     std::optional<std::string> problem = FlagProblem(store);
     if (!problem) return false;
@@ -114,6 +118,17 @@ bool StorageService::FirstLaunch(std::vector<StorageData>& entries) {
     store.SetInt(StorageCommonKeys::InitializationKey, 1);
     return false;
 }
+
+}  // namespace
+
+bool StorageService::FirstLaunch(std::vector<StorageData>& entries) { return FirstLaunchOf(entries); }
+bool StorageService::FirstLaunch(std::deque<StorageData>& entries) { return FirstLaunchOf(entries); }
+
+void StorageService::SetEntries(std::vector<StorageData> entries) {
+    Data.assign(std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
+}
+
+StorageData& StorageService::AddEntry(StorageData entry) { return Data.emplace_back(std::move(entry)); }
 
 void StorageService::ReportDamaged() {
     for (StorageData& d : Data) {
@@ -145,7 +160,7 @@ StorageService& StorageService::Create(eng::Engine& engine, const std::string& d
     StorageService* made = nullptr;
     engine.Build([&] {
         made = &engine.CreateObject("StorageService").AddComponent<StorageService>();
-        made->Data = std::move(data);
+        made->SetEntries(std::move(data));
     });
     return *made;
 }

@@ -8,6 +8,7 @@
 // The entries are configuration (data/storage.json, see LoadData). The service
 // also calls the preference store's checkpoint at the safe points it sees: scene
 // loads, app pause and quit.
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -20,7 +21,15 @@
 
 class StorageService : public eng::Behaviour, public eng::SingleInstance<StorageService> {
 public:
-    std::vector<StorageData> Data;
+    // The entries, in data-file order. A deque, so appending never moves an entry:
+    // the references GetData hands out (GameData and SoundSettings keep theirs for
+    // the service's life) stay valid until the service goes. Entries are never erased.
+    std::deque<StorageData> Data;
+
+    // Replaces every entry: only while nothing holds one (before Awake, as Create does).
+    void SetEntries(std::vector<StorageData> entries);
+    // Appends an entry; every reference handed out before stays valid.
+    StorageData& AddEntry(StorageData entry);
 
     void Awake() override;
     void OnDestroy() override;
@@ -35,12 +44,14 @@ public:
     // The same initialisation of the process's store for `entries`, outside a scene
     // (`tarnwick prefs` runs it before it reads or writes). True when it wrote defaults.
     static bool FirstLaunch(std::vector<StorageData>& entries);
+    static bool FirstLaunch(std::deque<StorageData>& entries);
     // Reports every entry whose stored value is missing or damaged (StorageData::
     // Problem), once each by key; writes nothing. The first service runs it at start.
     void ReportDamaged();
     // Reset() on every entry, in list order.
     void ResetAllSavedData();
     // The first entry whose effective key equals the member's key text; nullptr if none.
+    // The entry lives as long as the service (see Data).
     StorageData* GetData(StorageCommonKeyType keyType);
     // The first entry whose effective key equals `key` (exact text); nullptr if none.
     StorageData* GetData(std::string_view key);

@@ -18,6 +18,7 @@
 #include "platform/core/vector2.h"
 #include "platform/core/vector3.h"
 #include "platform/core/weak_ref.h"
+#include "run/game_layers.h"
 
 namespace eng {
 class Animator;
@@ -42,7 +43,7 @@ public:
     // Degrees: x the upper bound, y the lower bound.
     eng::Vector2 aimRangeLimit{90.0f, -30.0f};
     HandDirection handDirection = HandDirection::Right;
-    eng::LayerMask enemyLayer = eng::LayerMask::Of(eng::Layer::Enemy);
+    eng::LayerMask enemyLayer = eng::LayerMask::Of(GameLayer::Enemy);
     // The other hand's targeting, when there is one. While it cannot aim (it holds no
     // gun, so its own sector is dead), this hand takes the whole circle: a lone gun
     // must not ignore an enemy biting the hero from the empty hand's side.

@@ -14,6 +14,7 @@
 #include "platform/presentation/particle_effect.h"
 #include "platform/render/visual.h"
 #include "player/bullet.h"
+#include "run/game_layers.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ eng::Template MakeEffect(const std::string& name, EffectSpec s) {
 
 eng::Template MakeBullet(const std::string& name, BulletSpec s) {
     return {name, [s](eng::Object& root) {
-                root.SetLayer(eng::Layer::Projectile);
+                root.SetLayer(GameLayer::Projectile);
                 Bullet& b = s.contactExplosion ? root.AddComponent<ExplosiveBullet>() : root.AddComponent<Bullet>();
                 b.trail = s.trail;
                 b.hitEffect = s.hitEffect;
@@ -271,7 +272,7 @@ GunContent GunContent::Load(const std::string& path) {
         s.effectLayers = eng::LayerMask::Nothing();
         for (const eng::DataNode& l : e.Field("effectLayers").Items()) {
             const std::string layer = l.Text();
-            const int n = eng::Layer::NameToLayer(layer);
+            const int n = GameLayer::Names.Find(layer);
             if (n < 0) l.Fail("no layer is named \"" + layer + "\"");
             s.effectLayers.value |= 1u << n;
         }

@@ -23,6 +23,7 @@
 #include "player/head_look.h"
 #include "player/joystick.h"
 #include "player/player_controller.h"
+#include "run/game_layers.h"
 
 namespace {
 
@@ -74,9 +75,9 @@ Hand BuildHand(eng::Engine& e, eng::Object& model, eng::Object& hero, eng::Anima
     // two guns cover the whole circle between them (both the front), and a gun alone
     // covers all of it (Aim::otherHand).
     aim.aimRangeLimit = {180.0f, -90.0f};
-    aim.enemyLayer = eng::LayerMask::Of(eng::Layer::Enemy);
+    aim.enemyLayer = eng::LayerMask::Of(GameLayer::Enemy);
     // What stops the bullets short of an enemy: the map's obstacles and solid props.
-    aim.sightBlockers = eng::LayerMask((1u << eng::Layer::Obstacle) | (1u << eng::Layer::Prop));
+    aim.sightBlockers = eng::LayerMask((1u << GameLayer::Obstacle) | (1u << GameLayer::Prop));
 
     eng::Object& holder = e.CreateObject("GunHolder", &hand);
     auto& recoil = holder.AddComponent<eng::ClipAnimation>();
@@ -138,7 +139,7 @@ PlayerScene BuildPlayer(eng::Engine& e, ObjectPool& pool, const GunContent& cont
     // [SECTION] The hero
     eng::Object& hero = e.CreateObject("Pellor");
     hero.SetTag("Player");
-    hero.SetLayer(eng::Layer::Player);
+    hero.SetLayer(GameLayer::Player);
     hero.transform().SetPosition(options.spawn);
     auto& capsule = hero.AddComponent<eng::CapsuleCollider>();
     capsule.SetRadius(0.4f);
@@ -174,7 +175,7 @@ PlayerScene BuildPlayer(eng::Engine& e, ObjectPool& pool, const GunContent& cont
     out.aims[1] = right.aim;
 
     eng::Object& pickup = e.CreateObject("PickupTrigger", &hero);
-    pickup.SetLayer(eng::Layer::Player);
+    pickup.SetLayer(GameLayer::Player);
     pickup.transform().SetLocalPosition({0.0f, 0.9f, 0.0f});
     pickup.AddComponent<eng::SphereCollider>().SetIsTrigger(true);
 

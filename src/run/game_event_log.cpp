@@ -4,24 +4,49 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <ostream>
 #include <stdexcept>
 #include <utility>
 #include <vector>
 
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 #include "platform/net/json_record.h"
 
 namespace {
 
 struct LogState {
     std::shared_ptr<std::ostream> out;
-    std::vector<std::pair<int, GameEventLog::Observer>> observers;
-    std::vector<std::pair<int, GameEventLog::FieldObserver>> fieldObservers;
-    int nextObserver = 1;
     double startTime = 0.0;
     long long startFrame = 0;
 };
+
+struct ObserverLists {
+    std::vector<std::pair<int, GameEventLog::Observer>> observers;
+    std::vector<std::pair<int, GameEventLog::FieldObserver>> fieldObservers;
+    int nextObserver = 1;
+};
+
+// Kept by the engine; handles hold the lists weakly, so one that outlives its engine
+// ends nothing.
+struct EngineObservers {
+    std::shared_ptr<ObserverLists> lists = std::make_shared<ObserverLists>();
+};
+
+ObserverLists* CurrentObservers() {
+    eng::Engine* e = eng::Engine::CurrentOrNull();
+    return e ? e->Owned<EngineObservers>().lists.get() : nullptr;
+}
+
+eng::Registration Handle(const std::shared_ptr<ObserverLists>& lists, int id) {
+    return eng::Registration([weak = std::weak_ptr<ObserverLists>(lists), id] {
+        if (std::shared_ptr<ObserverLists> l = weak.lock()) {
+            std::erase_if(l->observers, [id](const auto& o) { return o.first == id; });
+            std::erase_if(l->fieldObservers, [id](const auto& o) { return o.first == id; });
+        }
+    });
+}
 
 LogState& State() {
     static LogState state;
@@ -98,33 +123,32 @@ long long GameEventLog::Frame() {
     return e->time().frameCount - s.startFrame;
 }
 
-int GameEventLog::AddObserver(Observer observer) {
-    LogState& s = State();
-    s.observers.emplace_back(s.nextObserver, std::move(observer));
-    return s.nextObserver++;
+eng::Registration GameEventLog::AddObserver(Observer observer) {
+    const std::shared_ptr<ObserverLists>& lists = eng::Engine::Current().Owned<EngineObservers>().lists;
+    const int id = lists->nextObserver++;
+    lists->observers.emplace_back(id, std::move(observer));
+    return Handle(lists, id);
 }
 
-int GameEventLog::AddFieldObserver(FieldObserver observer) {
-    LogState& s = State();
-    s.fieldObservers.emplace_back(s.nextObserver, std::move(observer));
-    return s.nextObserver++;
-}
-
-void GameEventLog::RemoveObserver(int id) {
-    std::erase_if(State().observers, [id](const auto& o) { return o.first == id; });
-    std::erase_if(State().fieldObservers, [id](const auto& o) { return o.first == id; });
+eng::Registration GameEventLog::AddFieldObserver(FieldObserver observer) {
+    const std::shared_ptr<ObserverLists>& lists = eng::Engine::Current().Owned<EngineObservers>().lists;
+    const int id = lists->nextObserver++;
+    lists->fieldObservers.emplace_back(id, std::move(observer));
+    return Handle(lists, id);
 }
 
 void GameEventLog::Emit(std::string_view event, std::initializer_list<GameEventField> fields) {
+    if (ObserverLists* l = CurrentObservers()) {
+        if (!l->observers.empty()) {
+            auto observers = l->observers;  // an observer may remove itself
+            for (const auto& [id, fn] : observers) fn(event);
+        }
+        if (!l->fieldObservers.empty()) {
+            auto observers = l->fieldObservers;
+            for (const auto& [id, fn] : observers) fn(event, fields);
+        }
+    }
     LogState& s = State();
-    if (!s.observers.empty()) {
-        auto observers = s.observers;  // an observer may remove itself
-        for (const auto& [id, fn] : observers) fn(event);
-    }
-    if (!s.fieldObservers.empty()) {
-        auto observers = s.fieldObservers;
-        for (const auto& [id, fn] : observers) fn(event, fields);
-    }
     if (!s.out) return;
     eng::JsonObjectWriter w;
     w.Write("event", std::string(event));

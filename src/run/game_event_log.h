@@ -19,6 +19,8 @@
 #include <string_view>
 #include <variant>
 
+#include "platform/core/registration.h"
+
 // One field of an event: a key and a number, flag or text.
 struct GameEventField {
     using Value = std::variant<bool, int64_t, double, std::string>;
@@ -55,12 +57,14 @@ public:
 
     // Observers see every event's name, also without an open log (the level runner
     // waits for "win" or "lose" this way). They run inside Emit: keep them short.
+    // They belong to the current engine (Engine::Owned) and hear its events only;
+    // one stays until its handle goes (or the engine does), on every path out.
+    // Throws std::logic_error when no engine runs.
     using Observer = std::function<void(std::string_view event)>;
-    static int AddObserver(Observer observer);
+    [[nodiscard]] static eng::Registration AddObserver(Observer observer);
     // Observers of the names and fields (the sim's run statistics); same rules.
     using FieldObserver = std::function<void(std::string_view event, std::initializer_list<GameEventField> fields)>;
-    static int AddFieldObserver(FieldObserver observer);
-    static void RemoveObserver(int id);  // either kind
+    [[nodiscard]] static eng::Registration AddFieldObserver(FieldObserver observer);
 
     // Seconds and frames of the run's clock (0 when no log is open or no engine runs).
     static double Now();

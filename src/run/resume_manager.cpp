@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <string>
+#include <utility>
 
 #include "audio/sfx_service.h"
 #include "levels/level_manager.h"
@@ -20,6 +21,15 @@
 #include "ui/widgets.h"
 
 // [SECTION] The offer
+
+namespace {
+// Kept by the engine: one launch, one offer.
+struct OfferState {
+    bool made = false;
+};
+}  // namespace
+
+bool ResumeManager::Offered(eng::Engine& engine) { return engine.Owned<OfferState>().made; }
 // [SECTION] The dialog
 
 namespace {
@@ -39,8 +49,7 @@ void PlayClick() {
 
 void ResumeManager::Start() {
     Levels();
-    const bool first = FirstCall;
-    FirstCall = false;
+    const bool first = !std::exchange(engine().Owned<OfferState>().made, true);
     StorageService* storage = StorageService::Instance();
     if (!first || !storage) return;
     GameData record;

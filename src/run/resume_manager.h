@@ -23,8 +23,9 @@ class ResumeManager : public eng::Behaviour {
 public:
     static constexpr float kLoadDelay = 0.1f;
 
-    // True when the app starts; the offer is made at most once per launch.
-    static inline bool FirstCall = true;
+    // Whether the menu's first start in `engine` (a launch) has passed: the offer is
+    // made at most once per launch.
+    static bool Offered(eng::Engine& engine);
 
     eng::WeakRef<::UIService> UIService;        // the menu's screen switcher
     eng::WeakRef<::LevelManager> LevelManager;  // LevelManager::Instance() when empty

@@ -1,48 +1,26 @@
 #include "run/revive_tokens.h"
 
-#include "persistence/storage_service.h"
+#include <exception>
+#include <string>
+
+#include "persistence/storage_data.h"
+#include "persistence/stored_counter.h"
 #include "persistence/string_extensions.h"
-#include "platform/core/log.h"
-
-using Vantorel::CommonTools::StringExtensions;
-
-namespace {
-
-StorageData* Entry() {
-    StorageService* service = StorageService::Instance();
-    return service ? service->GetData(StorageCommonKeyType::FreeRevive) : nullptr;
-}
-
-}  // namespace
 
 namespace ReviveTokens {
 
 int Count() {
-    static bool reported = false;
-    StorageData* entry = Entry();
-    if (!entry) return 0;
+    StoredCounter tokens(StorageCommonKeyType::FreeRevive);
+    if (!tokens.Entry()) return 0;
+    int fallback = 0;
     try {
-        const int n = StringExtensions::ToInt(entry->Read());
-        reported = false;
-        return n;
-    } catch (const std::exception& e) {
-        int fallback = 0;
-        try {
-            fallback = StringExtensions::ToInt(entry->defaultValue);
-        } catch (const std::exception&) {
-        }
-        if (!reported)
-            eng::Log::Errorf("Revive: the stored free revives cannot be read ({}); counting {} and leaving it as it is",
-                             e.what(), fallback);
-        reported = true;
-        return fallback;
+        fallback = Vantorel::CommonTools::StringExtensions::ToInt(tokens.Entry()->defaultValue);
+    } catch (const std::exception&) {
     }
+    return tokens.ReadOrReport("Revive", "counting " + std::to_string(fallback) + " and leaving it as it is")
+        .value_or(fallback);
 }
 
-void Store(int count) {
-    StorageData* entry = Entry();
-    if (!entry) throw std::runtime_error("Revive: there is no stored entry for the free revives (FreeRevive)");
-    entry->Write(count);
-}
+void Store(int count) { StoredCounter(StorageCommonKeyType::FreeRevive).Write(count); }
 
 }  // namespace ReviveTokens

@@ -16,16 +16,23 @@
 // registration by itself. A plain object (a test's stand-in) registers with
 // RegisterPlain and stays registered while the returned token lives.
 //
+// The lists belong to the engine (Engine::Owned): a component counts in the engine
+// that owns it, lookups see the current engine's only, and a new engine starts with
+// none.
+//
 // [SECTION] Interfaces
 // [SECTION] Registry
 #include <algorithm>
 #include <concepts>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/engine.h"
 #include "platform/core/object.h"
+#include "platform/core/registration.h"
 #include "platform/core/vector3.h"
 #include "platform/core/weak_ref.h"
 
@@ -145,66 +152,57 @@ public:
 // [SECTION] Registry
 
 // Ends a plain registration when destroyed (move-only).
-class RunNeighbourToken {
-public:
-    RunNeighbourToken() = default;
-    explicit RunNeighbourToken(std::function<void()> end) : end_(std::move(end)) {}
-    RunNeighbourToken(RunNeighbourToken&& o) noexcept : end_(std::exchange(o.end_, {})) {}
-    RunNeighbourToken& operator=(RunNeighbourToken&& o) noexcept {
-        if (this != &o) {
-            Reset();
-            end_ = std::exchange(o.end_, {});
-        }
-        return *this;
-    }
-    RunNeighbourToken(const RunNeighbourToken&) = delete;
-    RunNeighbourToken& operator=(const RunNeighbourToken&) = delete;
-    ~RunNeighbourToken() { Reset(); }
-    void Reset() {
-        if (end_) std::exchange(end_, {})();
-    }
-
-private:
-    std::function<void()> end_;
-};
+using RunNeighbourToken = eng::Registration;
 
 // The registered implementations of one interface, in registration order.
 template <class I>
 class RunNeighbour {
 public:
-    // Registers a scene component implementing I for as long as it lives. Registering
-    // the same component twice keeps one entry.
+    // Registers a scene component implementing I, in its engine, for as long as it
+    // lives. Registering the same component twice keeps one entry.
     template <class C>
         requires std::derived_from<C, I> && std::derived_from<C, eng::Component>
     static void Register(C& component) {
+        std::vector<Entry>& entries = EntriesOf(component.engine());
         // Dead entries go first: one that nothing looks up would otherwise keep its
         // component's memory (held by the weak reference) from run to run.
-        Prune();
+        Prune(entries);
         I* iface = &component;
-        for (const Entry& e : Entries())
+        for (const Entry& e : entries)
             if (e.iface == iface) return;
-        Entries().push_back({eng::WeakRef<eng::Component>(&component), iface, false});
+        entries.push_back({eng::WeakRef<eng::Component>(&component), iface, false});
     }
-    // Registers a plain implementation until the token ends (or Unregister).
+    // Registers a plain implementation in the current engine until the token ends
+    // (or Unregister). Throws std::logic_error when no engine runs.
     [[nodiscard]] static RunNeighbourToken RegisterPlain(I& impl) {
-        Entries().push_back({{}, &impl, true});
-        return RunNeighbourToken([p = &impl] { Unregister(*p); });
+        std::shared_ptr<std::vector<Entry>>& list = eng::Engine::Current().Owned<List>().entries;
+        list->push_back({{}, &impl, true});
+        // The token may outlive the engine (a fixture's member): it holds the list weakly.
+        return RunNeighbourToken([weak = std::weak_ptr<std::vector<Entry>>(list), p = &impl] {
+            if (auto entries = weak.lock()) Erase(*entries, *p);
+        });
     }
+    // Ends `impl`'s registration in the current engine.
     static void Unregister(const I& impl) {
-        std::erase_if(Entries(), [&](const Entry& e) { return e.iface == &impl; });
+        if (std::vector<Entry>* entries = Current()) Erase(*entries, impl);
     }
-    // The first registered implementation still alive (active or not), else nullptr.
-    // Valid for the current call only.
+    // The current engine's first registered implementation still alive (active or
+    // not), else nullptr. Valid for the current call only.
     static I* Find() {
-        Prune();
-        return Entries().empty() ? nullptr : Entries().front().iface;
+        std::vector<Entry>* entries = Current();
+        if (!entries) return nullptr;
+        Prune(*entries);
+        return entries->empty() ? nullptr : entries->front().iface;
     }
-    // Every registered implementation still alive whose object is active in the scene
-    // (plain ones always count), in registration order. Valid for the current call only.
+    // Every registered implementation of the current engine still alive whose object
+    // is active in the scene (plain ones always count), in registration order. Valid
+    // for the current call only.
     static std::vector<I*> All() {
-        Prune();
         std::vector<I*> out;
-        for (const Entry& e : Entries()) {
+        std::vector<Entry>* entries = Current();
+        if (!entries) return out;
+        Prune(*entries);
+        for (const Entry& e : *entries) {
             if (e.plain) {
                 out.push_back(e.iface);
             } else if (eng::Component* c = e.component.get(); c && c->gameObject().activeInHierarchy()) {
@@ -213,9 +211,11 @@ public:
         }
         return out;
     }
-    static void Clear() { Entries().clear(); }
-    // Entries kept, dead ones not yet dropped included.
-    static size_t KeptEntries() { return Entries().size(); }
+    // Entries the current engine keeps, dead ones not yet dropped included.
+    static size_t KeptEntries() {
+        std::vector<Entry>* entries = Current();
+        return entries ? entries->size() : 0;
+    }
 
 private:
     struct Entry {
@@ -223,12 +223,19 @@ private:
         I* iface = nullptr;
         bool plain = false;
     };
-    static std::vector<Entry>& Entries() {
-        static std::vector<Entry> entries;
-        return entries;
+    struct List {
+        std::shared_ptr<std::vector<Entry>> entries = std::make_shared<std::vector<Entry>>();
+    };
+    static std::vector<Entry>& EntriesOf(eng::Engine& engine) { return *engine.Owned<List>().entries; }
+    static std::vector<Entry>* Current() {
+        eng::Engine* engine = eng::Engine::CurrentOrNull();
+        return engine ? &EntriesOf(*engine) : nullptr;
     }
-    static void Prune() {
-        std::erase_if(Entries(), [](const Entry& e) { return !e.plain && !e.component.IsAlive(); });
+    static void Erase(std::vector<Entry>& entries, const I& impl) {
+        std::erase_if(entries, [&](const Entry& e) { return e.iface == &impl; });
+    }
+    static void Prune(std::vector<Entry>& entries) {
+        std::erase_if(entries, [](const Entry& e) { return !e.plain && !e.component.IsAlive(); });
     }
 };
 

@@ -9,6 +9,7 @@
 
 #include "audio/sfx_service.h"
 #include "persistence/storage_service.h"
+#include "persistence/stored_counter.h"
 #include "persistence/string_extensions.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -32,10 +33,7 @@ constexpr int kScorePerWave = 125;
 
 // Whole-number tallies saturate at the int range instead of overflowing (which
 // would be undefined): a balance never wraps round to a negative one.
-int AddClamped(int a, int64_t b) {
-    int64_t sum = static_cast<int64_t>(a) + b;
-    return static_cast<int>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
-}
+int AddClamped(int a, int64_t b) { return StoredCounter::Saturate(a, b); }
 
 // Clamp as the run has always clamped: below the floor is the floor, above the
 // ceiling is the ceiling (so a negative maximum gives the maximum).
@@ -64,35 +62,27 @@ auto ReadStored(StorageCommonKeyType key, Parse parse) -> std::optional<decltype
     }
 }
 
-std::optional<int> ReadStoredInt(StorageCommonKeyType key) {
-    return ReadStored(key, [](std::string_view t) { return StringExtensions::ToInt(t); });
-}
-
 std::optional<bool> ReadStoredBool(StorageCommonKeyType key) {
     return ReadStored(key, [](std::string_view t) { return StringExtensions::ToBool(t); });
-}
-
-void WriteStored(StorageCommonKeyType key, int value) {
-    if (StorageData* entry = StoredEntry(key)) entry->Write(value);
 }
 
 void WriteStored(StorageCommonKeyType key, bool value) {
     if (StorageData* entry = StoredEntry(key)) entry->Write(value);
 }
 
-void AddToStoredCurrency(int gems) {
-    if (gems == 0) return;
-    if (std::optional<int> balance = ReadStoredInt(StorageCommonKeyType::Currency))
-        WriteStored(StorageCommonKeyType::Currency, AddClamped(*balance, gems));
+// Read as the run reads a stored counter: without a storage service (tools, bare
+// tests) nothing is stored and nothing said; a damaged value is reported once.
+std::optional<int> ReadCounter(StoredCounter& counter) {
+    if (!StorageService::Instance()) return std::nullopt;
+    return counter.ReadOrReport("StateManager", "it is left as it is");
 }
 
-// Runs `writes` as one group when a preference store is there to hold it.
-void InOneGroup(const std::function<void()>& writes) {
-    if (StorageService::Instance())
-        StorageService::WriteGroup(writes);
-    else
-        writes();
+void AddToStoredCurrency(int gems) {
+    if (gems == 0) return;
+    if (StorageService::Instance()) StoredCounter(StorageCommonKeyType::Currency).AddOrReport(gems, "StateManager");
 }
+
+void InOneGroup(const std::function<void()>& writes) { StoredCounter::WriteGroup(writes); }
 
 }  // namespace
 
@@ -338,8 +328,9 @@ void StateManager::FinalLose() {
 
 void StateManager::SaveBestScore() {
     int score = AddClamped(0, static_cast<int64_t>(CurrentWave) * kScorePerWave);
-    std::optional<int> best = ReadStoredInt(StorageCommonKeyType::Score);
-    if (best && *best < score) WriteStored(StorageCommonKeyType::Score, score);
+    StoredCounter stored(StorageCommonKeyType::Score);
+    std::optional<int> best = ReadCounter(stored);
+    if (best && *best < score) stored.Write(score);
 }
 
 void StateManager::Pause() {
@@ -378,9 +369,10 @@ void StateManager::DecreaseCoin(int amount) {
 bool StateManager::Purchasable(int price) const { return Coins >= price; }
 
 void StateManager::BackPackCoins() {
-    std::optional<int> bonuses = ReadStoredInt(StorageCommonKeyType::BackpackStartCoin);
+    StoredCounter stored(StorageCommonKeyType::BackpackStartCoin);
+    std::optional<int> bonuses = ReadCounter(stored);
     if (!bonuses || *bonuses <= 0) return;
-    WriteStored(StorageCommonKeyType::BackpackStartCoin, *bonuses - 1);  // used up before it is given
+    stored.Write(*bonuses - 1);  // used up before it is given
     Coins = AddClamped(Coins, kBackpackStartCoins);
     onCoinCollected.Invoke(Coins);
 }

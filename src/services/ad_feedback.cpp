@@ -4,7 +4,7 @@
 
 #include "audio/sfx_service.h"
 #include "persistence/storage_service.h"
-#include "persistence/string_extensions.h"
+#include "persistence/stored_counter.h"
 #include "ui/toast_system.h"
 
 namespace AdFeedback {
@@ -27,9 +27,9 @@ void RestoreSound() {
 void AddWatchedAd() {
     StorageService* storage = StorageService::Instance();
     if (!storage) throw std::runtime_error("AdEvents: there is no storage service for the watched-ads count");
-    StorageData* entry = storage->GetData(StorageCommonKeyType::RewardAd);
-    if (!entry) throw std::runtime_error("AdEvents: the storage has no entry for RewardAd");
-    entry->Write(Vantorel::CommonTools::StringExtensions::ToInt(entry->Read()) + 1);
+    StoredCounter watched(storage, StorageCommonKeyType::RewardAd);
+    if (!watched.Entry()) throw std::runtime_error("AdEvents: the storage has no entry for RewardAd");
+    watched.Add(1);  // a damaged count throws to the listener's boundary and is left as it is
 }
 
 }  // namespace AdFeedback

@@ -1,8 +1,10 @@
 #include "shop/currency_ui.h"
 
-#include <exception>
+#include <optional>
+#include <string>
 
 #include "persistence/storage_service.h"
+#include "persistence/stored_counter.h"
 #include "platform/core/log.h"
 #include "platform/core/object.h"
 #include "platform/ui/text.h"
@@ -43,16 +45,12 @@ StorageData* CurrencyUI::Entry() {
 }
 
 void CurrencyUI::UpdateUIs() {
-    StorageData* entry = Entry();
-    if (!entry) return;
-    std::string balance;
-    try {
-        balance = entry->Read();
-    } catch (const std::exception& e) {
-        eng::Log::Errorf("CurrencyUI: the stored gem balance cannot be read ({}); the counters keep their text",
-                         e.what());
-        return;
-    }
+    StorageService* s = storageService.get();
+    StoredCounter gems(s ? s : StorageService::Instance(), StorageCommonKeyType::Currency);
+    if (!gems.Entry()) return;
+    std::optional<int> stored = gems.ReadOrReport("CurrencyUI", "the counters keep their text");
+    if (!stored) return;
+    const std::string balance = std::to_string(*stored);
     for (const auto& ref : uis)
         if (CurrencyUIDataHolder* h = ref.get()) h->UpdateUI(balance);
 }

@@ -3,8 +3,10 @@
 #include <exception>
 #include <stdexcept>
 
+#include "persistence/daily_date.h"
 #include "persistence/storage_data.h"
 #include "persistence/storage_service.h"
+#include "persistence/stored_counter.h"
 #include "platform/core/log.h"
 #include "services/internet_utils.h"
 #include "shop/stored_balance.h"
@@ -34,22 +36,7 @@ eng::Task<bool> GemsEveryDay::CheckTimeForAdding() {
     StorageService* storage = Storage();
     StorageData* entry = storage ? storage->GetData(StorageCommonKeyType::IAPDailyRewardTime) : nullptr;
     if (!entry) throw std::runtime_error("there is no stored entry IAPDailyRewardTime");
-    std::optional<std::string> problem = entry->Problem();
-    std::optional<eng::DateTime> last;
-    if (!problem) {
-        const std::string text = entry->Read();
-        if (text.empty()) co_return true;  // never given
-        last = eng::DateTime::Parse(text);
-        if (!last) problem = "is damaged (not a date)";
-    }
-    if (problem) {
-        // The safe reading: a date that is damaged or gone cannot show that today's gems
-        // were not given yet, so they count as given. Set to today, it pays tomorrow.
-        entry->Report(*problem + "; today's daily gems count as given");
-        entry->Write(checked_->ToString());
-        co_return false;
-    }
-    co_return now->Date() > last->Date();
+    co_return DailyDate::IsDue(*entry, *now, "today's daily gems count as given");
 }
 
 eng::Task<> GemsEveryDay::AddGemsRoutine() {
@@ -67,17 +54,16 @@ eng::Task<> GemsEveryDay::Grant() {
     }
     if (!grant) co_return;
     StorageService* storage = Storage();
-    StorageData* balance = StoredBalance::Entry(storage, StorageCommonKeyType::Currency);
+    StoredCounter balance(storage, StorageCommonKeyType::Currency);
     StorageData* date = storage ? storage->GetData(StorageCommonKeyType::IAPDailyRewardTime) : nullptr;
-    if (!balance || !date) {
+    if (!balance.IsStored() || !date) {
         eng::Log::Error(std::string(kTag) + "the gem balance is not stored; no daily gems");
         co_return;
     }
     try {
-        const int gems = StoredBalance::Read(*balance);
         // The time read by the check is the grant's date: one answer decides and is kept.
         StorageService::WriteGroup([&] {
-            balance->Write(StoredBalance::AddClamped(gems, gemsAmount));
+            balance.Add(gemsAmount);
             date->Write(checked_->ToString());
         });
     } catch (const std::exception& e) {

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdint>
 
+#include "persistence/stored_counter.h"
 #include "platform/core/log.h"
 #include "platform/core/object.h"
 #include "platform/ui/button.h"
@@ -79,8 +80,7 @@ void GunShopRewards::OnReceivedAdsReward(RewardAdType purpose) {
         Toast(kHealthRestored);
     } else {
         // Saturates instead of overflowing: a balance never wraps round to a negative one.
-        const int64_t doubled = static_cast<int64_t>(run->Coins) * 2;
-        run->Coins = static_cast<int>(std::clamp<int64_t>(doubled, INT_MIN, INT_MAX));
+        run->Coins = StoredCounter::Saturate(run->Coins, run->Coins);
         run->onCoinCollected.Invoke(run->Coins);
         GameEventLog::Emit("gun_shop_offer_taken", {{"offer", "coin"}, {"coins", run->Coins}});
         Toast(kCoinsDoubled);

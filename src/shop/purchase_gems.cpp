@@ -4,6 +4,7 @@
 
 #include "persistence/storage_data.h"
 #include "persistence/storage_service.h"
+#include "persistence/stored_counter.h"
 #include "platform/core/log.h"
 #include "platform/core/object.h"
 #include "platform/ui/button.h"
@@ -51,10 +52,10 @@ void PurchaseGems::ShowRewardAd() {
 
 void PurchaseGems::OnReceivedAdsReward(RewardAdType purpose) {
     if (purpose != RewardAdType::PurchaseGems) return;
-    StorageData* balance = StoredBalance::Entry(StorageService::Instance(), StorageCommonKeyType::Currency);
+    StoredCounter balance(StorageCommonKeyType::Currency);
     try {
-        if (!balance) throw std::runtime_error("the gem balance is not stored");
-        balance->Write(StoredBalance::AddClamped(StoredBalance::Read(*balance), rewardAdGemsAmount));
+        if (!balance.IsStored()) throw std::runtime_error("the gem balance is not stored");
+        balance.Add(rewardAdGemsAmount);
     } catch (const std::exception& e) {
         eng::Log::Errorf("PurchaseGems: the {} gems of the ad could not be added ({})", rewardAdGemsAmount, e.what());
         Hide();

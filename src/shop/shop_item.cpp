@@ -4,6 +4,7 @@
 
 #include "persistence/storage_data.h"
 #include "persistence/storage_service.h"
+#include "persistence/stored_counter.h"
 #include "shop/shop_manager.h"
 #include "shop/stored_balance.h"
 
@@ -20,9 +21,9 @@ ShopItem& Resolve(ShopManager& manager, const ShopItem& item) {
 
 bool ShopItem::Purchase(ShopManager& manager, std::string& message) {
     ShopItem& item = Resolve(manager, *this);
-    StorageData* entry = StoredBalance::Entry(manager.Storage(), StoredBalance::KeyOf(Data.UsedCurrency));
-    if (!entry) throw ShopError("Storage Registry not exist");
-    const int balance = StoredBalance::Read(*entry);
+    StoredCounter counter(manager.Storage(), StoredBalance::KeyOf(Data.UsedCurrency));
+    if (!counter.IsStored()) throw ShopError("Storage Registry not exist");
+    const int balance = counter.Read();
     if (balance < Data.price) {
         message = kNotEnoughGems;
         return false;
@@ -36,7 +37,7 @@ bool ShopItem::Purchase(ShopManager& manager, std::string& message) {
     const std::vector<ShopItemState> before = manager.States();
     try {
         StorageService::WriteGroup([&] {
-            entry->Write(StoredBalance::AddClamped(balance, -static_cast<long long>(Data.price)));
+            counter.Write(StoredCounter::Saturate(balance, -static_cast<long long>(Data.price)));
             item.state = ShopItemState::Purchased;
             manager.ApplyEquipRule(item);
         });

@@ -6,6 +6,7 @@
 
 #include "audio/sfx_service.h"
 #include "persistence/storage_service.h"
+#include "persistence/stored_counter.h"
 #include "platform/core/log.h"
 #include "platform/core/object.h"
 #include "platform/presentation/particle_effect.h"
@@ -65,7 +66,7 @@ void ShopItemButtonUIData::UpdateItem() {
     } else if (ads) {
         SetActive(GemsIcon, false);
         SetActive(AdIcon, true);
-        const int watched = StoredBalance::Shown(StorageCommonKeyType::RewardAd);
+        const int watched = StoredCounter(StorageCommonKeyType::RewardAd).Shown();
         if (label) label->text = fmt::format("ADS {}/{}", watched, ItemDataObj.price);
     } else {
         SetActive(GemsIcon, true);
@@ -114,7 +115,7 @@ void ShopItemButtonUIData::OnClick() {
                     Toast(specialItemMsgToast);
                     if (SpecialItemHavePurchaseEvent) OnSpatialItemPurchaseEvent.Invoke();
                 } else if (ItemDataObj.UsedCurrency == UsedCurrencyType::RewardAds) {
-                    if (StoredBalance::Shown(StorageCommonKeyType::RewardAd) < ItemDataObj.price) {
+                    if (StoredCounter(StorageCommonKeyType::RewardAd).Shown() < ItemDataObj.price) {
                         if (rewardAdDataReg_.expired()) TakeServices();
                         auto entry = rewardAdDataReg_.lock();
                         if (entry && entry->IsAdReady())

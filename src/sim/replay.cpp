@@ -307,7 +307,6 @@ std::map<std::string, std::string> SnapshotStoredValues() {
 
 void InstallMemoryStore(const std::map<std::string, std::string>& values) {
     eng::PreferenceStore::Install(std::make_shared<eng::MemoryPreferenceStore>());
-    StorageService::ClearInstance();
     std::vector<StorageData> entries = PreparedEntries();
     StorageService::FirstLaunch(entries);
     eng::PreferenceStore::Current().WriteGroup([&] {

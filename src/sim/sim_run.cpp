@@ -81,7 +81,7 @@ public:
     bool Finished(tools::LevelRun&) override { return settled_; }
 
     void End(tools::LevelRun& run, int status) override {
-        GameEventLog::RemoveObserver(observer_);
+        observer_.Reset();
         result_.gameSeconds = std::round(run.Now() * 1e4) / 1e4;
         if (!settled_) result_.gems = lootGems_ + rewardGems_;
         result_.outcome = run.events().won ? "win" : status == 3 ? "timeout" : status != 0 ? "error" : "lose";
@@ -157,7 +157,7 @@ private:
 
     Bot& bot_;
     SimRunResult& result_;
-    int observer_ = 0;
+    eng::Registration observer_;  // ends with the driver on every path out of the run
     double nextDecision_ = 0.0, nextSample_ = 0.0;
     eng::Vector2 held_{};
     Clock::time_point stepStart_{};

@@ -554,14 +554,10 @@ int RunLevel(const LevelCommandOptions& o, const LevelRunContext& context, Level
     engine.LoadSceneNow(app::kStartupScene);
 
     LevelRun run(engine);
-    int observer = GameEventLog::AddObserver([&run](std::string_view event) { run.events().Observe(event); });
+    eng::Registration observer = GameEventLog::AddObserver([&run](std::string_view event) { run.events().Observe(event); });
     struct Cleanup {
-        int observer;
-        ~Cleanup() {
-            GameEventLog::RemoveObserver(observer);
-            GameEventLog::Close();
-        }
-    } cleanup{observer};
+        ~Cleanup() { GameEventLog::Close(); }
+    } cleanup;
 
     // Every level scene (also one the script's clicks start) gets the level file
     // before its run starts: the run reads its wave table at its start, in the next frame.

@@ -41,17 +41,14 @@ void SetTargets(const std::vector<eng::WeakRef<TextAnimation>>& counters, int ta
 // The stored level number as stored; a damaged text is reported once and the
 // entry's default shown.
 std::string StoredLevelNumber() {
-    static bool reported = false;
     StorageService* service = StorageService::Instance();
     StorageData* entry = service ? service->GetData(StorageCommonKeyType::LevelNumber) : nullptr;
     if (!entry) return "1";
     try {
         std::string text = entry->Read();
-        reported = false;
         return text.empty() ? entry->defaultValue : text;
     } catch (const std::exception& e) {
-        if (!reported) eng::Log::Errorf("UIManager: the stored level number cannot be read ({})", e.what());
-        reported = true;
+        if (entry->ReportOnce()) eng::Log::Errorf("UIManager: the stored level number cannot be read ({})", e.what());
         return entry->defaultValue;
     }
 }

@@ -2,8 +2,7 @@
 
 #include <cctype>
 
-#include "persistence/storage_service.h"
-#include "persistence/string_extensions.h"
+#include "persistence/stored_counter.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/ui/button.h"
@@ -23,28 +22,10 @@ std::string Capitals(std::string text) {
     return text;
 }
 
-// Adds to the stored gem balance. A damaged balance is reported (once until it reads
-// again) and left as it is: writing over it would lose what the player had.
+// Adds to the stored gem balance. A damaged balance is reported once and left as it
+// is: writing over it would lose what the player had.
 void AddStoredGems(int gems) {
-    static bool reported = false;
-    StorageService* service = StorageService::Instance();
-    StorageData* entry = service ? service->GetData(StorageCommonKeyType::Currency) : nullptr;
-    if (!entry) {
-        eng::Log::Error("UpgradeCard: there is no stored gem balance (Currency); the gems are not added");
-        return;
-    }
-    int balance = 0;
-    try {
-        balance = Vantorel::CommonTools::StringExtensions::ToInt(entry->Read());
-    } catch (const std::exception& e) {
-        if (!reported)
-            eng::Log::Errorf("UpgradeCard: the stored gem balance cannot be read ({}); it is left as it is",
-                             e.what());
-        reported = true;
-        return;
-    }
-    reported = false;
-    entry->Write(balance + gems);
+    if (!StoredCounter(StorageCommonKeyType::Currency).AddOrReport(gems, "UpgradeCard")) return;
     WithNeighbour<RunCurrencyDisplay>([](RunCurrencyDisplay& c) { c.UpdateUIs(); });
 }
 

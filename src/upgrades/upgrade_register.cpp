@@ -4,6 +4,7 @@
 
 #include "persistence/storage_data.h"
 #include "persistence/storage_service.h"
+#include "persistence/stored_counter.h"
 #include "shop/stored_balance.h"
 #include "upgrades/upgrade_manager.h"
 
@@ -20,23 +21,23 @@ StorageCommonKeyType UpgradeRegister::GetStorageKey() const {
 
 bool UpgradeRegister::HaveEnoughCurrencyForNextLevel(StorageService& storage) const {
     if (Data.Levels.empty()) return false;
-    StorageData* entry = StoredBalance::Entry(&storage, GetStorageKey());
-    return entry && StoredBalance::Read(*entry) >= Data.GetLevelData(currentLevel + 1).price;
+    StoredCounter balance(&storage, GetStorageKey());
+    return balance.IsStored() && balance.Read() >= Data.GetLevelData(currentLevel + 1).price;
 }
 
 bool UpgradeRegister::Purchase(UpgradeManager& manager, StorageService& storage) {
     const StorageCommonKeyType key = GetStorageKey();
-    StorageData* entry = StoredBalance::Entry(&storage, key);
-    if (!entry) throw StorageRegistryError(fmt::format("Storage Registry {} not exist", StorageCommonKeys::MemberName(key)));
+    StoredCounter counter(&storage, key);
+    if (!counter.IsStored()) throw StorageRegistryError(fmt::format("Storage Registry {} not exist", StorageCommonKeys::MemberName(key)));
     if (!IsNextLevelAvailable()) return false;
     const UpgradeLevel& next = Data.GetLevelData(currentLevel + 1);
-    const int balance = StoredBalance::Read(*entry);
+    const int balance = counter.Read();
     if (balance < next.price) return false;
     // The payment and the level bought land together or not at all.
     ++currentLevel;
     try {
         StorageService::WriteGroup([&] {
-            entry->Write(StoredBalance::AddClamped(balance, -static_cast<long long>(next.price)));
+            counter.Write(StoredCounter::Saturate(balance, -static_cast<long long>(next.price)));
             manager.SaveDataToMemory();
         });
     } catch (...) {

@@ -8,6 +8,7 @@
 #include "audio/sfx_service.h"
 #include "persistence/storage_data.h"
 #include "persistence/storage_service.h"
+#include "persistence/stored_counter.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/object.h"
@@ -79,7 +80,7 @@ void UpgradeUIButton::UpdateUI() {
         SetActive(PriceGameObject, true);
         SetActive(GemIcon, !ads);
         SetActive(AdIcon, ads);
-        const int watched = StoredBalance::Shown(StorageCommonKeyType::RewardAd);
+        const int watched = StoredCounter(StorageCommonKeyType::RewardAd).Shown();
         SetText(PriceText, ads ? fmt::format("ADS {}/{}", watched, next.price) : CurrencyUtils::FormatPrice(next.price));
     } else {
         SetActive(ChangeValueGameObject, false);

@@ -37,8 +37,7 @@ void PurchaseSpin::Purchase() {
 
 void PurchaseSpin::OnGetReward(RewardAdType rewardAdType) {
     if (rewardAdType != RewardAdType::PurchaseSpins) return;
-    const int earned = PurchasedSpins::Read();  // a damaged count throws: nothing is written over it
-    PurchasedSpins::Write(earned < INT32_MAX ? earned + 1 : earned);
+    PurchasedSpins::Add(1);  // a damaged count throws: nothing is written over it
     Toast(kSpinAddedToast);
     if (WheelOfFortuneManager* m = spinManager.get()) m->UpdateData();
 }

@@ -5,8 +5,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "persistence/storage_service.h"
-#include "persistence/string_extensions.h"
+#include "persistence/stored_counter.h"
 #include "platform/core/engine.h"
 #include "platform/core/object.h"
 #include "ui/toast_system.h"
@@ -21,15 +20,8 @@ eng::Object* GlowOf(eng::Object& o) {
     return nullptr;
 }
 
-// Adds to a stored integer, saturating at the 32-bit limit.
-void AddStored(StorageCommonKeyType key, int amount) {
-    StorageService* s = StorageService::Instance();
-    StorageData* d = s ? s->GetData(key) : nullptr;
-    if (!d) throw std::runtime_error("WheelOfFortuneItem: no stored entry " + std::string(StorageCommonKeys::GetStorageKey(key)));
-    const int64_t before = d->Exists() ? Vantorel::CommonTools::StringExtensions::ToInt(d->Read()) : 0;
-    const int64_t after = std::min<int64_t>(before + amount, INT32_MAX);
-    d->Write(static_cast<int>(after));
-}
+// A damaged count throws to the spin's boundary and is left as it is.
+void AddStored(StorageCommonKeyType key, int amount) { StoredCounter(key).Add(amount); }
 
 }  // namespace
 

@@ -4,8 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "persistence/storage_service.h"
-#include "persistence/string_extensions.h"
+#include "persistence/stored_counter.h"
 #include "platform/core/object.h"
 #include "platform/ui/text.h"
 #include "ui/toast_system.h"
@@ -13,23 +12,11 @@
 
 namespace PurchasedSpins {
 
-namespace {
-StorageData& Entry() {
-    StorageService* s = StorageService::Instance();
-    StorageData* d = s ? s->GetData(StorageCommonKeyType::WheelOfFortunePurchased) : nullptr;
-    if (!d) throw std::runtime_error("WheelOfFortuneManager: no stored entry WheelOfFortunePurchased");
-    return *d;
-}
-}  // namespace
+int Read() { return StoredCounter(StorageCommonKeyType::WheelOfFortunePurchased).Read(); }
 
-int Read() {
-    StorageData& d = Entry();
-    // Absent (a store that never had its defaults written) counts as none earned.
-    if (!d.Exists()) return 0;
-    return Vantorel::CommonTools::StringExtensions::ToInt(d.Read());
-}
+int Add(int count) { return StoredCounter(StorageCommonKeyType::WheelOfFortunePurchased).Add(count); }
 
-void Write(int count) { Entry().Write(count); }
+void Write(int count) { StoredCounter(StorageCommonKeyType::WheelOfFortunePurchased).Write(count); }
 
 }  // namespace PurchasedSpins
 
@@ -53,7 +40,7 @@ void WheelOfFortuneManager::GetTotalSpinAvailable() {
     const int free = tm && tm->IsAvailable() ? 1 : 0;
     const int earned = PurchasedSpins::Read();
     // Earned spins accumulate without limit; the sum must not wrap.
-    totalSpinAvailable = earned > 0 && free > 0 && earned == INT32_MAX ? INT32_MAX : free + earned;
+    totalSpinAvailable = StoredCounter::Saturate(free, earned);
 }
 
 bool WheelOfFortuneManager::IsSpinAvailable() {

@@ -46,8 +46,11 @@ private:
     WheelOfFortuneTimeManager* TimeManager();
 };
 
-// The stored spins earned by ads (WheelOfFortunePurchased); throws on a damaged text.
+// The stored spins earned by ads (WheelOfFortunePurchased), a StoredCounter: throws
+// on a damaged text and writes nothing over it.
 namespace PurchasedSpins {
 int Read();
+// Adds `count`, saturating; the value written.
+int Add(int count);
 void Write(int count);
 }  // namespace PurchasedSpins

@@ -3,6 +3,7 @@
 #include <exception>
 #include <optional>
 
+#include "persistence/daily_date.h"
 #include "persistence/storage_service.h"
 #include "platform/core/date_time.h"
 #include "platform/core/engine.h"
@@ -34,28 +35,9 @@ bool WheelOfFortuneTimeManager::IsAvailable() {
     }
     StorageData* entry = LastDate();
     if (!entry) return false;
-    std::optional<std::string> problem = entry->Problem();
-    std::optional<eng::DateTime> last;
-    if (!problem) {
-        const std::string text = entry->Read();
-        if (text.empty()) return true;  // never used
-        last = eng::DateTime::Parse(text);
-        if (!last) problem = "is damaged (not a date)";
-    }
-    if (problem) {
-        // A date that is damaged or gone cannot show that today's free spin is still
-        // open (deleting it must not give the spin again): it counts as used, and set
-        // to today the spin comes back tomorrow.
-        entry->Report(*problem + "; today's free spin counts as used");
-        try {
-            entry->Write(now.ToString());
-        } catch (const std::exception& e) {
-            eng::Log::Warningf("WheelOfFortuneTimeManager: the date of the last free spin cannot be mended ({})",
-                               e.what());
-        }
-        return false;
-    }
-    return now.Date() > last->Date();
+    return DailyDate::IsDue(*entry, now, "today's free spin counts as used", [](const std::exception& e) {
+        eng::Log::Warningf("WheelOfFortuneTimeManager: the date of the last free spin cannot be mended ({})", e.what());
+    });
 }
 
 bool WheelOfFortuneTimeManager::OnUsedDailySpin() {

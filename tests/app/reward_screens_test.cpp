@@ -32,17 +32,11 @@ protected:
         eng::Settings::Global().Set("net.reachability", "online");
         eng::Settings::Global().Set("net.time_host", server.baseUrl());
         eng::Settings::Global().Set("net.trace_hosts", server.baseUrl());
-        LevelManager::ClearInstance();
-        LevelLoader::ClearInstance();
-        StateManager::ClearInstance();
         app::RegisterScenes(E());
         E().LoadSceneNow(app::kStartupScene);
     }
     ~RewardScreensMenuTest() override {
         engine.reset();
-        LevelManager::ClearInstance();
-        LevelLoader::ClearInstance();
-        StateManager::ClearInstance();
     }
     std::string LastToast() {
         ToastSystem* t = ToastSystem::Current();

@@ -34,8 +34,6 @@ SoundSetting Music(float volume) {
 // A service with `sources` sources on its object; the test adds effects first.
 class SFXServiceTest : public testing_support::EngineTest {
 protected:
-    SFXServiceTest() { SFXService::ClearInstance(); }
-
     SFXService& Make(std::vector<std::shared_ptr<SoundEffect>> table, int sources = 3) {
         SFXService* s = nullptr;
         E().Build([&] {

@@ -20,8 +20,6 @@ using K = StorageCommonKeyType;
 // and an effect, and (on demand) the settings screen with its two sliders.
 class SoundSettingsTest : public testing_support::StorageTest {
 protected:
-    SoundSettingsTest() { SFXService::ClearInstance(); }
-
     void MakeStorage(const char* sfx, const char* music) {
         MakeService({Entry(K::SoundSFXSettings, "1"), Entry(K::SoundMusicSettings, "1")});
         Frame();
@@ -118,8 +116,6 @@ TEST_F(SoundSettingsTest, AStoredVolumeThatIsNoVolumeGivesTheDefault) {
     for (const char* bad : {"loud", "-7", "1e30", "NaN", "Infinity", "", "1.5"}) {
         engine.reset();  // the old engine goes first: a new one is the current one
         engine = std::make_unique<eng::Engine>();
-        StorageService::ClearInstance();
-        SFXService::ClearInstance();
         log.Clear();
         MakeStorage(bad, "0.5");
         SFXService& sfx = MakeSound();

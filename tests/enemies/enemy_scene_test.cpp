@@ -15,6 +15,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
+#include "run/game_layers.h"
 #include "run/state_manager.h"
 #include "support/engine_fixture.h"
 #include "ui/follow_realworld_in_ui.h"
@@ -51,7 +52,7 @@ TEST_F(EnemySceneTest, TheSpawnerPlacesTheDatasKindsAndTheBossFoundByItsId) {
     for (const PoolObject& r : pool->PoolObjectsReg) registered.insert(r.ObjectId);
     for (const char* id : {"walker", "bomber", "jumper", "crate", "Hit", "Explosion"})
         EXPECT_TRUE(registered.count(id)) << id;
-    EXPECT_TRUE(eng::PhysicsWorld::Of(E()).GetIgnoreLayerCollision(eng::Layer::Enemy, eng::Layer::Ground));
+    EXPECT_TRUE(eng::PhysicsWorld::Of(E()).GetIgnoreLayerCollision(GameLayer::Enemy, GameLayer::Ground));
 
     // What the level loader hands the spawner.
     spawner->enemyRegistry = {{"walker", 1.0f}, {"runner", 1.0f}, {"crate", 0.5f}};

@@ -20,6 +20,7 @@
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 #include "run/game_event_log.h"
+#include "run/game_layers.h"
 #include "run/state_manager.h"
 #include "support/engine_fixture.h"
 
@@ -32,7 +33,7 @@ protected:
         pool = &E().CreateObject("ObjectPool").AddComponent<ObjectPool>();
         hero = &E().CreateObject("Hero");
         hero->SetTag("Player");
-        hero->SetLayer(eng::Layer::Player);
+        hero->SetLayer(GameLayer::Player);
         auto& body = hero->AddComponent<eng::Rigidbody>();
         body.SetIsKinematic(true);
         auto& capsule = hero->AddComponent<eng::CapsuleCollider>();
@@ -88,7 +89,7 @@ protected:
 
     eng::Object& Wall(eng::Vector3 centre, eng::Vector3 size) {
         eng::Object& w = E().CreateObject("Wall");
-        w.SetLayer(eng::Layer::Obstacle);
+        w.SetLayer(GameLayer::Obstacle);
         w.transform().SetPosition(centre);
         w.AddComponent<eng::BoxCollider>().SetSize(size);
         return w;

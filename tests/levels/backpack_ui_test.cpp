@@ -2,6 +2,7 @@
 // short, never over a damaged count), and the gem counters refreshed after a purchase.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,17 @@ TEST_F(BackpackTest, ADamagedCountOrBalanceIsNeverWrittenOver) {
     EXPECT_TRUE(log.Contains(eng::LogLevel::Error, "the stored gem balance cannot be read"));
     EXPECT_EQ(StoredInt(StorageCommonKeyType::BackpackStartCoin), 0);
     EXPECT_EQ(Store().GetString(Data(StorageCommonKeyType::Currency).Key(), ""), "garbled");
+}
+
+// A bonus bought on a full count is paid and the count stays at the limit.
+TEST_F(BackpackTest, ABonusBoughtOnAFullCountKeepsItAtTheLimit) {
+    Put(StorageCommonKeyType::Currency, 3000);
+    Put(StorageCommonKeyType::BackpackStartCoin, std::numeric_limits<int>::max());
+    BuildMenu();
+    Open();
+    Click("BuyStartCoinButton");
+    EXPECT_EQ(StoredInt(StorageCommonKeyType::BackpackStartCoin), std::numeric_limits<int>::max());
+    EXPECT_EQ(StoredInt(StorageCommonKeyType::Currency), 2000);
 }
 
 TEST_F(BackpackTest, TheLabelNamesTheDayOrEndlessUntilTheScreenCloses) {

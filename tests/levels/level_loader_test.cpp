@@ -34,8 +34,6 @@ Levels Level(const std::string& id, int map, std::vector<Wave> waves, const std:
 class LevelLoaderTest : public testing_support::StorageTest {
 protected:
     LevelLoaderTest() {
-        LevelLoader::ClearInstance();
-        StateManager::ClearInstance();
         eng::PhysicsWorld::Of(E());
         StorageService::Create(E());
         events_ = std::make_shared<std::ostringstream>();
@@ -63,8 +61,6 @@ protected:
     ~LevelLoaderTest() override {
         GameEventLog::Close();
         engine.reset();
-        LevelLoader::ClearInstance();
-        StateManager::ClearInstance();
     }
 
     // The level scene's order: the hero and the spawner, the run, then the loader.

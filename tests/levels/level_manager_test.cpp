@@ -27,7 +27,6 @@ constexpr const char* kRefused = "Loading Failed. Please Try Again!";
 class LevelManagerTest : public testing_support::StorageTest {
 protected:
     LevelManagerTest() {
-        LevelManager::ClearInstance();
         StorageService::Create(E());
         events_ = std::make_shared<std::ostringstream>();
         GameEventLog::OpenStream(events_);
@@ -50,7 +49,6 @@ protected:
     ~LevelManagerTest() override {
         GameEventLog::Close();
         engine.reset();
-        LevelManager::ClearInstance();
     }
 
     LevelManager& Make(std::vector<LevelState> initial = {LevelState::UnlockAndNotCompleted}) {

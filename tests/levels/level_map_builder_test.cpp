@@ -14,6 +14,7 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/render/visual.h"
+#include "run/game_layers.h"
 #include "support/engine_fixture.h"
 
 namespace {
@@ -28,7 +29,7 @@ protected:
         eng::Physics::SyncTransforms();
         return *root;
     }
-    static eng::LayerMask Solid() { return eng::LayerMask::GetMask({"Obstacle", "Prop"}); }
+    static eng::LayerMask Solid() { return GameLayer::Names.Mask({"Obstacle", "Prop"}); }
 };
 
 TEST_F(LevelMapTest, EveryShippedMapStandsWhereItIsDrawn) {
@@ -54,12 +55,12 @@ TEST_F(LevelMapTest, EveryShippedMapStandsWhereItIsDrawn) {
             const eng::Vector3 from = start + eng::Vector3{0, 0.05f, 0};
             eng::Vector3 to{p.position.x, 0.05f, p.position.z};
             eng::RaycastHit hit;
-            ASSERT_TRUE(eng::Physics::Raycast(from, to - from, hit, 100.0f, eng::LayerMask::Of(eng::Layer::Obstacle)));
+            ASSERT_TRUE(eng::Physics::Raycast(from, to - from, hit, 100.0f, eng::LayerMask::Of(GameLayer::Obstacle)));
             EXPECT_LE(hit.distance, (to - from).Magnitude() + 1e-3f);
-            EXPECT_EQ(hit.gameObject.get()->layer(), eng::Layer::Obstacle);
+            EXPECT_EQ(hit.gameObject.get()->layer(), GameLayer::Obstacle);
 
             ASSERT_TRUE(eng::Physics::Raycast(to + eng::Vector3{0, 20, 0}, {0, -1, 0}, hit, 40.0f,
-                                              eng::LayerMask::Of(eng::Layer::Obstacle)));
+                                              eng::LayerMask::Of(GameLayer::Obstacle)));
             EXPECT_EQ(hit.gameObject.get()->name(), p.name);
             EXPECT_NEAR(hit.point.y, p.position.y + p.size.y, 0.05f + (p.shape == eng::VisualShape::Box ? 0 : p.size.x));
         }
@@ -67,7 +68,7 @@ TEST_F(LevelMapTest, EveryShippedMapStandsWhereItIsDrawn) {
         for (eng::Vector3 dir : {eng::Vector3{1, 0, 0}, eng::Vector3{-1, 0, 0}, eng::Vector3{0, 0, 1}, eng::Vector3{0, 0, -1}}) {
             eng::RaycastHit hit;
             ASSERT_TRUE(eng::Physics::Raycast(start + eng::Vector3{0, 1, 0}, dir, hit, 200.0f,
-                                              eng::LayerMask::Of(eng::Layer::Ground)));
+                                              eng::LayerMask::Of(GameLayer::Ground)));
             const float edge = std::fabs(dir.x) > 0 ? map.width * 0.5f : map.depth * 0.5f;
             EXPECT_NEAR(std::fabs(hit.point.x * dir.x + hit.point.z * dir.z), edge, 1e-3f);
         }
@@ -80,7 +81,7 @@ TEST_F(LevelMapTest, EveryShippedMapStandsWhereItIsDrawn) {
             eng::Object* o = E().Find(p.name);
             ASSERT_NE(o, nullptr) << p.name;
             // A solid one blocks the enemies' way: they steer round the obstacle layer.
-            EXPECT_EQ(o->layer(), p.solid ? eng::Layer::Obstacle : eng::Layer::Prop) << p.name;
+            EXPECT_EQ(o->layer(), p.solid ? GameLayer::Obstacle : GameLayer::Prop) << p.name;
             ASSERT_NE(o->GetComponent<eng::Visual>(), nullptr);
             EXPECT_EQ(o->GetComponent<eng::Visual>()->color, p.color);
             EXPECT_EQ(o->GetComponent<eng::Collider>()->isTrigger(), !p.solid) << p.name;
@@ -108,7 +109,7 @@ TEST_F(LevelMapTest, ATurnedWallBlocksWhereItsFootprintSays) {
             const eng::Vector3 p{x, 0, z};
             eng::RaycastHit hit;
             const bool hitFromAbove = eng::Physics::Raycast(p + eng::Vector3{0, 10, 0}, {0, -1, 0}, hit, 20.0f,
-                                                            eng::LayerMask::Of(eng::Layer::Obstacle));
+                                                            eng::LayerMask::Of(GameLayer::Obstacle));
             // Points right on the edge may go either way.
             if (FootprintNear(wall, p, -0.05f)) {
                 EXPECT_TRUE(hitFromAbove) << x << " " << z;

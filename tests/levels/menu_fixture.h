@@ -43,8 +43,6 @@ protected:
     static constexpr double kManagerStartUp = 1.6;
 
     MenuTest() {
-        LevelManager::ClearInstance();
-        CurrencyUI::ClearInstance();
         eng::DesktopAdProvider::Options o;
         o.mode = eng::DesktopAdProvider::Mode::Scripted;
         o.loadDelay = kAdLoadDelay;
@@ -66,8 +64,6 @@ protected:
     }
     ~MenuTest() override {
         engine.reset();
-        LevelManager::ClearInstance();
-        CurrencyUI::ClearInstance();
     }
 
     // The menu on the trusted time `dateTime` (none: offline), its cover lifted, the

@@ -32,14 +32,10 @@ protected:
         eng::Settings::Global().Set("storage.pass_phrase", "QuietRiverUnderPaleMoonlightX");
         Vantorel::CommonTools::NumberFormat::SetDevice(Vantorel::CommonTools::NumberFormat::Invariant());
         previous_ = eng::PreferenceStore::Install(std::make_shared<eng::MemoryPreferenceStore>());
-        StorageService::ClearInstance();
-        LevelManager::ClearInstance();
     }
     ~MenuWindowTest() override {
         front.reset();
         engine.reset();
-        StorageService::ClearInstance();
-        LevelManager::ClearInstance();
         eng::PreferenceStore::Install(previous_);
         eng::Settings::Global().Clear();
         Vantorel::CommonTools::NumberFormat::ReloadDevice();

@@ -35,17 +35,11 @@ protected:
         eng::Settings::Global().Set("net.reachability", "online");
         eng::Settings::Global().Set("net.time_host", server.baseUrl());
         eng::Settings::Global().Set("net.trace_hosts", server.baseUrl());
-        LevelManager::ClearInstance();
-        LevelLoader::ClearInstance();
-        StateManager::ClearInstance();
         app::RegisterScenes(E());
         E().LoadSceneNow(app::kStartupScene);
     }
     ~SceneFlowTest() override {
         engine.reset();
-        LevelManager::ClearInstance();
-        LevelLoader::ClearInstance();
-        StateManager::ClearInstance();
     }
 
     // Frames (game time going on) until the scene's time manager has the trusted time.

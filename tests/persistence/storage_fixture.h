@@ -19,11 +19,9 @@ protected:
         eng::Settings::Global().Set("storage.pass_phrase", kTestPassPhrase);
         Vantorel::CommonTools::NumberFormat::SetDevice(Vantorel::CommonTools::NumberFormat::Invariant());
         UseStore(std::make_shared<eng::MemoryPreferenceStore>());
-        StorageService::ClearInstance();
     }
     ~StorageTest() override {
         engine.reset();
-        StorageService::ClearInstance();
         eng::PreferenceStore::Install(previous_);
         eng::Settings::Global().Clear();
         Vantorel::CommonTools::NumberFormat::ReloadDevice();
@@ -62,7 +60,7 @@ protected:
         StorageService* s = nullptr;
         E().Build([&] {
             s = &E().CreateObject("StorageService").AddComponent<StorageService>();
-            s->Data = std::move(data);
+            s->SetEntries(std::move(data));
         });
         return *s;
     }

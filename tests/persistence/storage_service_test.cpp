@@ -168,7 +168,6 @@ TEST_F(Storage, FirstLaunchWritesEveryDefaultOnceThenFirstIsSet) {
     s.GetData(K::Score)->Write(900);
     E().Destroy(s.gameObject());
     Frame();
-    StorageService::ClearInstance();
     StorageService& again = MakeService(data);
     EXPECT_EQ(again.GetData(K::Score)->Read(), "900");
 
@@ -204,6 +203,19 @@ TEST_F(Storage, GetDataFindsTheFirstEntryByEffectiveKey) {
     s.Data[3].customKey = "RENAMED";
     EXPECT_EQ(s.GetData("RENAMED"), &s.Data[3]);
     EXPECT_EQ(s.Data[3].key, "RENAMED");
+}
+
+// GameData and SoundSettings keep the entries they look up for the service's life:
+// entries added later must not move them (a vector's growth would free them).
+TEST_F(Storage, AnEntryHandedOutStaysValidWhenEntriesAreAddedAfterIt) {
+    StorageService& s = MakeService({Entry(K::Score, "0"), Entry(K::Name, "")});
+    StorageData& score = *s.GetData(K::Score);
+    for (int i = 0; i < 300; ++i) s.AddEntry(Custom("EXTRA_" + std::to_string(i), std::to_string(i)));
+    score.Write(900);
+    EXPECT_EQ(score.Read(), "900");
+    EXPECT_EQ(s.GetData(K::Score), &score);
+    EXPECT_EQ(s.GetData("EXTRA_299")->Read(), "299");
+    EXPECT_EQ(Store().GetString("CK_SC"), "900");
 }
 
 TEST_F(Storage, SecondServiceRemovesItselfAndTheFirstSurvivesSceneLoads) {
@@ -247,7 +259,6 @@ TEST_F(Storage, EncryptedEntryWithoutPassPhraseFailsAtStartUpOnAPersistentStore)
     EXPECT_EQ(StorageService::Instance()->GetData(K::Currency)->Read(), "0");
     E().Destroy(StorageService::Instance()->gameObject());
     Frame();
-    StorageService::ClearInstance();
 
     testing_support::TempDir dir;
     UseStore(std::shared_ptr<eng::PreferenceStore>(
@@ -271,7 +282,6 @@ TEST_F(Storage, RoundTripThroughARealFileAcrossReopen) {
         E().Destroy(s.gameObject());
         Frame();
     }
-    StorageService::ClearInstance();
     UseStore(nullptr);  // closes the file
     UseStore(std::shared_ptr<eng::PreferenceStore>(eng::SqlitePreferenceStore::Open(path)));
     StorageService& s = MakeService(data);

@@ -5,6 +5,7 @@
 #include "platform/physics/box_collider.h"
 #include "player/head_look.h"
 #include "player_fixture.h"
+#include "run/game_layers.h"
 
 using eng::Vector3;
 
@@ -150,9 +151,9 @@ TEST_F(AimTest, AHandTakesTheWholeCircleOnlyWhileItsOtherHandCannotAim) {
 }
 
 TEST_F(AimTest, AnEnemyBehindAnObstacleIsNeitherPickedNorKept) {
-    hand.aim->sightBlockers = eng::LayerMask::Of(eng::Layer::Obstacle);
+    hand.aim->sightBlockers = eng::LayerMask::Of(GameLayer::Obstacle);
     eng::Object& wall = E().CreateObject("Wall");
-    wall.SetLayer(eng::Layer::Obstacle);
+    wall.SetLayer(GameLayer::Obstacle);
     wall.transform().SetPosition({0, 1, 2.5f});
     wall.AddComponent<eng::BoxCollider>().SetSize({2, 2, 0.3f});
     eng::Object& hidden = SpawnEnemy({0, 1, 5});

@@ -5,6 +5,7 @@
 #include "platform/physics/box_collider.h"
 #include "player_fixture.h"
 #include "run/game_event_log.h"
+#include "run/game_layers.h"
 
 using eng::Vector3;
 
@@ -59,7 +60,7 @@ TEST_F(BulletTest, AChestHitShowsThePlainEffectAndDamagesItOnce) {
 
 TEST_F(BulletTest, AWallStopsItWithThePlainEffect) {
     eng::Object& wall = E().CreateObject("Wall");
-    wall.SetLayer(eng::Layer::Obstacle);
+    wall.SetLayer(GameLayer::Obstacle);
     wall.transform().SetPosition({0, 1, 4});
     wall.AddComponent<eng::BoxCollider>().SetSize({4, 4, 0.2f});
     eng::Object& behind = SpawnEnemy({0, 1, 6});
@@ -93,7 +94,7 @@ TEST_F(BulletTest, AnExplosionDamagesEveryEnemyInItsRadiusOnceIncludingOnesTheRa
     eng::Object& far = SpawnEnemy({0, 1, 7});
     // An enemy with a second collider inside the blast still takes one hit.
     eng::Object& extra = E().CreateObject("ExtraCollider", &beside);
-    extra.SetLayer(eng::Layer::Enemy);
+    extra.SetLayer(GameLayer::Enemy);
     extra.AddComponent<eng::SphereCollider>().SetRadius(0.3f);
     Fire({0, 1, 0}, 20.0f, 20.0f, 25.0f, "Boom");
     Seconds(0.5);

@@ -17,6 +17,7 @@
 #include "player/gun_content.h"
 #include "player/player_controller.h"
 #include "run/game_event_log.h"
+#include "run/game_layers.h"
 #include "run/run_tuning.h"
 #include "support/engine_fixture.h"
 
@@ -87,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(Sides, HeroCombatSideTest,
 TEST_F(HeroCombatTest, AnEnemyBehindAWallDrawsNoShotsUntilItIsInTheOpen) {
     eng::Transform& model = PlayerController::Instance()->characterTransform->transform();
     eng::Object& wall = E().CreateObject("Wall");
-    wall.SetLayer(eng::Layer::Obstacle);
+    wall.SetLayer(GameLayer::Obstacle);
     wall.transform().SetPosition(model.position() + model.forward() * 2.0f + eng::Vector3{0, 1.25f, 0});
     wall.transform().SetRotation(model.rotation());
     wall.AddComponent<eng::BoxCollider>().SetSize({3, 2.5f, 0.5f});

@@ -15,6 +15,7 @@
 #include "platform/ui/ui_system.h"
 #include "player/player_controller.h"
 #include "run/game_event_log.h"
+#include "run/game_layers.h"
 #include "run/run_tuning.h"
 #include "support/engine_fixture.h"
 
@@ -64,7 +65,7 @@ TEST_F(LevelSceneHeroTest, HoldingTheJoystickMovesTheHeroAndHisGunsShootPlacedEn
     reg.ObjectId = "TestEnemy";
     reg.Template = {"TestEnemy", [](eng::Object& root) {
                         root.SetTag("Enemy");
-                        root.SetLayer(eng::Layer::Enemy);
+                        root.SetLayer(GameLayer::Enemy);
                         root.AddComponent<eng::SphereCollider>().SetRadius(0.5f);
                         root.AddComponent<eng::Rigidbody>().SetIsKinematic(true);
                         auto& e = root.AddComponent<Enemy>();

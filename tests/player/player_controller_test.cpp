@@ -12,6 +12,7 @@
 #include "player/joystick.h"
 #include "player/player_scene.h"
 #include "player_fixture.h"
+#include "run/game_layers.h"
 
 using eng::Vector3;
 
@@ -107,7 +108,7 @@ TEST_F(HeroTest, AReviveComesDownFromAboveSteerableAndLandsIntoPlay) {
 TEST_F(HeroTest, TouchingACoinHandsItTheHero) {
     eng::Object& coin = E().CreateObject("Coin");
     coin.SetTag("Coin");
-    coin.SetLayer(eng::Layer::Pickup);
+    coin.SetLayer(GameLayer::Pickup);
     coin.transform().SetPosition({3, 0.9f, 0});
     coin.AddComponent<eng::SphereCollider>().SetRadius(0.25f);
     coin.AddComponent<eng::Rigidbody>().SetIsKinematic(true);

@@ -18,6 +18,7 @@
 #include "player/gun.h"
 #include "player/gun_data.h"
 #include "player/head_look.h"
+#include "run/game_layers.h"
 #include "run/run_neighbours.h"
 #include "support/engine_fixture.h"
 
@@ -46,11 +47,6 @@ protected:
         pool->PoolObjectsReg.push_back(BulletRegistration("Boom", true));
         // Let the pool start; no advance clones are asked for.
         Frame();
-    }
-    ~PlayerTest() override {
-        RunNeighbour<RunGuns>::Clear();
-        RunNeighbour<RunHero>::Clear();
-        RunNeighbour<RunCameraShake>::Clear();
     }
 
     // An enemy standing at `at` (its collider's centre), tagged `tag`, of `health`.
@@ -125,7 +121,7 @@ private:
         reg.ObjectId = id;
         reg.Template = {id, [tag, health](eng::Object& root) {
                             root.SetTag(tag);
-                            root.SetLayer(eng::Layer::Enemy);
+                            root.SetLayer(GameLayer::Enemy);
                             root.AddComponent<eng::SphereCollider>().SetRadius(0.5f);
                             auto& rb = root.AddComponent<eng::Rigidbody>();
                             rb.SetIsKinematic(true);
@@ -146,11 +142,11 @@ private:
         PoolObject reg;
         reg.ObjectId = id;
         reg.Template = {id, [explosive](eng::Object& root) {
-                            root.SetLayer(eng::Layer::Projectile);
+                            root.SetLayer(GameLayer::Projectile);
                             auto& b = root.AddComponent<Bullet>();
                             b.hitEffect = explosive ? "Blast" : "Spark";
                             b.hitEffectBlood = "Blood";
-                            b.effectLayers = eng::LayerMask::GetMask({"Default", "Obstacle", "Enemy", "Prop"});
+                            b.effectLayers = GameLayer::Names.Mask({"Default", "Obstacle", "Enemy", "Prop"});
                             b.explosive = explosive;
                             b.explosionRadius = 2.0f;
                             b.trail = {"Trail", [](eng::Object& t) { t.AddComponent<eng::Trail>(); }};

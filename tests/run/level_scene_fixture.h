@@ -56,7 +56,6 @@ protected:
     static constexpr int kLevelScene = 2;
 
     LevelSceneTest() {
-        ClearSingles();
         eng::PhysicsWorld::Of(E());
         SavedGameService::Create(E());
         levelsToken_ = RunNeighbour<RunLevelManager>::RegisterPlain(levels);
@@ -66,7 +65,6 @@ protected:
     }
     ~LevelSceneTest() override {
         engine.reset();
-        ClearSingles();
     }
 
     // The ad manager with the rewarded entry, kept across scene loads.
@@ -118,15 +116,6 @@ protected:
     LevelManagerStandIn levels;
 
 private:
-    static void ClearSingles() {
-        StateManager::ClearInstance();
-        UIManager::ClearInstance();
-        GunManager::ClearInstance();
-        PlayerController::ClearInstance();
-        LevelLoader::ClearInstance();
-        SavedGameService::ClearInstance();
-        AppLovinManager::ClearInstance();
-    }
     RunNeighbourToken levelsToken_;
 };
 

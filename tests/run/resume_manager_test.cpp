@@ -37,18 +37,9 @@ protected:
         eng::Settings::Global().Set("net.reachability", "online");
         eng::Settings::Global().Set("net.time_host", server.baseUrl());
         eng::Settings::Global().Set("net.trace_hosts", server.baseUrl());
-        ClearSingles();
-        ResumeManager::FirstCall = true;  // a new launch
     }
     ~ResumeOfferTest() override {
         engine.reset();
-        ClearSingles();
-    }
-    static void ClearSingles() {
-        LevelManager::ClearInstance();
-        LevelLoader::ClearInstance();
-        StateManager::ClearInstance();
-        SavedGameService::ClearInstance();
     }
 
     // Boots the game; with `record`, a run of day 1 saved in its second wave is
@@ -121,12 +112,10 @@ TEST_F(ResumeOfferTest, OfferedOnceAndResumePlaysTheSavedRun) {
 TEST_F(ResumeOfferTest, NoRecordNoOfferAndCancelDiscardsTheRecord) {
     Boot(/*record=*/false);
     EXPECT_FALSE(DialogShown());
-    EXPECT_FALSE(ResumeManager::FirstCall);
+    EXPECT_TRUE(ResumeManager::Offered(E())) << "made at the first menu start, whether or not shown";
 
     engine.reset();
-    ClearSingles();
     engine = std::make_unique<eng::Engine>();  // the next launch, on the same store
-    ResumeManager::FirstCall = true;
     Boot(/*record=*/true);
     ASSERT_TRUE(DialogShown());
     Uncovered();
@@ -157,9 +146,6 @@ TEST_F(ResumeOfferTest, ARecordTheLevelWouldRefuseIsNotOffered) {
         SCOPED_TRACE(c.name);
         engine = std::make_unique<eng::Engine>();  // a launch on a fresh store
         UseStore(std::make_shared<eng::MemoryPreferenceStore>());
-        ClearSingles();
-        StorageService::ClearInstance();
-        ResumeManager::FirstCall = true;
         log.Clear();
         Boot(/*record=*/true, c.spoil);
         EXPECT_FALSE(DialogShown());

@@ -122,7 +122,6 @@ private:
 class RunTest : public StorageTest {
 protected:
     RunTest() {
-        StateManager::ClearInstance();
         StorageService::Create(E());
         Register();
         events_ = std::make_shared<std::ostringstream>();
@@ -132,7 +131,6 @@ protected:
         GameEventLog::Close();
         engine.reset();
         tokens_.clear();
-        StateManager::ClearInstance();
     }
 
     // A run built as the level scene builds it: fields set before its Awake. It

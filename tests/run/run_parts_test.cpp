@@ -6,6 +6,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -63,11 +64,37 @@ TEST_F(EventLogTest, LinesCarryTheRunClockFromTheOpeningAndTheirFields) {
 
 TEST_F(EventLogTest, ObserversSeeEventsWithoutALogAndCanLeave) {
     std::vector<std::string> seen;
-    int id = GameEventLog::AddObserver([&](std::string_view e) { seen.emplace_back(e); });
+    eng::Registration observer = GameEventLog::AddObserver([&](std::string_view e) { seen.emplace_back(e); });
     GameEventLog::Emit("win");
-    GameEventLog::RemoveObserver(id);
+    observer.Reset();
     GameEventLog::Emit("lose");
     EXPECT_EQ(seen, std::vector<std::string>{"win"});
+}
+
+// An observer belongs to its engine: it hears that engine's events only, leaves on
+// every path out of the scope that holds it, and a handle outliving its engine is harmless.
+TEST_F(EventLogTest, AnObserverHearsItsOwnEngineAndLeavesOnEveryPathOut) {
+    std::vector<std::string> seen;
+    try {
+        eng::Registration observer = GameEventLog::AddObserver([&](std::string_view e) { seen.emplace_back(e); });
+        GameEventLog::Emit("wave_started");
+        throw std::runtime_error("the run failed");
+    } catch (const std::runtime_error&) {
+    }
+    GameEventLog::Emit("after_the_failure");
+    EXPECT_EQ(seen, std::vector<std::string>{"wave_started"});
+
+    eng::Registration mine = GameEventLog::AddObserver([&](std::string_view e) { seen.emplace_back(e); });
+    eng::Registration other;
+    {
+        eng::Engine next;  // current while it lives
+        GameEventLog::Emit("in_the_next_engine");
+        other = GameEventLog::AddObserver([&](std::string_view e) { seen.push_back("next:" + std::string(e)); });
+        GameEventLog::Emit("heard_by_next");
+    }
+    GameEventLog::Emit("win");
+    other.Reset();  // its engine is gone: nothing to end
+    EXPECT_EQ(seen, (std::vector<std::string>{"wave_started", "next:heard_by_next", "win"}));
 }
 
 TEST_F(EventLogTest, AFileThatCannotBeOpenedIsNamed) {
@@ -98,14 +125,7 @@ struct CountingSpawner : eng::Behaviour, RunSpawner {
     void ActiveEnemies() override {}
 };
 
-class NeighbourTest : public EngineTest {
-protected:
-    ~NeighbourTest() override {
-        engine.reset();
-        RunNeighbour<RunGuns>::Clear();
-        RunNeighbour<RunSpawner>::Clear();
-    }
-};
+using NeighbourTest = EngineTest;
 
 TEST_F(NeighbourTest, AComponentCountsWhileItLivesAndNoneMeansNothingHappens) {
     EXPECT_EQ(RunNeighbour<RunGuns>::Find(), nullptr);
@@ -132,6 +152,26 @@ TEST_F(NeighbourTest, ADeadNeighbourIsDroppedWhenTheNextOneRegisters) {
         Frame();
     }
     EXPECT_EQ(RunNeighbour<RunGuns>::KeptEntries(), 1u);
+}
+
+// A neighbour counts in the engine that owns it: while another engine runs (the next
+// test, the next sim run) it is not found, and a new engine starts with none.
+TEST_F(NeighbourTest, ANeighbourIsFoundOnlyInItsOwnEngine) {
+    auto& guns = E().CreateObject("GunManager").AddComponent<CountingGuns>();
+    RunNeighbour<RunGuns>::Register(guns);
+    {
+        eng::Engine next;
+        EXPECT_EQ(RunNeighbour<RunGuns>::Find(), nullptr);
+        WithNeighbour<RunGuns>([](RunGuns& g) { g.ActiveGuns(true); });
+        struct PlainGuns : RunGuns {
+            void ActiveGuns(bool) override {}
+        } plain;
+        RunNeighbourToken token = RunNeighbour<RunGuns>::RegisterPlain(plain);
+        EXPECT_EQ(RunNeighbour<RunGuns>::Find(), &plain);
+    }
+    EXPECT_EQ(guns.calls, 0);
+    EXPECT_EQ(RunNeighbour<RunGuns>::Find(), &guns);
+    EXPECT_EQ(RunNeighbour<RunGuns>::KeptEntries(), 1u) << "the other engine's entry went with it";
 }
 
 TEST_F(NeighbourTest, SpawnersAreCalledWhileTheirObjectIsActive) {

@@ -22,7 +22,6 @@ std::vector<Wave> Table(std::vector<int> seconds) {
 
 // A sound service whose table holds `name` only: its source choices count the plays.
 SFXService& OnlySound(eng::Engine& e, const std::string& name) {
-    SFXService::ClearInstance();
     SFXService* s = nullptr;
     e.Build([&] {
         eng::Object& o = e.CreateObject("SFXService");
@@ -342,7 +341,7 @@ TEST_F(RunTest, ADamagedGemBalanceIsNotOverwritten) {
     run.Win();
     EXPECT_TRUE(run.gameIsOver);
     EXPECT_EQ(Store().GetString(std::string(StorageCommonKeys::CurrencyKey)), "not a cipher");
-    EXPECT_TRUE(log.Contains("the stored 'Currency' cannot be read"));
+    EXPECT_TRUE(log.Contains("StateManager: the stored gem balance cannot be read"));
 }
 
 // A balance that was never stored (a store from before it, or a deleted row) counts

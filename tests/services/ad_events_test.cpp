@@ -113,7 +113,6 @@ TEST_F(AdEventsTest, ADamagedCountNeverLeavesTheGameFrozen) {
     }
     EXPECT_EQ(log.Count("The input string is not a valid integer."), 2);
     EXPECT_EQ(Store().GetString("CK_RA"), "not a number") << "the damaged value is left for a fix";
-    SFXService::ClearInstance();
 }
 
 TEST_F(AdEventsTest, RemovedWithItsSceneItNoLongerListens) {

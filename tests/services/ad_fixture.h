@@ -45,7 +45,6 @@ protected:
     // A sound service with two sources and a looping "MenuMusic" (not playing yet);
     // it is started by the next frame.
     SFXService& MakeSoundWithMusic() {
-        SFXService::ClearInstance();
         auto music = std::make_shared<SoundEffect>();
         music->Name = "MenuMusic";
         music->Sounds = {std::make_shared<eng::AudioClip>("song", std::vector<float>(8000, 0.1f), 1000)};

@@ -149,11 +149,9 @@ TEST_F(AdEntryTest, SoundIsSilentWhileTheAdShowsAndTheStoredVolumesReturn) {
     EXPECT_FLOAT_EQ(sound->SFXVolume, 0.9f);
     EXPECT_FLOAT_EQ(sound->MusicVolume, 0.4f);
     EXPECT_FLOAT_EQ(musicSource.volume(), 0.4f);
-    SFXService::ClearInstance();
 }
 
 TEST_F(AdEntryTest, UnreadableStoredVolumesDoNotKeepTheGameFrozen) {
-    SFXService::ClearInstance();
     E().Build([&] { E().CreateObject("SFXService").AddComponent<SFXService>(); });
     AppLovinAdData& ad = ReadyRewarded();
     storage->GetData(StorageCommonKeyType::SoundMusicSettings)->Write("loud");
@@ -167,7 +165,6 @@ TEST_F(AdEntryTest, UnreadableStoredVolumesDoNotKeepTheGameFrozen) {
     EXPECT_EQ(events, Strings{"reward PurchaseGems"});
     Seconds(kLoadDelay + 0.05);
     EXPECT_TRUE(ad.IsAdReady());
-    SFXService::ClearInstance();
 }
 
 TEST_F(AdEntryTest, ShowWithNothingLoadedDoesNothing) {

@@ -50,14 +50,12 @@ TEST(FormatPriceDevice, TheGroupSeparatorFollowsTheDeviceFormat) {
 class CurrencyUITest : public testing_support::StorageTest {
 protected:
     CurrencyUITest() {
-        CurrencyUI::ClearInstance();
         E().Build([&] { StorageService::Create(E()); });
         Frame();
         StorageService::Instance()->GetData(StorageCommonKeyType::Currency)->Write(1234);
     }
     ~CurrencyUITest() override {
         engine.reset();
-        CurrencyUI::ClearInstance();
     }
     eng::Text& Counter(const std::string& name, bool active) {
         eng::Object& o = E().CreateObject(name);

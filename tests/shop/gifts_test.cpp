@@ -43,11 +43,9 @@ protected:
         eng::Settings::Global().Set("net.time_host", server.baseUrl());
         eng::Settings::Global().Set("net.reachability", "online");
         eng::Settings::Global().Set("net.timeout_seconds", "5");
-        LevelManager::ClearInstance();
     }
     ~GiftsTest() override {
         engine.reset();
-        LevelManager::ClearInstance();
     }
     void SetPacific(std::optional<DateTime> t) {
         std::lock_guard<std::mutex> lock(m);

@@ -44,9 +44,6 @@ protected:
         eng::Settings::Global().Set("net.time_host", server.baseUrl());
         eng::Settings::Global().Set("net.trace_hosts", server.baseUrl());
         eng::Settings::Global().Set("data_dir", dir.path());
-        LevelManager::ClearInstance();
-        LevelLoader::ClearInstance();
-        StateManager::ClearInstance();
         app::RegisterScenes(E());
         E().LoadSceneNow(app::kStartupScene);
         GameEventLog::OpenStream(events);
@@ -54,9 +51,6 @@ protected:
     ~ProgressFlowTest() override {
         GameEventLog::Close();
         engine.reset();
-        LevelManager::ClearInstance();
-        LevelLoader::ClearInstance();
-        StateManager::ClearInstance();
     }
     // A press and release on the element; toasts over it (they take the pointer first)
     // are let go by first, as a player would wait for them.

@@ -42,8 +42,6 @@ protected:
     static constexpr float kAdAutoClose = 0.2f;
 
     LevelHudTest() {
-        StateManager::ClearInstance();
-        UIManager::ClearInstance();
         eng::DesktopAdProvider::Options o;
         o.mode = eng::DesktopAdProvider::Mode::Scripted;
         o.loadDelay = kAdLoadDelay;
@@ -62,8 +60,6 @@ protected:
     ~LevelHudTest() override {
         GameEventLog::Close();
         engine.reset();
-        StateManager::ClearInstance();
-        UIManager::ClearInstance();
     }
 
     // The ad manager with the rewarded entry; its first ad is loaded when this returns.

@@ -35,7 +35,6 @@ using K = StorageCommonKeyType;
 class SettingsScreenTest : public testing_support::StorageTest {
 protected:
     SettingsScreenTest() : path(dir.path() + "/settings.json") {
-        SFXService::ClearInstance();
         eng::InstallUI(E());
         in = E().GetSystem<eng::InputSystem>();
         in->SetScreenSize(1080, 1920);

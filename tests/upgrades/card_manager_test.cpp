@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -277,6 +278,16 @@ TEST_F(CardsInTheRunTest, WithEveryCardMaxedATreasureCardAdds25Gems) {
     EXPECT_EQ(StoredInt(StorageCommonKeyType::Currency), 65);
     EXPECT_EQ(Cards().GetSaveableData(), levels) << "no card changes";
     EXPECT_EQ(Events("card_chosen")[0]["card"], "Treasure");
+}
+
+// The treasure card's gems on a full balance stay at the limit instead of wrapping.
+TEST_F(CardsInTheRunTest, ATreasureCardOnAFullBalanceKeepsItAtTheLimit) {
+    BuildLevel();
+    for (auto& c : Cards().cardRegistry) c->CurrentLevel = static_cast<int>(c->card.upgradeLevels.size());
+    Put(StorageCommonKeyType::Currency, std::numeric_limits<int>::max() - 10);
+    LevelUp();
+    Click("Card0");
+    EXPECT_EQ(StoredInt(StorageCommonKeyType::Currency), std::numeric_limits<int>::max());
 }
 
 TEST_F(CardsInTheRunTest, ADamagedGemBalanceIsReportedOnceAndKept) {

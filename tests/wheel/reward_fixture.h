@@ -32,7 +32,7 @@ protected:
         input->SetScreenSize(1080, 1920);
         E().Build([&] {
             storage = &E().CreateObject("StorageService").AddComponent<StorageService>();
-            storage->Data = StorageService::LoadData(StorageService::DefaultDataFile());
+            storage->SetEntries(StorageService::LoadData(StorageService::DefaultDataFile()));
         });
         E().Build([&] {
             time = &E().CreateObject("TimeManager").AddComponent<TimeManager>();

@@ -160,6 +160,13 @@ public:
     template <class T>
     T* GetSystem() const;
 
+    // [SECTION] State owned by the engine
+    // The engine's one T (default-constructed on first use): the single instances,
+    // registries and observers that subsystems keep per engine. It goes with the
+    // engine, after every object, so a new engine starts with none of them.
+    template <class T>
+    T& Owned();
+
     // [SECTION] Timers and routines (ownerless forms; behaviours have their own)
     void Invoke(const std::string& name, float delay, std::function<void()> fn, bool realtime = false);
     RoutineHandle StartRoutine(Task<> routine);
@@ -288,6 +295,14 @@ private:
     std::map<int, SceneEntry> scenes_;
     std::vector<std::pair<std::type_index, std::unique_ptr<EngineSystem>>> systems_;
     std::vector<std::pair<std::type_index, std::unique_ptr<TypeRegistry>>> registries_;
+    struct OwnedBase {
+        virtual ~OwnedBase() = default;
+    };
+    template <class T>
+    struct OwnedBox final : OwnedBase {
+        T value;
+    };
+    std::unordered_map<std::type_index, std::unique_ptr<OwnedBase>> owned_;
     int activeScene_ = -1;
     int pendingScene_ = -1;
     int buildDepth_ = 0;
@@ -359,6 +374,13 @@ T& Engine::AddSystem(A&&... args) {
     T& ref = *s;
     systems_.emplace_back(std::type_index(typeid(T)), std::move(s));
     return ref;
+}
+
+template <class T>
+T& Engine::Owned() {
+    std::unique_ptr<OwnedBase>& slot = owned_[std::type_index(typeid(T))];
+    if (!slot) slot = std::make_unique<OwnedBox<T>>();
+    return static_cast<OwnedBox<T>&>(*slot).value;
 }
 
 template <class T>

@@ -151,7 +151,25 @@ TEST_F(RemovalSafety, ALaterCopyOfASingleObjectNeverStarts) {
     EXPECT_EQ(starts, 1);
     EXPECT_EQ(updates, 4);  // the first copy only
     EXPECT_EQ(E().FindObjectsOfType<Unique>().size(), 1u);
-    Unique::ClearInstance();
+}
+
+// The single instance is the engine's: another engine running meanwhile has none of
+// its own until one claims it, and the first engine's comes back when it is current.
+TEST_F(RemovalSafety, ASingleObjectIsSingleInItsOwnEngine) {
+    int starts = 0, updates = 0;
+    Unique& first = E().CreateObject("unique").AddComponent<Unique>();
+    EXPECT_EQ(Unique::Instance(), &first);
+    {
+        eng::Engine next;
+        EXPECT_EQ(Unique::Instance(), nullptr);
+        Unique& second = next.CreateObject("unique").AddComponent<Unique>();
+        second.starts = &starts;
+        second.updates = &updates;
+        EXPECT_EQ(Unique::Instance(), &second) << "claimed in its own engine, not removed as a copy";
+        next.Tick(kFrame);
+        EXPECT_EQ(starts, 1);
+    }
+    EXPECT_EQ(Unique::Instance(), &first);
 }
 
 TEST_F(RemovalSafety, ImmediateSceneLoadFromACallbackIsRefused) {

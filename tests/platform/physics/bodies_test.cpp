@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "physics_fixture.h"
+#include "run/game_layers.h"
 
 namespace {
 
@@ -150,7 +151,7 @@ TEST_F(PhysicsTest, NothingMovesWhileTheTimeScaleIsZero) {
 
 TEST_F(PhysicsTest, DynamicMovePositionStopsAtAWall) {
     // An enemy walking with position moves into an obstacle is held back by it.
-    Box("Wall", {3, 1, 0}, {1, 2, 4}, eng::Layer::Obstacle);
+    Box("Wall", {3, 1, 0}, {1, 2, 4}, GameLayer::Obstacle);
     eng::Object& walker = E().CreateObject("Walker");
     walker.transform().SetPosition({0, 1, 0});
     walker.AddComponent<eng::CapsuleCollider>();
@@ -242,10 +243,10 @@ TEST_F(PhysicsTest, ASleepingBodyFallsWhenWhatHoldsItUpGoes) {
         {"shrunk", [](eng::Engine&, eng::Object& s) { s.GetComponent<eng::BoxCollider>()->SetSize({0.2f, 0.2f, 0.2f}); }},
         {"moved to an ignored layer", [](eng::Engine&, eng::Object& s) { s.SetLayer(eng::Layer::Water); }},
         {"its layer pair ignored",
-         [](eng::Engine&, eng::Object&) { eng::Physics::IgnoreLayerCollision(eng::Layer::Obstacle, eng::Layer::Default); }},
+         [](eng::Engine&, eng::Object&) { eng::Physics::IgnoreLayerCollision(GameLayer::Obstacle, eng::Layer::Default); }},
     };
     for (const Case& c : cases) {
-        eng::Object& shelf = Box("Shelf", {0, 2, 0}, {2, 0.2f, 2}, eng::Layer::Obstacle);
+        eng::Object& shelf = Box("Shelf", {0, 2, 0}, {2, 0.2f, 2}, GameLayer::Obstacle);
         eng::WeakRef<eng::Object> shelfRef(&shelf);
         // Off the shelf's centre, so that a shrunk shelf no longer holds it.
         eng::Object& ball = Ball("Ball", {0.6f, 2.6f, 0});
@@ -258,7 +259,7 @@ TEST_F(PhysicsTest, ASleepingBodyFallsWhenWhatHoldsItUpGoes) {
         EXPECT_LT(ball.transform().position().y, 2.0f) << c.what;
         if (eng::Object* s = shelfRef.get()) E().Destroy(*s);
         E().Destroy(ball);
-        eng::Physics::IgnoreLayerCollision(eng::Layer::Obstacle, eng::Layer::Default, false);
+        eng::Physics::IgnoreLayerCollision(GameLayer::Obstacle, eng::Layer::Default, false);
         Frame();
     }
 }

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "physics_fixture.h"
+#include "run/game_layers.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ TEST_F(PhysicsTest, ChurnKeepsTheWorldConsistent) {
                 if (o->transform().childCount() > 0) E().Destroy(o->transform().GetChild(0).gameObject());
             }
         }
-        if (frame % 50 == 25) eng::Physics::IgnoreLayerCollision(static_cast<int>(rng() % 12), eng::Layer::Ground, frame % 100 == 25);
+        if (frame % 50 == 25) eng::Physics::IgnoreLayerCollision(static_cast<int>(rng() % 12), GameLayer::Ground, frame % 100 == 25);
         std::array<eng::WeakRef<eng::Collider>, 20> buf;
         int n = eng::Physics::OverlapSphereNonAlloc({0, 1, 0}, 4.0f, buf);
         for (int i = 0; i < n; ++i) EXPECT_TRUE(buf[static_cast<size_t>(i)]->isInWorld());

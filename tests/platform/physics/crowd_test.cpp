@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "physics_fixture.h"
+#include "run/game_layers.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ protected:
     eng::Object& Capsule(const std::string& name, Vector3 pos, float radius = 0.4f, float mass = 1.0f,
                          bool planar = true) {
         eng::Object& o = E().CreateObject(name);
-        o.SetLayer(eng::Layer::Enemy);
+        o.SetLayer(GameLayer::Enemy);
         o.transform().SetPosition(pos);
         auto& c = o.AddComponent<eng::CapsuleCollider>();
         c.SetRadius(radius);
@@ -55,7 +56,7 @@ protected:
 };
 
 TEST_F(CrowdTest, APackDrivenToOnePointKeepsApartAndReportsNoContactsAmongItself) {
-    World().SetCrowdLayer(eng::Layer::Enemy);
+    World().SetCrowdLayer(GameLayer::Enemy);
     std::vector<eng::Object*> pack;
     for (int i = 0; i < 24; ++i) {
         const float a = 0.2618f * static_cast<float>(i);
@@ -77,7 +78,7 @@ TEST_F(CrowdTest, APackDrivenToOnePointKeepsApartAndReportsNoContactsAmongItself
 }
 
 TEST_F(CrowdTest, CrowdWalkersStillMeetWallsKinematicBodiesAndWhatIsNotPartOfTheCrowd) {
-    World().SetCrowdLayer(eng::Layer::Enemy);
+    World().SetCrowdLayer(GameLayer::Enemy);
     struct Case {
         const char* what;
         bool kinematicBlocker;  // a chest: kinematic body on the crowd layer
@@ -85,9 +86,9 @@ TEST_F(CrowdTest, CrowdWalkersStillMeetWallsKinematicBodiesAndWhatIsNotPartOfThe
         int blockerLayer;
     };
     const Case cases[] = {
-        {"a wall", false, false, eng::Layer::Obstacle},
-        {"a kinematic body of the crowd layer", true, false, eng::Layer::Enemy},
-        {"a body with gravity on the crowd layer", false, false, eng::Layer::Enemy},
+        {"a wall", false, false, GameLayer::Obstacle},
+        {"a kinematic body of the crowd layer", true, false, GameLayer::Enemy},
+        {"a body with gravity on the crowd layer", false, false, GameLayer::Enemy},
         {"a walker on another layer", false, true, eng::Layer::Default},
     };
     float x = 0.0f;
@@ -98,11 +99,11 @@ TEST_F(CrowdTest, CrowdWalkersStillMeetWallsKinematicBodiesAndWhatIsNotPartOfThe
             blocker = &Capsule(std::string("Blocker ") + c.what, {x, 0, 3}, 0.4f, 1.0f, c.planarBlocker);
             blocker->SetLayer(c.blockerLayer);
             if (c.kinematicBlocker) blocker->GetComponent<eng::Rigidbody>()->SetIsKinematic(true);
-        } else if (c.blockerLayer == eng::Layer::Obstacle) {
-            blocker = &Box(std::string("Blocker ") + c.what, {x, 0.75f, 3}, {4, 1.5f, 0.5f}, eng::Layer::Obstacle);
+        } else if (c.blockerLayer == GameLayer::Obstacle) {
+            blocker = &Box(std::string("Blocker ") + c.what, {x, 0.75f, 3}, {4, 1.5f, 0.5f}, GameLayer::Obstacle);
         } else {
             // Held up by a floor of its own, pushed like any Bullet body.
-            Box("Floor", {x, -0.5f, 3}, {2, 1, 2}, eng::Layer::Ground);
+            Box("Floor", {x, -0.5f, 3}, {2, 1, 2}, GameLayer::Ground);
             blocker = &Capsule(std::string("Blocker ") + c.what, {x, 0.01f, 3}, 0.4f, 50.0f, false);
         }
         eng::Object& walker = Capsule(std::string("Walker to ") + c.what, {x, 0, 0});
@@ -116,7 +117,7 @@ TEST_F(CrowdTest, CrowdWalkersStillMeetWallsKinematicBodiesAndWhatIsNotPartOfThe
 }
 
 TEST_F(CrowdTest, TheHeavierWalkerGivesLessAndALayerTakenOffTheCrowdTouchesAgain) {
-    World().SetCrowdLayer(eng::Layer::Enemy);
+    World().SetCrowdLayer(GameLayer::Enemy);
     eng::Object& heavy = Capsule("Heavy", {0, 0, 0}, 0.4f, 5.0f);
     eng::Object& light = Capsule("Light", {0.4f, 0, 0}, 0.4f, 1.0f);
     Steps(30);
@@ -125,7 +126,7 @@ TEST_F(CrowdTest, TheHeavierWalkerGivesLessAndALayerTakenOffTheCrowdTouchesAgain
         << "the light one moved the more";
     auto& recorder = light.AddComponent<ContactRecorder>();
     heavy.AddComponent<Walker>().goal = {5, 0, 0};
-    World().SetCrowdLayer(eng::Layer::Enemy, false);
+    World().SetCrowdLayer(GameLayer::Enemy, false);
     Steps(20);
     EXPECT_GE(recorder.Count("CollisionEnter:Heavy"), 1);
     EXPECT_THROW(World().SetCrowdLayer(32), std::out_of_range);
@@ -134,13 +135,13 @@ TEST_F(CrowdTest, TheHeavierWalkerGivesLessAndALayerTakenOffTheCrowdTouchesAgain
 // Rays that can only meet static colliders use the world's static tree: it must follow
 // every change the broadphase follows.
 TEST_F(CrowdTest, ObstacleRaysFollowStaticCollidersThroughEveryChange) {
-    const auto obstacles = eng::LayerMask::Of(eng::Layer::Obstacle);
+    const auto obstacles = eng::LayerMask::Of(GameLayer::Obstacle);
     auto ahead = [&](float x) {
         eng::RaycastHit hit;
         return eng::Physics::Raycast({x, 0.5f, 0}, Vector3::forward(), hit, 3.0f, obstacles) ? hit.gameObject->name()
                                                                                           : std::string("nothing");
     };
-    eng::Object& wall = Box("Wall", {0, 0.5f, 2}, {1, 1, 0.5f}, eng::Layer::Obstacle);
+    eng::Object& wall = Box("Wall", {0, 0.5f, 2}, {1, 1, 0.5f}, GameLayer::Obstacle);
     EXPECT_EQ(ahead(0), "Wall");
     wall.transform().SetPosition({10, 0.5f, 2});
     EXPECT_EQ(ahead(0), "nothing") << "moved by its transform";
@@ -153,9 +154,9 @@ TEST_F(CrowdTest, ObstacleRaysFollowStaticCollidersThroughEveryChange) {
     EXPECT_EQ(ahead(10), "Wall") << "back";
     wall.SetLayer(eng::Layer::Default);
     EXPECT_EQ(ahead(10), "nothing") << "left the layer";
-    wall.SetLayer(eng::Layer::Obstacle);
+    wall.SetLayer(GameLayer::Obstacle);
     // A body on the layer: the ray walks the broadphase and meets both.
-    eng::Object& crate = Box("Crate", {20, 0.5f, 1}, {1, 1, 0.5f}, eng::Layer::Obstacle);
+    eng::Object& crate = Box("Crate", {20, 0.5f, 1}, {1, 1, 0.5f}, GameLayer::Obstacle);
     crate.AddComponent<eng::Rigidbody>().SetIsKinematic(true);
     EXPECT_EQ(ahead(20), "Crate");
     EXPECT_EQ(ahead(10), "Wall");

@@ -11,6 +11,7 @@
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/sphere_collider.h"
+#include "run/game_layers.h"
 #include "support/engine_fixture.h"
 
 namespace testing_support {
@@ -49,7 +50,7 @@ protected:
         o.AddComponent<eng::BoxCollider>().SetSize(size);
         return o;
     }
-    eng::Object& Ground() { return Box("Ground", {0, -0.5f, 0}, {50, 1, 50}, eng::Layer::Ground); }
+    eng::Object& Ground() { return Box("Ground", {0, -0.5f, 0}, {50, 1, 50}, GameLayer::Ground); }
     eng::Object& Ball(const std::string& name, eng::Vector3 pos, float radius = 0.5f, bool body = true) {
         eng::Object& o = E().CreateObject(name);
         o.transform().SetPosition(pos);

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "physics_fixture.h"
+#include "run/game_layers.h"
 
 namespace {
 
@@ -27,21 +28,21 @@ TEST_F(PhysicsTest, RayReturnsTheNearestHitWithPointNormalAndDistance) {
 }
 
 TEST_F(PhysicsTest, RayRespectsTheLayerMask) {
-    Box("Near", {0, 0, 5}, {2, 2, 2}, eng::Layer::Enemy);
-    eng::Object& farBox = Box("Far", {0, 0, 10}, {2, 2, 2}, eng::Layer::Obstacle);
+    Box("Near", {0, 0, 5}, {2, 2, 2}, GameLayer::Enemy);
+    eng::Object& farBox = Box("Far", {0, 0, 10}, {2, 2, 2}, GameLayer::Obstacle);
     Box("Hidden", {0, 0, 2}, {1, 1, 1}, eng::Layer::IgnoreRaycast);
     eng::RaycastHit hit;
-    ASSERT_TRUE(eng::Physics::Raycast({0, 0, 0}, Vector3::forward(), hit, 100.0f, eng::LayerMask::Of(eng::Layer::Obstacle)));
+    ASSERT_TRUE(eng::Physics::Raycast({0, 0, 0}, Vector3::forward(), hit, 100.0f, eng::LayerMask::Of(GameLayer::Obstacle)));
     EXPECT_EQ(hit.gameObject.get(), &farBox);
     // The default set of layers skips "Ignore Raycast".
     ASSERT_TRUE(eng::Physics::Raycast({0, 0, 0}, Vector3::forward(), hit, 100.0f));
     EXPECT_EQ(hit.gameObject->name(), "Near");
     ASSERT_TRUE(eng::Physics::Raycast({0, 0, 0}, Vector3::forward(), hit, 100.0f, eng::LayerMask::Everything()));
     EXPECT_EQ(hit.gameObject->name(), "Hidden");
-    EXPECT_FALSE(eng::Physics::Raycast({0, 0, 0}, Vector3::forward(), 100.0f, eng::LayerMask::Of(eng::Layer::Player)));
+    EXPECT_FALSE(eng::Physics::Raycast({0, 0, 0}, Vector3::forward(), 100.0f, eng::LayerMask::Of(GameLayer::Player)));
     // A layer changed at run time counts at once.
-    farBox.SetLayer(eng::Layer::Player);
-    ASSERT_TRUE(eng::Physics::Raycast({0, 0, 0}, Vector3::forward(), hit, 100.0f, eng::LayerMask::Of(eng::Layer::Player)));
+    farBox.SetLayer(GameLayer::Player);
+    ASSERT_TRUE(eng::Physics::Raycast({0, 0, 0}, Vector3::forward(), hit, 100.0f, eng::LayerMask::Of(GameLayer::Player)));
     EXPECT_EQ(hit.gameObject.get(), &farBox);
 }
 
@@ -94,21 +95,21 @@ TEST_F(PhysicsTest, OverlapFillsOnlyTheBufferInCreationOrder) {
     for (int i = 0; i < 30; ++i) {
         float a = static_cast<float>(i) * 0.2f;
         made.push_back(&Ball("E" + std::to_string(i), {3.0f * std::cos(a), 0, 3.0f * std::sin(a)}, 0.3f, false));
-        made.back()->SetLayer(eng::Layer::Enemy);
+        made.back()->SetLayer(GameLayer::Enemy);
     }
-    Box("Wall", {0, 0, 0}, {1, 1, 1}, eng::Layer::Obstacle);
-    Ball("Beyond", {0, 0, 4.5f}, 0.3f, false).SetLayer(eng::Layer::Enemy);
+    Box("Wall", {0, 0, 0}, {1, 1, 1}, GameLayer::Obstacle);
+    Ball("Beyond", {0, 0, 4.5f}, 0.3f, false).SetLayer(GameLayer::Enemy);
 
     std::array<eng::WeakRef<eng::Collider>, 20> buffer;
-    int n = eng::Physics::OverlapSphereNonAlloc({0, 0, 0}, 4.0f, buffer, eng::LayerMask::Of(eng::Layer::Enemy));
+    int n = eng::Physics::OverlapSphereNonAlloc({0, 0, 0}, 4.0f, buffer, eng::LayerMask::Of(GameLayer::Enemy));
     ASSERT_EQ(n, 20);
     for (int i = 0; i < 20; ++i) EXPECT_EQ(&buffer[static_cast<size_t>(i)]->gameObject(), made[static_cast<size_t>(i)]);
 
     std::array<eng::WeakRef<eng::Collider>, 40> big;
-    EXPECT_EQ(eng::Physics::OverlapSphereNonAlloc({0, 0, 0}, 4.0f, big, eng::LayerMask::Of(eng::Layer::Enemy)), 30);
+    EXPECT_EQ(eng::Physics::OverlapSphereNonAlloc({0, 0, 0}, 4.0f, big, eng::LayerMask::Of(GameLayer::Enemy)), 30);
     EXPECT_EQ(eng::Physics::OverlapSphereNonAlloc({0, 0, 0}, 4.0f, big), 31) << "every layer: the wall too";
     // Touching counts: the ball 4.5 away with radius 0.3 reaches 4.2.
-    EXPECT_EQ(eng::Physics::OverlapSphereNonAlloc({0, 0, 0}, 4.2f, big, eng::LayerMask::Of(eng::Layer::Enemy)), 31);
+    EXPECT_EQ(eng::Physics::OverlapSphereNonAlloc({0, 0, 0}, 4.2f, big, eng::LayerMask::Of(GameLayer::Enemy)), 31);
     EXPECT_EQ(eng::Physics::OverlapSphereNonAlloc({0, 0, 0}, 2.5f, big), 1);
     EXPECT_EQ(&big[0]->gameObject(), E().Find("Wall"));
 }
@@ -185,17 +186,17 @@ TEST_F(PhysicsTest, BoundsAreTheWorldBoxAroundTheCollider) {
 }
 
 TEST_F(PhysicsTest, CollisionMatrixLetsIgnoredLayersPassThrough) {
-    Box("Floor", {0, -0.5f, 0}, {20, 1, 20}, eng::Layer::Ground);
+    Box("Floor", {0, -0.5f, 0}, {20, 1, 20}, GameLayer::Ground);
     eng::Object& ghost = Ball("Ghost", {0, 2, 0});
-    ghost.SetLayer(eng::Layer::Pickup);
+    ghost.SetLayer(GameLayer::Pickup);
     eng::Object& solid = Ball("Solid", {3, 2, 0});
-    eng::Physics::IgnoreLayerCollision(eng::Layer::Pickup, eng::Layer::Ground);
-    EXPECT_TRUE(eng::Physics::GetIgnoreLayerCollision(eng::Layer::Ground, eng::Layer::Pickup)) << "symmetric";
+    eng::Physics::IgnoreLayerCollision(GameLayer::Pickup, GameLayer::Ground);
+    EXPECT_TRUE(eng::Physics::GetIgnoreLayerCollision(GameLayer::Ground, GameLayer::Pickup)) << "symmetric";
     Steps(60);
     EXPECT_LT(ghost.transform().position().y, -1.0f);
     EXPECT_NEAR(solid.transform().position().y, 0.5f, 0.03f);
     // Rays do not use the matrix.
-    EXPECT_TRUE(eng::Physics::Raycast({0, 5, 0}, Vector3::down(), 10.0f, eng::LayerMask::Of(eng::Layer::Ground)));
+    EXPECT_TRUE(eng::Physics::Raycast({0, 5, 0}, Vector3::down(), 10.0f, eng::LayerMask::Of(GameLayer::Ground)));
     EXPECT_THROW(eng::Physics::IgnoreLayerCollision(32, 0), std::out_of_range);
 }
 

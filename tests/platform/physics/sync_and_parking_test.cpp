@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "physics_fixture.h"
+#include "run/game_layers.h"
 
 namespace {
 
@@ -53,10 +54,10 @@ TEST_F(PhysicsTest, AQueryRightAfterAChangeSeesIt) {
 }
 
 TEST_F(PhysicsTest, ALayerChangeCountsForTheNextQuery) {
-    Object& wall = Box("Wall", {0, 0, 0}, {1, 1, 1}, eng::Layer::Obstacle);
-    const eng::LayerMask obstacles = eng::LayerMask::Of(eng::Layer::Obstacle);
+    Object& wall = Box("Wall", {0, 0, 0}, {1, 1, 1}, GameLayer::Obstacle);
+    const eng::LayerMask obstacles = eng::LayerMask::Of(GameLayer::Obstacle);
     EXPECT_TRUE(RayDown({0, 5, 0}, obstacles));
-    wall.SetLayer(eng::Layer::Prop);
+    wall.SetLayer(GameLayer::Prop);
     EXPECT_FALSE(RayDown({0, 5, 0}, obstacles));
 }
 
@@ -144,9 +145,9 @@ TEST_F(PhysicsTest, WhatChangedWhileParkedHoldsWhenItComesBack) {
          [](Object& o) { o.transform().SetLocalScale({4, 4, 4}); },
          [](Object&) { EXPECT_TRUE(RayDown({1.5f, 10, 0})) << "the sphere is 2 m across now"; }},
         {"moved to another layer",
-         [](Object& o) { o.SetLayer(eng::Layer::Prop); },
+         [](Object& o) { o.SetLayer(GameLayer::Prop); },
          [](Object&) {
-             EXPECT_TRUE(RayDown({0, 10, 0}, eng::LayerMask::Of(eng::Layer::Prop)));
+             EXPECT_TRUE(RayDown({0, 10, 0}, eng::LayerMask::Of(GameLayer::Prop)));
              EXPECT_FALSE(RayDown({0, 10, 0}, eng::LayerMask::Of(eng::Layer::Default)));
          }},
     };
