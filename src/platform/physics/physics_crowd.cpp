@@ -37,7 +37,7 @@ void PhysicsWorld::SeparateCrowd(float fixedDelta) {
         const float r = p->geometry.radius;
         const float half = (p->geometry.shape == Collider::Shape::Capsule ? p->geometry.halfSegment : 0.0f) + r;
         const btVector3 v = b->getLinearVelocity();
-        crowd.push_back({p, o.x(), o.z(), r, o.y() - half, o.y() + half, b->getInvMass(), v, v, 0, 0});
+        crowd.push_back({p, p->serial, o.x(), o.z(), r, o.y() - half, o.y() + half, b->getInvMass(), v.length(), v, 0, 0});
         widest = std::max(widest, r);
     }
     if (crowd.size() < 2 || widest <= 0.0f) return;
@@ -56,41 +56,71 @@ void PhysicsWorld::SeparateCrowd(float fixedDelta) {
     std::sort(crowd.begin(), crowd.end(), [](const CrowdWalker& a, const CrowdWalker& b) {
         if (a.cellX != b.cellX) return a.cellX < b.cellX;
         if (a.cellZ != b.cellZ) return a.cellZ < b.cellZ;
-        return a.proxy->serial < b.proxy->serial;
+        return a.serial < b.serial;
     });
+    const size_t n = crowd.size();
+    detail::CrowdArrays& s = im.crowdArrays;
+    for (auto* v : {&s.x, &s.z, &s.radius, &s.low, &s.high, &s.inverseMass, &s.speed}) v->resize(n);
+    s.serial.resize(n);
+    s.velocity.resize(n);
+    s.runs.clear();
+    for (size_t i = 0; i < n; ++i) {
+        const CrowdWalker& w = crowd[i];
+        s.serial[i] = w.serial;
+        s.x[i] = w.x;
+        s.z[i] = w.z;
+        s.radius[i] = w.radius;
+        s.low[i] = w.low;
+        s.high[i] = w.high;
+        s.inverseMass[i] = w.inverseMass;
+        s.speed[i] = w.speed;
+        s.velocity[i] = w.velocity;
+        if (i == 0 || w.cellX != crowd[i - 1].cellX || w.cellZ != crowd[i - 1].cellZ) s.runs.push_back(i);
+    }
+    s.runs.push_back(n);
+    const auto lastRun = s.runs.end() - 1;  // the list's end
     // Pairs touching or about to touch within the step (speculative, so a walker is
-    // stopped at the other's surface instead of entering it first).
+    // stopped at the other's surface instead of entering it first). The walkers of one
+    // cell share their neighbour cells: those are looked up once per cell.
     auto& pairs = im.crowdPairs;
     pairs.clear();
-    for (size_t i = 0; i < crowd.size(); ++i) {
-        const CrowdWalker& a = crowd[i];
+    for (auto run = s.runs.begin(); run != lastRun; ++run) {
+        const long long cellX = crowd[*run].cellX, cellZ = crowd[*run].cellZ;
         // The three cells of a column lie next to each other in the sorted list.
-        for (long long cx = a.cellX - 1; cx <= a.cellX + 1; ++cx) {
-            const long long cz = a.cellZ - 1;
-            auto first = std::partition_point(crowd.begin(), crowd.end(), [&](const CrowdWalker& w) {
-                return w.cellX < cx || (w.cellX == cx && w.cellZ < cz);
+        size_t from[3], to[3];
+        for (int c = 0; c < 3; ++c) {
+            const long long cx = cellX - 1 + c, cz = cellZ - 1;
+            auto first = std::partition_point(s.runs.begin(), lastRun, [&](size_t at) {
+                return crowd[at].cellX < cx || (crowd[at].cellX == cx && crowd[at].cellZ < cz);
             });
-            for (auto it = first; it != crowd.end() && it->cellX == cx && it->cellZ <= a.cellZ + 1; ++it) {
-                const CrowdWalker& b = *it;
-                // Each pair once, from its lower serial.
-                if (b.proxy->serial <= a.proxy->serial) continue;
-                if (a.high < b.low || b.high < a.low) continue;
-                if (a.inverseMass + b.inverseMass <= 0.0f) continue;
-                const float dx = a.x - b.x, dz = a.z - b.z;
-                const float reach = a.radius + b.radius;
-                const float ahead = std::min(farthestAhead, (a.velocity.length() + b.velocity.length()) * fixedDelta);
-                const float d2 = dx * dx + dz * dz;
-                if (d2 >= (reach + ahead) * (reach + ahead)) continue;
-                const float d = std::sqrt(d2);
-                CrowdPair pair;
-                pair.a = i;
-                pair.b = static_cast<size_t>(it - crowd.begin());
-                // Two walkers on one spot part along x, the older one towards +x.
-                pair.normal = d > 1e-6f ? btVector3(dx / d, 0, dz / d) : btVector3(1, 0, 0);
-                // Apart: they may close the gap in this step, no more. Overlapping: they
-                // part by a share of the overlap.
-                pair.separation = d >= reach ? (reach - d) / fixedDelta : (reach - d) * kPushShare / fixedDelta;
-                pairs.push_back(pair);
+            auto last = first;
+            while (last != lastRun && crowd[*last].cellX == cx && crowd[*last].cellZ <= cellZ + 1) ++last;
+            from[c] = *first;
+            to[c] = *last;
+        }
+        for (size_t i = *run; i < *(run + 1); ++i) {
+            for (int c = 0; c < 3; ++c) {
+                for (size_t j = from[c]; j < to[c]; ++j) {
+                    // Each pair once, from its lower serial.
+                    if (s.serial[j] <= s.serial[i]) continue;
+                    if (s.high[i] < s.low[j] || s.high[j] < s.low[i]) continue;
+                    if (s.inverseMass[i] + s.inverseMass[j] <= 0.0f) continue;
+                    const float dx = s.x[i] - s.x[j], dz = s.z[i] - s.z[j];
+                    const float reach = s.radius[i] + s.radius[j];
+                    const float ahead = std::min(farthestAhead, (s.speed[i] + s.speed[j]) * fixedDelta);
+                    const float d2 = dx * dx + dz * dz;
+                    if (d2 >= (reach + ahead) * (reach + ahead)) continue;
+                    const float d = std::sqrt(d2);
+                    CrowdPair pair;
+                    pair.a = i;
+                    pair.b = j;
+                    // Two walkers on one spot part along x, the older one towards +x.
+                    pair.normal = d > 1e-6f ? btVector3(dx / d, 0, dz / d) : btVector3(1, 0, 0);
+                    // Apart: they may close the gap in this step, no more. Overlapping: they
+                    // part by a share of the overlap.
+                    pair.separation = d >= reach ? (reach - d) / fixedDelta : (reach - d) * kPushShare / fixedDelta;
+                    pairs.push_back(pair);
+                }
             }
         }
     }
@@ -98,20 +128,21 @@ void PhysicsWorld::SeparateCrowd(float fixedDelta) {
     // push only ever parts the two.
     for (int pass = 0; pass < kPasses; ++pass) {
         for (CrowdPair& pair : pairs) {
-            CrowdWalker& a = crowd[pair.a];
-            CrowdWalker& b = crowd[pair.b];
-            const float inverse = a.inverseMass + b.inverseMass;
-            const float parting = (a.velocity - b.velocity).dot(pair.normal);
+            btVector3& a = s.velocity[pair.a];
+            btVector3& b = s.velocity[pair.b];
+            const float ia = s.inverseMass[pair.a], ib = s.inverseMass[pair.b];
+            const float inverse = ia + ib;
+            const float parting = (a - b).dot(pair.normal);
             const float total = std::max(0.0f, pair.pushed + (pair.separation - parting) / inverse);
             const float push = total - pair.pushed;
             pair.pushed = total;
-            a.velocity += pair.normal * (push * a.inverseMass);
-            b.velocity -= pair.normal * (push * b.inverseMass);
+            a += pair.normal * (push * ia);
+            b -= pair.normal * (push * ib);
         }
     }
-    for (CrowdWalker& w : crowd) {
-        if (w.velocity == w.before) continue;
-        ColliderProxy& p = *w.proxy;
+    for (size_t i = 0; i < n; ++i) {
+        if (s.velocity[i] == crowd[i].velocity) continue;
+        ColliderProxy& p = *crowd[i].proxy;
         btRigidBody* b = p.rigid();
         // For this step only, as a MovePosition's velocity is.
         if (!p.restoreAfterStep) {
@@ -119,7 +150,7 @@ void PhysicsWorld::SeparateCrowd(float fixedDelta) {
             p.restoreAngular = b->getAngularVelocity();
             p.restoreAfterStep = true;
         }
-        b->setLinearVelocity(w.velocity);
+        b->setLinearVelocity(s.velocity[i]);
         b->activate(true);
     }
 }

@@ -41,13 +41,25 @@ struct PairFilter : btOverlapFilterCallback {
     }
 };
 
-// One walker of the crowd pass: its disc in the ground plane and its height span.
+// One walker of the crowd pass as gathered: its disc in the ground plane, its height
+// span and its grid cell. The list is sorted by cell, then serial.
 struct CrowdWalker {
     ColliderProxy* proxy;
+    unsigned long long serial;
     float x, z, radius, low, high, inverseMass;
-    btVector3 velocity;  // as the pass leaves it
-    btVector3 before;
+    float speed;         // the length of its velocity before the pass
+    btVector3 velocity;  // before the pass
     long long cellX, cellZ;
+};
+
+// The sorted crowd's fields the pair search and the passes read, one array each (a
+// walker's neighbours are read many times over; packed, they stay in the cache).
+struct CrowdArrays {
+    std::vector<unsigned long long> serial;
+    std::vector<float> x, z, radius, low, high, inverseMass, speed;
+    std::vector<btVector3> velocity;  // as the pass leaves it
+    // Where each cell's walkers begin in the sorted list, then the list's end.
+    std::vector<size_t> runs;
 };
 
 // Two walkers touching or about to touch in this step.
@@ -142,6 +154,7 @@ struct PhysicsWorld::Impl {
     // Colliders in the world that belong to a body (Body, Follower), per layer as synced.
     std::array<int, 32> movingOnLayer{};
     std::vector<detail::CrowdWalker> crowd;  // kept for their capacity
+    detail::CrowdArrays crowdArrays;
     std::vector<detail::CrowdPair> crowdPairs;
     float lastStep = 0.02f;
 
