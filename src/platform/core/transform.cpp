@@ -61,8 +61,14 @@ void Transform::NotifySubtree() {
 // [SECTION] World pose
 
 void Transform::InvalidateWorld() {
-    if (!worldValid_ && parent_) return;  // nothing below is valid either
-    worldValid_ = false;
+    if (parent_) {
+        if (!worldValid_) return;  // nothing below is valid either
+        worldValid_ = false;
+    }
+    // A walker's every step writes its pose twice: the second write need not visit
+    // the children the first one reached.
+    if (!childKept_) return;
+    childKept_ = false;
     for (Transform* c : children_)
         if (c->worldValid_) c->InvalidateWorld();
 }
@@ -77,6 +83,7 @@ void Transform::ComputeWorld() const {
     worldRotation_ = (parentRotation * localRotation_).Normalized();
     worldScale_ = Vector3::Scale(parentScale, localScale_);
     worldValid_ = true;
+    parent_->childKept_ = true;
 }
 
 Vector3 Transform::position() const {

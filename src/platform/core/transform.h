@@ -127,6 +127,8 @@ private:
     mutable Quaternion worldRotation_{};
     mutable Vector3 worldScale_{1, 1, 1};
     mutable bool worldValid_ = false;
+    // Some child may keep its world pose (never false while one does).
+    mutable bool childKept_ = false;
 };
 
 }  // namespace eng
