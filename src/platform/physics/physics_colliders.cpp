@@ -266,6 +266,7 @@ void PhysicsWorld::ApplyBody(ColliderProxy& p) {
                          (p.geometry.shape == Collider::Shape::Capsule && p.geometry.axis == 1);
     p.planarWalker = !rb.isKinematic_ && !rb.useGravity_ && !p.trigger && !p.offset && upright &&
                      (k & FreezePositionY) && (k & FreezeRotationX) && (k & FreezeRotationZ);
+    RefreshCrowdMark(p);
 }
 
 }  // namespace eng

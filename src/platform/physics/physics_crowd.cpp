@@ -20,6 +20,12 @@ bool PhysicsWorld::InCrowd(const ColliderProxy& p) const {
     return !p.parked && p.planarWalker && IsCrowdLayer(p.layer);
 }
 
+void PhysicsWorld::RefreshCrowdMark(ColliderProxy& p) const {
+    // As the pair filter's own test (parked ones are out of every pair by their filter).
+    const bool walker = p.planarWalker && IsCrowdLayer(p.layer);
+    p.object->setUserIndex2(walker ? detail::kCrowdMark : 0);
+}
+
 void PhysicsWorld::SeparateCrowd(float fixedDelta) {
     // Share of an overlap pushed apart per step (the rest next step), and passes over
     // the pairs: a crowd pressed together settles without jitter, as with Bullet's own

@@ -51,6 +51,7 @@ void PhysicsWorld::SyncProxy(ColliderProxy& p) {
     if (layer != p.layer) {
         TrackStatic(p, -1);
         p.layer = layer;
+        RefreshCrowdMark(p);
         TrackStatic(p, +1);
         if (btBroadphaseProxy* h = p.object->getBroadphaseHandle()) {
             WakeSleepersAround(impl_->broadphase, *p.object);

@@ -162,6 +162,7 @@ void PhysicsWorld::SetCrowdLayer(int layer, bool on) {
     // now be held by the pass, and the other way round.
     for (auto& p : impl_->proxies) {
         if (!p->object->getBroadphaseHandle() || p->parked || p->layer != layer) continue;
+        RefreshCrowdMark(*p);
         impl_->world.refreshBroadphaseProxy(p->object.get());
         TrackStatic(*p, 0);
         if (btRigidBody* b = p->rigid()) b->activate(true);

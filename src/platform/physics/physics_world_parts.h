@@ -23,6 +23,11 @@ namespace eng::detail {
 float BulletDamping(float drag);
 std::unique_ptr<btCollisionShape> MakeShape(const Collider::Geometry& g);
 
+// The mark (a Bullet object's second user index) of a planar walker on a crowd layer:
+// the world sets it whenever what that depends on changes (RefreshCrowdMark), before
+// the object's box meets others again. Bullet's default index is -1.
+inline constexpr int kCrowdMark = 1;
+
 // Pairs: both static never touch; parts of one body never touch each other; two
 // walkers of a crowd layer are kept apart by the world's own pass, not by Bullet.
 struct PairFilter : btOverlapFilterCallback {
@@ -31,8 +36,13 @@ struct PairFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
         if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) || !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
             return false;
-        auto* pa = ProxyOf(static_cast<const btCollisionObject*>(a->m_clientObject));
-        auto* pb = ProxyOf(static_cast<const btCollisionObject*>(b->m_clientObject));
+        const auto* oa = static_cast<const btCollisionObject*>(a->m_clientObject);
+        const auto* ob = static_cast<const btCollisionObject*>(b->m_clientObject);
+        // Two walkers of a crowd: most pairs a crowd's moves meet, told apart by a mark on
+        // the Bullet objects the broadphase hands over, without reading their proxies.
+        if (oa && ob && oa->getUserIndex2() == kCrowdMark && ob->getUserIndex2() == kCrowdMark) return false;
+        auto* pa = ProxyOf(oa);
+        auto* pb = ProxyOf(ob);
         if (!pa || !pb) return true;
         if (pa->kind == ProxyKind::Static && pb->kind == ProxyKind::Static) return false;
         if (pa->body && pa->body == pb->body) return false;
