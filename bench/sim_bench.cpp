@@ -2,8 +2,12 @@
 //   BM_DailyLevelSpeed  a daily level played by the default bot; `speed_factor` is
 //                       the run's game seconds over its wall seconds (goal >= 200);
 //   BM_Stress/N         `tarnwick sim --stress N`: N enemies chase the hero on map 0
-//                       for 60 s; `mean_ms` and `p99_ms` of one engine step (goals:
-//                       p99 <= 8 ms at 1,000, <= 16.7 ms at 2,000);
+//                       for 60 s; `mean_ms` and `p99_ms` of one engine step, in the
+//                       main thread's CPU time (goals: p99 <= 4 ms at 2,000, <= 8 ms
+//                       at 4,000). In the same run the floor loop (crowd_floor.h)
+//                       plays the same N for the same frames: `floor_ms` is its mean
+//                       frame and `game_over_floor` the game's mean over it (goal:
+//                       <= 4 at 4,000);
 //   BM_EndlessMemory    ten endless runs one after the other; `growth_percent` is the
 //                       resident memory after the tenth over that after the first,
 //                       less 100 (goal: within 5). Before each reading the allocator
@@ -17,6 +21,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "crowd_floor.h"
 #include "platform/core/log.h"
 #include "sim/sim_run.h"
 #include "sim/stress.h"
@@ -67,9 +72,14 @@ void BM_Stress(benchmark::State& state) {
         state.counters["p99_ms"] = r.p99Ms;
         state.counters["max_ms"] = r.maxMs;
         state.counters["fewest_enemies"] = r.fewestEnemies;
+        bench::CrowdFloor floor(static_cast<int>(state.range(0)));
+        const bench::FloorResult f = floor.Run(60.0, 1.0f / 60.0f, 0.02f);
+        benchmark::DoNotOptimize(f.checksum);
+        state.counters["floor_ms"] = f.meanMs;
+        state.counters["game_over_floor"] = f.meanMs > 0 ? r.meanMs / f.meanMs : 0.0;
     }
 }
-BENCHMARK(BM_Stress)->Arg(1000)->Arg(2000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_Stress)->Arg(1000)->Arg(2000)->Arg(4000)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_EndlessMemory(benchmark::State& state) {
     eng::Log::SetConsoleEnabled(false);

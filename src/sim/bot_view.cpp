@@ -116,6 +116,8 @@ BotView BotView::Capture(eng::Engine& engine) {
 
     const eng::Camera* camera = eng::Camera::main();
     if (!camera) return view;
+    // Five points per object: the camera's pose and lens are read once.
+    const eng::Camera::ScreenProjection projection = camera->Projection();
     const eng::Rect onScreen{0.0f, 0.0f, view.width, view.height};
     for (const eng::Visual* v : eng::Visual::ActiveIn(engine)) {
         if (!v->visible || !Drawn(v->shape)) continue;
@@ -129,7 +131,7 @@ BotView BotView::Capture(eng::Engine& engine) {
                             v->shape == eng::VisualShape::Brute || v->shape == eng::VisualShape::Boss;
         const eng::Quaternion turn = figure ? eng::Quaternion::identity() : t.rotation() * v->rotation;
         const eng::Vector3 foot{centre.x, 0.0f, centre.z};
-        const eng::Vector3 footOnScreen = camera->WorldToScreenPoint(foot);
+        const eng::Vector3 footOnScreen = projection.ToScreen(foot);
         const bool ground = KindOf(v->shape) == SeenObject::Kind::Ground;
         float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
         bool inFront = true;
@@ -137,13 +139,13 @@ BotView BotView::Capture(eng::Engine& engine) {
             eng::Vector3 local{corner & 1 ? half.x : -half.x, 0.0f, corner & 2 ? half.z : -half.z};
             eng::Vector3 world = foot + turn * local;
             world.y = 0.0f;
-            eng::Vector3 p = camera->WorldToScreenPoint(world);
+            eng::Vector3 p = projection.ToScreen(world);
             // The ground reaches behind the camera when the hero is far up the map:
             // what is seen of it ends at the bottom of the view, not where it ends.
             if (ground && p.z <= kNearDepth && footOnScreen.z > kNearDepth) {
                 const float share = (footOnScreen.z - kNearDepth) / (footOnScreen.z - p.z);
                 world = foot + (world - foot) * share;
-                p = camera->WorldToScreenPoint(world);
+                p = projection.ToScreen(world);
             }
             if (p.z <= 0.0f) inFront = false;
             minX = std::min(minX, p.x);

@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -19,13 +19,20 @@
 #include "platform/render/visual.h"
 #include "run/state_manager.h"
 #include "sim/replay.h"
+#include "sim/state_hash.h"
 #include "tools/level_command.h"
 
 namespace sim {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// The main thread's CPU time, not the wall clock: on a shared machine the time the
+// thread waits for a core would otherwise land in the figures.
+double ThreadCpuMs() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
+}
 
 constexpr double kWarmup = 2.0;
 // One endless wave of walkers, none spawned by the wave itself, and no level-ups
@@ -64,13 +71,14 @@ public:
         // A slow circle.
         const float a = static_cast<float>(now * 0.6);
         run.HoldJoystick(std::cos(a), std::sin(a));
-        start_ = Clock::now();
+        start_ = ThreadCpuMs();
     }
     void AfterFrame(tools::LevelRun& run) override {
-        if (run.Now() >= kWarmup) steps_.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start_).count());
+        if (run.Now() >= kWarmup) steps_.push_back(ThreadCpuMs() - start_);
     }
     bool Finished(tools::LevelRun& run) override { return run.Now() >= kWarmup + seconds_; }
-    void End(tools::LevelRun&, int) override {
+    void End(tools::LevelRun& run, int) override {
+        r_.endState = sim::StateHash(run.engine());
         if (steps_.empty()) return;
         double sum = 0;
         for (double s : steps_) sum += s;
@@ -98,7 +106,7 @@ private:
     double seconds_;
     StressResult& r_;
     double nextTopUp_ = 0.0;
-    Clock::time_point start_{};
+    double start_ = 0.0;
     std::vector<double> steps_;
 };
 
@@ -140,8 +148,10 @@ int RunStress(int enemies, float frameTime, std::ostream& out, std::ostream& err
         char line[256];
         std::snprintf(line, sizeof line,
                       "stress: %d enemies chasing the hero on map 0 for 60 s (at least %d on the map)\n"
-                      "step: mean %.3f ms, p99 %.3f ms, max %.3f ms\npeak resident memory: %.1f MiB\n",
-                      r.enemies, r.fewestEnemies, r.meanMs, r.p99Ms, r.maxMs, static_cast<double>(r.peakResidentKiB) / 1024.0);
+                      "step: mean %.3f ms, p99 %.3f ms, max %.3f ms (the main thread's CPU time)\n"
+                      "peak resident memory: %.1f MiB\nend state: %016llx\n",
+                      r.enemies, r.fewestEnemies, r.meanMs, r.p99Ms, r.maxMs, static_cast<double>(r.peakResidentKiB) / 1024.0,
+                      static_cast<unsigned long long>(r.endState));
         out << line;
         return 0;
     } catch (const std::exception& e) {

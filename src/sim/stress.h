@@ -2,7 +2,10 @@
 // `tarnwick sim --stress N`: N enemies chase the hero on map 0 for 60 seconds of
 // the game's clock (after a short warm-up), kept at N as the guns kill them; the
 // hero walks a circle and takes no damage. Prints the mean and p99 time of one
-// engine step and the peak resident memory.
+// engine step (the main thread's CPU time), the peak resident memory and the state
+// digest at the end: the run is seeded, so a faster step that leaves the game as it
+// was shows the same digest.
+#include <cstdint>
 #include <iosfwd>
 
 namespace sim {
@@ -12,6 +15,7 @@ struct StressResult {
     double meanMs = 0.0, p99Ms = 0.0, maxMs = 0.0;
     int fewestEnemies = 0;  // the fewest on the map at a sample, after the warm-up
     long peakResidentKiB = 0;
+    uint64_t endState = 0;  // StateHash when the run ends
 };
 
 // Throws std::runtime_error when the level cannot be played.

@@ -243,4 +243,12 @@ TEST(Stress, EnemiesAreKeptAtTheCountAndTheStepIsMeasured) {
     EXPECT_GT(r.peakResidentKiB, 0);
 }
 
+TEST(Stress, TheSeededRunEndsInTheSameStateEachTime) {
+    // The end digest is how a faster step is shown to leave the game as it was.
+    const sim::StressResult a = sim::Stress(40, 1.0f / 60.0f, 1.0);
+    const sim::StressResult b = sim::Stress(40, 1.0f / 60.0f, 1.0);
+    EXPECT_NE(a.endState, 0u);
+    EXPECT_EQ(a.endState, b.endState);
+}
+
 }  // namespace

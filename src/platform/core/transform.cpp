@@ -25,6 +25,7 @@ void Transform::SetLocalScale(Vector3 s) {
 
 void Transform::Changed() {
     ++version_;
+    InvalidateWorld();
     if (observedBelow_ > 0) NotifySubtree();
 }
 
@@ -59,14 +60,46 @@ void Transform::NotifySubtree() {
 
 // [SECTION] World pose
 
+void Transform::InvalidateWorld() {
+    if (parent_) {
+        if (!worldValid_) return;  // nothing below is valid either
+        worldValid_ = false;
+    }
+    // A walker's every step writes its pose twice: the second write need not visit
+    // the children the first one reached.
+    if (!childKept_) return;
+    childKept_ = false;
+    for (Transform* c : children_)
+        if (c->worldValid_) c->InvalidateWorld();
+}
+
+void Transform::ComputeWorld() const {
+    // The same arithmetic as walking the chain on every read, so the kept values are
+    // bit for bit what that gave.
+    const Vector3 parentPosition = parent_->position();
+    const Quaternion parentRotation = parent_->rotation();
+    const Vector3 parentScale = parent_->lossyScale();
+    worldPosition_ = parentPosition + parentRotation * Vector3::Scale(parentScale, localPosition_);
+    worldRotation_ = (parentRotation * localRotation_).Normalized();
+    worldScale_ = Vector3::Scale(parentScale, localScale_);
+    worldValid_ = true;
+    parent_->childKept_ = true;
+}
+
 Vector3 Transform::position() const {
-    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+    if (!parent_) return localPosition_;
+    if (!worldValid_) ComputeWorld();
+    return worldPosition_;
 }
 Quaternion Transform::rotation() const {
-    return parent_ ? (parent_->rotation() * localRotation_).Normalized() : localRotation_;
+    if (!parent_) return localRotation_;
+    if (!worldValid_) ComputeWorld();
+    return worldRotation_;
 }
 Vector3 Transform::lossyScale() const {
-    return parent_ ? Vector3::Scale(parent_->lossyScale(), localScale_) : localScale_;
+    if (!parent_) return localScale_;
+    if (!worldValid_) ComputeWorld();
+    return worldScale_;
 }
 
 Vector3 Transform::TransformPoint(Vector3 p) const {
@@ -136,6 +169,7 @@ void Transform::Detach() {
     auto& siblings = parent_->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     parent_ = nullptr;
+    InvalidateWorld();  // the subtree's world poses no longer include the old parent's
 }
 
 bool Transform::IsChildOf(const Transform& other) const {

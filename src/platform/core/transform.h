@@ -1,8 +1,9 @@
 #pragma once
 // The pose of a scene object and its place in the hierarchy. Every object has
 // exactly one; it lives inside the Object (obj.transform()). Children are kept in
-// order (the UI draws in that order). World values are computed from the parent
-// chain on demand.
+// order (the UI draws in that order). World values of a child are computed from
+// the parent chain on first read and kept until a pose up the chain (or the parent
+// itself) changes, so a read in a frame where nothing above moved costs a copy.
 #include <string_view>
 #include <vector>
 
@@ -104,6 +105,9 @@ private:
     void NotifySubtree();
     void NotifySelf();
     void AddObservedBelow(int delta);
+    // Drops the kept world pose of this transform and of every descendant.
+    void InvalidateWorld();
+    void ComputeWorld() const;
 
     Object* owner_;
     Transform* parent_ = nullptr;
@@ -116,6 +120,15 @@ private:
     // Observers on this transform and every descendant: a change walks down only
     // into branches that someone watches.
     int observedBelow_ = 0;
+    // The world pose as last computed (children only: a root's is its local pose).
+    // Valid only when the parent's is too, so an invalid one has no valid descendant
+    // and invalidation stops at the first invalid child.
+    mutable Vector3 worldPosition_{};
+    mutable Quaternion worldRotation_{};
+    mutable Vector3 worldScale_{1, 1, 1};
+    mutable bool worldValid_ = false;
+    // Some child may keep its world pose (never false while one does).
+    mutable bool childKept_ = false;
 };
 
 }  // namespace eng

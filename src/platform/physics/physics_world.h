@@ -100,6 +100,9 @@ private:
     void ApplyBody(detail::ColliderProxy& p);
     void RebuildShape(detail::ColliderProxy& p);
     bool InCrowd(const detail::ColliderProxy& p) const;
+    // Marks the proxy's Bullet object as a crowd walker (or not) for the pair filter,
+    // as its body, layer and the crowd layers now say.
+    void RefreshCrowdMark(detail::ColliderProxy& p) const;
     // Before Bullet's step: one-step velocities that keep the crowd's walkers apart.
     void SeparateCrowd(float fixedDelta);
     // The static tree and the per-layer count of moving colliders follow a proxy that

@@ -11,20 +11,34 @@ namespace eng {
 float Camera::pixelWidth() const { return static_cast<float>(CurrentScreen().width); }
 float Camera::pixelHeight() const { return static_cast<float>(CurrentScreen().height); }
 
-Vector3 Camera::WorldToViewportPoint(Vector3 world) const {
-    Vector3 v = transform().InverseTransformDirection(world - transform().position());
-    float tanHalf = std::tan(fieldOfView * 0.5f * Mathf::Deg2Rad);
+Camera::ScreenProjection Camera::Projection() const {
+    ScreenProjection p;
+    p.position = transform().position();
+    p.inverseRotation = Quaternion::Inverse(transform().rotation());
+    p.tanHalf = std::tan(fieldOfView * 0.5f * Mathf::Deg2Rad);
+    p.width = pixelWidth();
+    p.height = pixelHeight();
+    p.aspect = p.width / p.height;
+    return p;
+}
+
+Vector3 Camera::ScreenProjection::ToViewport(Vector3 world) const {
+    Vector3 v = inverseRotation * (world - position);
     float depth = v.z;
     float d = std::fabs(depth) > 1e-6f ? depth : 1e-6f;
-    float ndcX = v.x / (d * tanHalf * aspect());
+    float ndcX = v.x / (d * tanHalf * aspect);
     float ndcY = v.y / (d * tanHalf);
     return {ndcX * 0.5f + 0.5f, ndcY * 0.5f + 0.5f, depth};
 }
 
-Vector3 Camera::WorldToScreenPoint(Vector3 world) const {
-    Vector3 vp = WorldToViewportPoint(world);
-    return {vp.x * pixelWidth(), vp.y * pixelHeight(), vp.z};
+Vector3 Camera::ScreenProjection::ToScreen(Vector3 world) const {
+    Vector3 vp = ToViewport(world);
+    return {vp.x * width, vp.y * height, vp.z};
 }
+
+Vector3 Camera::WorldToViewportPoint(Vector3 world) const { return Projection().ToViewport(world); }
+
+Vector3 Camera::WorldToScreenPoint(Vector3 world) const { return Projection().ToScreen(world); }
 
 Vector3 Camera::ScreenToWorldPoint(Vector3 screen) const {
     float tanHalf = std::tan(fieldOfView * 0.5f * Mathf::Deg2Rad);

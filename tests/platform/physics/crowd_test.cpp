@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,56 @@ TEST_F(CrowdTest, CrowdWalkersStillMeetWallsKinematicBodiesAndWhatIsNotPartOfThe
         const std::string hit = "CollisionEnter:" + blocker->name();
         EXPECT_GE(recorder.Count(hit), 1) << c.what;
         EXPECT_LT(walker.transform().position().z, blocker->transform().position().z) << c.what << ": held back";
+    }
+}
+
+TEST_F(CrowdTest, WhetherTwoWalkersPairFollowsEveryChangeOfWhatMakesThemACrowd) {
+    // Two walkers pressed into each other: Bullet pairs them exactly while one of them
+    // is not a crowd walker. The pair filter tells crowd walkers by a mark the world
+    // keeps; a mark left stale by any of these changes would pair them or not wrongly.
+    World().SetCrowdLayer(eng::Layer::Enemy);
+    eng::Object& a = Capsule("A", {0, 0, 0});
+    eng::Object& b = Capsule("B", {0.9f, 0, 0});
+    a.AddComponent<Walker>().goal = {6, 0, 0};
+    b.AddComponent<Walker>().goal = {-6, 0, 0};
+    eng::Rigidbody& body = *a.GetComponent<eng::Rigidbody>();
+    struct Case {
+        std::string what;
+        std::function<void()> change;
+        bool paired;
+    };
+    const std::vector<Case> cases = {
+        {"both in the crowd", [] {}, false},
+        {"one moved to another layer", [&] { a.SetLayer(eng::Layer::Default); }, true},
+        {"back on the crowd layer", [&] { a.SetLayer(eng::Layer::Enemy); }, false},
+        {"one made kinematic", [&] { body.SetIsKinematic(true); }, true},
+        {"dynamic again", [&] { body.SetIsKinematic(false); }, false},
+        {"the layer taken off the crowds", [&] { World().SetCrowdLayer(eng::Layer::Enemy, false); }, true},
+        {"and made a crowd again", [&] { World().SetCrowdLayer(eng::Layer::Enemy, true); }, false},
+        {"pooled, moved to another layer while away, back",
+         [&] {
+             a.SetActive(false);
+             Steps(1);
+             a.SetLayer(eng::Layer::Default);
+             a.SetActive(true);
+         },
+         true},
+        {"pooled again, back on the crowd layer",
+         [&] {
+             a.SetActive(false);
+             Steps(1);
+             a.SetLayer(eng::Layer::Enemy);
+             a.SetActive(true);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        // Pressed back together after whatever the change let them do.
+        a.transform().SetPosition({0, 0, 0});
+        b.transform().SetPosition({0.79f, 0, 0});
+        Steps(6);
+        EXPECT_EQ(World().touchingPairCount() > 0, c.paired) << c.what;
     }
 }
 
