@@ -112,6 +112,8 @@ Enemy& AddBehaviour(Object& root, const EnemyKind& k) {
             e.enemyRegistry = k.minions;
             e.spawnRadius = k.spawnRadius;
             e.spawnRate = k.spawnRate;
+            e.windUp = k.windUp;
+            e.strikeRadius = k.strikeRadius;
             e.enemyAmount = k.enemyAmount;
             return e;
         }

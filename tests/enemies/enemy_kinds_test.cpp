@@ -45,6 +45,8 @@ protected:
         summoner.behaviour = EnemyBehaviour::Boss;
         summoner.attackRange = 50.0f;
         summoner.attackCooldown = 2.0f;
+        summoner.attackDamage = 15.0f;
+        summoner.strikeRadius = 3.5f;
         summoner.enemyAmount = 3;
         summoner.spawnRate = 1.0f;
         summoner.minions = {{"walker", 1.0f}};
@@ -222,48 +224,58 @@ TEST_F(EnemyKindsTest, KillingABossWinsOnceWhateverMinionsLiveAndDropsItsItem) {
 
 struct StrikeCase {
     const char* name;
-    float stepOutAt;  // seconds into the wind-up the hero walks 4 units away; < 0 stays
-    float hp;         // after the strike
+    const char* kind;
+    eng::Vector3 at;      // where the boss stands (it does not walk here)
+    double attackAt;      // its cooldown: the first attack's start
+    const char* windup;   // the boss_windup's fields
+    bool stepOut;         // halfway through the wind-up the hero walks to (0, 0, 4)
+    float hp;             // after the strike
 };
 
-class ThrowStrikeTest : public EnemyKindsTest, public testing::WithParamInterface<StrikeCase> {};
+class BossStrikeTest : public EnemyKindsTest, public testing::WithParamInterface<StrikeCase> {};
 
-// The thrower's attack trigger marks the hero's spot with a disc that fills over the
-// wind-up (1 s); the strike lands at its end only on a hero still inside, whatever the
-// rock does.
-TEST_P(ThrowStrikeTest, TheStrikeIsTelegraphedAndMissesAHeroWhoStepsOut) {
+// A boss's attack marks its area with a disc that fills over the wind-up (1 s): the
+// thrower's round the hero's spot, the summoner's slam round itself. The strike lands
+// at its end only on a hero still inside, whatever the thrown rock does.
+TEST_P(BossStrikeTest, TheStrikeIsTelegraphedAndMissesAHeroWhoStepsOut) {
     const StrikeCase& c = GetParam();
     OpenEvents();
-    eng::Object& o = E().Instantiate(T("thrower"), {10, 0, 0}, eng::Quaternion::identity());
-    ThrowEnemy& t = *o.GetComponent<ThrowEnemy>();
-    t.followPlayer = false;
-    ASSERT_FLOAT_EQ(t.windUp, 1.0f) << "the kind's default";
-    while (t.modelAnimator->TriggerCount("Attack") == 0 && E().time().time < 3.0) Frame();
-    ASSERT_NEAR(E().time().time, 1.0, 0.05) << "the first attack after the cooldown";
+    eng::Object& o = E().Instantiate(T(c.kind), c.at, eng::Quaternion::identity());
+    o.GetComponent<Enemy>()->followPlayer = false;
+    while (CountEvents(R"("event":"boss_windup")") == 0 && E().time().time < 5.0) Frame();
+    ASSERT_NEAR(E().time().time, c.attackAt, 0.05) << "the first attack after the cooldown";
+    EXPECT_EQ(CountEvents(c.windup), 1) << events->str();
     Telegraph* mark = E().FindObjectOfType<Telegraph>();
     ASSERT_NE(mark, nullptr) << "no telegraph at the attack";
     EXPECT_TRUE(mark->Contains(hero->transform().position()));
-    EXPECT_EQ(CountEvents(R"("kind":"thrower","seconds":1.0,"radius":2.5)"), 1) << events->str();
     eng::WeakRef<Telegraph> ref = mark;
     Seconds(0.5);
     ASSERT_TRUE(ref);
     EXPECT_NEAR(ref->Progress(), 0.5f, 0.05f) << "it fills over the wind-up";
-    if (c.stepOutAt >= 0.0f) hero->transform().SetPosition({0, 0, 4});
+    if (c.stepOut) hero->transform().SetPosition({0, 0, 4});
     Seconds(0.45);
     EXPECT_FLOAT_EQ(run->HP, 100.0f) << "nothing lands during the wind-up";
     EXPECT_EQ(CountEvents(R"("event":"boss_strike")"), 0);
     Seconds(0.1);
     EXPECT_FLOAT_EQ(run->HP, c.hp);
     EXPECT_EQ(CountEvents(R"("event":"boss_strike")"), 1);
-    EXPECT_EQ(CountEvents(c.hp < 100.0f ? R"("hit":true)" : R"("hit":false)"), 1);
-    EXPECT_FALSE(E().FindGameObjectsWithTag("EnemyProjectile").empty()) << "a rock was thrown";
+    EXPECT_EQ(CountEvents(c.stepOut ? R"("hit":false)" : R"("hit":true)"), 1);
+    if (std::string(c.kind) == "thrower") {
+        EXPECT_FALSE(E().FindGameObjectsWithTag("EnemyProjectile").empty()) << "a rock was thrown at the spot";
+    }
     Seconds(0.3);
     EXPECT_FALSE(ref) << "the disc goes after its flash";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ThrowStrikeTest,
-                         testing::Values(StrikeCase{"HeroStays", -1.0f, 90.0f},
-                                         StrikeCase{"HeroStepsOut", 0.5f, 100.0f}),
-                         [](const testing::TestParamInfo<StrikeCase>& i) { return std::string(i.param.name); });
+constexpr const char* kThrowWindUp = R"("kind":"thrower","seconds":1.0,"radius":2.5)";
+constexpr const char* kSlamWindUp = R"("kind":"summoner","seconds":1.0,"radius":3.5)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BossStrikeTest,
+    testing::Values(StrikeCase{"ThrowOnAHeroWhoStays", "thrower", {10, 0, 0}, 1.0, kThrowWindUp, false, 90.0f},
+                    StrikeCase{"ThrowOnAHeroWhoStepsOut", "thrower", {10, 0, 0}, 1.0, kThrowWindUp, true, 100.0f},
+                    StrikeCase{"SlamOnAHeroWhoStays", "summoner", {2, 0, 0}, 2.0, kSlamWindUp, false, 85.0f},
+                    StrikeCase{"SlamOnAHeroWhoStepsOut", "summoner", {2, 0, 0}, 2.0, kSlamWindUp, true, 100.0f}),
+    [](const testing::TestParamInfo<StrikeCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
