@@ -5,6 +5,7 @@
 
 #include "enemies/boss_common.h"
 #include "enemies/enemy_spawner.h"
+#include "enemies/telegraph.h"
 #include "enemies/object_pool.h"
 #include "enemies/weighted_pick.h"
 #include "platform/core/log.h"
@@ -31,6 +32,7 @@ void Boss::Update() {
         InvokeRepeating("SpawnEnemy", 0.0f, spawnRate, [this] { SpawnEnemy(); });
         if (eng::Object* fx = spawnEffect.get()) fx->SetActive(true);
         if (eng::Animator* a = modelAnimator.get()) a->SetBool("Spawn", true);
+        StartRoutine(Slam());
     }
     if (enemyRemainToSpawn <= 0 && spawning) {
         CancelInvoke("SpawnEnemy");
@@ -57,6 +59,17 @@ void Boss::SpawnEnemy() {
     eng::Object& minion = pool->GetPoolObject(id, position, eng::Quaternion::identity());
     if (EnemySpawner* s = spawner.get()) s->Enemies.emplace_back(minion);
     GameEventLog::Emit("enemy_spawned", {{"kind", id}});
+}
+
+eng::Task<> Boss::Slam() {
+    // The boss stands still while it summons: the area is where it stands now.
+    const eng::Vector3 centre = transform().position();
+    Telegraph::Create(engine(), centre, strikeRadius, windUp);
+    GameEventLog::Emit("boss_windup", {{"kind", kind}, {"seconds", windUp}, {"radius", strikeRadius}});
+    co_await eng::WaitForSeconds{windUp};
+    const bool hit = HasPlayer() && Telegraph::Covers(centre, strikeRadius, PlayerPosition());
+    GameEventLog::Emit("boss_strike", {{"kind", kind}, {"hit", hit}});
+    if (hit) AttackPlayer();
 }
 
 void Boss::AttackPlayer() {

@@ -1,13 +1,17 @@
 #pragma once
 // A boss that walks at the hero and, at intervals while the hero is within reach,
 // stands still to summon minions round itself, one every spawnRate seconds, into its
-// spawner's list. Its death drops one item and wins the level, whatever minions live.
+// spawner's list. Each summoning starts with a slam: a telegraph of strikeRadius round
+// the boss fills over windUp seconds (enemies/telegraph), then AttackPlayer hits a
+// hero still inside it. Its death drops one item and wins the level, whatever minions
+// live.
 #include <cstdint>
 #include <vector>
 
 #include "enemies/enemy.h"
 #include "enemies/enemy_reg.h"
 #include "enemies/item_reg.h"
+#include "platform/core/task.h"
 
 class EnemySpawner;
 class StateManager;
@@ -16,6 +20,8 @@ class Boss : public Enemy {
 public:
     float attackRange = 15.0f;     // distance at which the summoning starts
     float attackDamage = 20.0f;    // of AttackPlayer
+    float windUp = 1.0f;           // seconds from a summoning's start to its slam
+    float strikeRadius = 3.5f;     // the slam's reach round the boss, world units
     float attackCooldown = 8.0f;   // seconds between summonings
     float attackTimer = 0.0f;      // seconds since the last summoning ended
     std::vector<ItemReg> items;    // drop table
@@ -38,4 +44,7 @@ public:
 
 protected:
     void FirstActivation() override;
+
+private:
+    eng::Task<> Slam();
 };

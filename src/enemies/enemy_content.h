@@ -45,6 +45,8 @@ struct EnemyKind {
     // Throw
     std::string projectile;  // a projectile id
     float throwForce = 12.0f;
+    float windUp = 1.0f;        // Throw, Boss: seconds from the attack's start to the strike
+    float strikeRadius = 2.5f;  // Throw, Boss: radius of the telegraphed area, world units
     // Boss
     std::vector<EnemyReg> minions;
     float spawnRadius = 10.0f;

@@ -81,6 +81,9 @@ void ReadMovement(const DataNode& e, EnemyKind& k) {
     k.movement.obstacleDetectionDistance = e.Field("obstacleDetectionDistance").Float(0.1f, 100.0f);
 }
 
+// A summoning boss's slam reaches round itself, farther than a throw's mark.
+constexpr float kSlamRadius = 3.5f;
+
 void ReadAttack(const DataNode& e, EnemyKind& k) {
     k.attackRange = e.Field("attackRange").Float(0.0f, 1000.0f);
     k.attackDamage = e.Field("attackDamage").Float(0.0f, kBig);
@@ -102,7 +105,8 @@ EnemyKind ReadKind(DataNode e, bool boss) {
     e = e.Named("id");
     e.OnlyKeys({"id", "behaviour", "health", "speed", "stopDistance", "obstacleDetectionDistance", "size", "shape",
                 "color", "accent", "coin", "poolSize", "attackRange", "attackDamage", "attackCooldown",
-                "explosionRadius", "explosionDamage", "explosionDelay", "projectile", "throwForce", "minions",
+                "explosionRadius", "explosionDamage", "explosionDelay", "projectile", "throwForce", "windUp",
+                "strikeRadius", "minions",
                 "enemyAmount", "spawnRadius", "spawnRate", "items"});
     EnemyKind k;
     ReadCommon(e, k);
@@ -123,6 +127,8 @@ EnemyKind ReadKind(DataNode e, bool boss) {
             ReadAttack(e, k);
             k.projectile = e.Field("projectile").NonEmptyText();
             k.throwForce = e.Field("throwForce").Float(0.0f, kBig);
+            k.windUp = e.FloatOr("windUp", k.windUp, 0.1f, 10.0f);
+            k.strikeRadius = e.FloatOr("strikeRadius", k.strikeRadius, 0.1f, 100.0f);
             k.items = Drops(e);
             break;
         case EnemyBehaviour::Boss:
@@ -134,6 +140,8 @@ EnemyKind ReadKind(DataNode e, bool boss) {
             k.enemyAmount = e.Field("enemyAmount").Int(0, 1000);
             k.spawnRadius = e.FloatOr("spawnRadius", 10.0f, 0.0f, 1000.0f);
             k.spawnRate = e.FloatOr("spawnRate", 1.0f, 0.01f, 1000.0f);
+            k.windUp = e.FloatOr("windUp", k.windUp, 0.1f, 10.0f);
+            k.strikeRadius = e.FloatOr("strikeRadius", kSlamRadius, 0.1f, 100.0f);
             k.items = Drops(e);
             break;
         case EnemyBehaviour::Chest: break;

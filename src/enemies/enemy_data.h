@@ -12,9 +12,11 @@
 //              "color", "accent"?, "coin"? (a pickup id; "" none), "poolSize"? (0),
 //              "attackRange", "attackDamage", "attackCooldown"     (Melee, Jump, Throw, Boss)
 //              "explosionRadius"?, "explosionDamage"?, "explosionDelay"?   (Explosive)
-//              "projectile", "throwForce"                           (Throw)
+//              "projectile", "throwForce", "windUp"? (1, 0.1..10 s),
+//              "strikeRadius"? (2.5, 0.1..100)                      (Throw)
 //              "minions": [{"enemy": <regular kind id>, "chance"}], "enemyAmount",
-//              "spawnRadius"?, "spawnRate"?                          (Boss)
+//              "spawnRadius"?, "spawnRate"?, "windUp"? (1, 0.1..10 s),
+//              "strikeRadius"? (3.5, 0.1..100)                      (Boss)
 //              "items": [{"item": <pickup id>, "chance"}]           (Boss, Throw) }
 // data/pickups.json:
 //   { "pickups": [ {"id", "type": "Coin" | "Shield" | "Health" | "Gem", "value" (> 0),

@@ -104,6 +104,8 @@ Enemy& AddBehaviour(Object& root, const EnemyKind& k) {
         case EnemyBehaviour::Throw: {
             auto& e = withAttack(root.AddComponent<ThrowEnemy>());
             e.throwForce = k.throwForce;
+            e.windUp = k.windUp;
+            e.strikeRadius = k.strikeRadius;
             return e;
         }
         case EnemyBehaviour::Boss: {
@@ -111,6 +113,8 @@ Enemy& AddBehaviour(Object& root, const EnemyKind& k) {
             e.enemyRegistry = k.minions;
             e.spawnRadius = k.spawnRadius;
             e.spawnRate = k.spawnRate;
+            e.windUp = k.windUp;
+            e.strikeRadius = k.strikeRadius;
             e.enemyAmount = k.enemyAmount;
             return e;
         }

@@ -85,7 +85,7 @@ void BuildPiece(eng::Engine& engine, eng::Object& parent, const MapPiece& p, int
     eng::Visual& look = AddVisual(o, p.shape, p.color, VisualScale(p.shape, p.size));
     // A decoration prop held above head height (a canopy) thins out over the hero.
     constexpr float kOverHead = 1.2f;
-    if (layer == eng::Layer::Prop && p.position.y >= kOverHead) {
+    if (layer == GameLayer::Prop && p.position.y >= kOverHead) {
         auto& fade = o.AddComponent<CanopyFade>();
         fade.visual = &look;
         fade.radius = std::max(p.size.x, p.size.z) * 0.5f + 0.5f;

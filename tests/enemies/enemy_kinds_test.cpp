@@ -6,6 +6,7 @@
 #include "enemies/explosive_enemy.h"
 #include "enemies/jump_enemy.h"
 #include "enemies/melee_enemy.h"
+#include "enemies/telegraph.h"
 #include "enemies/throw_enemy.h"
 #include "platform/presentation/animator.h"
 #include "platform/ui/canvas.h"
@@ -44,6 +45,8 @@ protected:
         summoner.behaviour = EnemyBehaviour::Boss;
         summoner.attackRange = 50.0f;
         summoner.attackCooldown = 2.0f;
+        summoner.attackDamage = 15.0f;
+        summoner.strikeRadius = 3.5f;
         summoner.enemyAmount = 3;
         summoner.spawnRate = 1.0f;
         summoner.minions = {{"walker", 1.0f}};
@@ -219,21 +222,60 @@ TEST_F(EnemyKindsTest, KillingABossWinsOnceWhateverMinionsLiveAndDropsItsItem) {
     EXPECT_EQ(spawner.Enemies.size(), minions) << "its summoning ends with it";
 }
 
-TEST_F(EnemyKindsTest, TheThrowersDamageLandsSevenTenthsAfterTheAttackWhateverTheRockDoes) {
-    eng::Object& o = E().Instantiate(T("thrower"), {10, 0, 0}, eng::Quaternion::identity());
-    ThrowEnemy& t = *o.GetComponent<ThrowEnemy>();
-    t.followPlayer = false;
-    double attackAt = -1;
-    while (attackAt < 0 && E().time().time < 3.0) {
-        Frame();
-        if (t.modelAnimator->TriggerCount("Attack") == 1) attackAt = E().time().time;
-    }
-    ASSERT_NEAR(attackAt, 1.0, 0.05);
-    Seconds(0.65);
-    EXPECT_FLOAT_EQ(run->HP, 100.0f);
+struct StrikeCase {
+    const char* name;
+    const char* kind;
+    eng::Vector3 at;      // where the boss stands (it does not walk here)
+    double attackAt;      // its cooldown: the first attack's start
+    const char* windup;   // the boss_windup's fields
+    bool stepOut;         // halfway through the wind-up the hero walks to (0, 0, 4)
+    float hp;             // after the strike
+};
+
+class BossStrikeTest : public EnemyKindsTest, public testing::WithParamInterface<StrikeCase> {};
+
+// A boss's attack marks its area with a disc that fills over the wind-up (1 s): the
+// thrower's round the hero's spot, the summoner's slam round itself. The strike lands
+// at its end only on a hero still inside, whatever the thrown rock does.
+TEST_P(BossStrikeTest, TheStrikeIsTelegraphedAndMissesAHeroWhoStepsOut) {
+    const StrikeCase& c = GetParam();
+    OpenEvents();
+    eng::Object& o = E().Instantiate(T(c.kind), c.at, eng::Quaternion::identity());
+    o.GetComponent<Enemy>()->followPlayer = false;
+    while (CountEvents(R"("event":"boss_windup")") == 0 && E().time().time < 5.0) Frame();
+    ASSERT_NEAR(E().time().time, c.attackAt, 0.05) << "the first attack after the cooldown";
+    EXPECT_EQ(CountEvents(c.windup), 1) << events->str();
+    Telegraph* mark = E().FindObjectOfType<Telegraph>();
+    ASSERT_NE(mark, nullptr) << "no telegraph at the attack";
+    EXPECT_TRUE(mark->Contains(hero->transform().position()));
+    eng::WeakRef<Telegraph> ref = mark;
+    Seconds(0.5);
+    ASSERT_TRUE(ref);
+    EXPECT_NEAR(ref->Progress(), 0.5f, 0.05f) << "it fills over the wind-up";
+    if (c.stepOut) hero->transform().SetPosition({0, 0, 4});
+    Seconds(0.45);
+    EXPECT_FLOAT_EQ(run->HP, 100.0f) << "nothing lands during the wind-up";
+    EXPECT_EQ(CountEvents(R"("event":"boss_strike")"), 0);
     Seconds(0.1);
-    EXPECT_FLOAT_EQ(run->HP, 90.0f);
-    EXPECT_FALSE(E().FindGameObjectsWithTag("EnemyProjectile").empty()) << "a rock was thrown";
+    EXPECT_FLOAT_EQ(run->HP, c.hp);
+    EXPECT_EQ(CountEvents(R"("event":"boss_strike")"), 1);
+    EXPECT_EQ(CountEvents(c.stepOut ? R"("hit":false)" : R"("hit":true)"), 1);
+    if (std::string(c.kind) == "thrower") {
+        EXPECT_FALSE(E().FindGameObjectsWithTag("EnemyProjectile").empty()) << "a rock was thrown at the spot";
+    }
+    Seconds(0.3);
+    EXPECT_FALSE(ref) << "the disc goes after its flash";
 }
+
+constexpr const char* kThrowWindUp = R"("kind":"thrower","seconds":1.0,"radius":2.5)";
+constexpr const char* kSlamWindUp = R"("kind":"summoner","seconds":1.0,"radius":3.5)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BossStrikeTest,
+    testing::Values(StrikeCase{"ThrowOnAHeroWhoStays", "thrower", {10, 0, 0}, 1.0, kThrowWindUp, false, 90.0f},
+                    StrikeCase{"ThrowOnAHeroWhoStepsOut", "thrower", {10, 0, 0}, 1.0, kThrowWindUp, true, 100.0f},
+                    StrikeCase{"SlamOnAHeroWhoStays", "summoner", {2, 0, 0}, 2.0, kSlamWindUp, false, 85.0f},
+                    StrikeCase{"SlamOnAHeroWhoStepsOut", "summoner", {2, 0, 0}, 2.0, kSlamWindUp, true, 100.0f}),
+    [](const testing::TestParamInfo<StrikeCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -121,7 +121,7 @@ TEST_F(CrowdTest, WhetherTwoWalkersPairFollowsEveryChangeOfWhatMakesThemACrowd) 
     // Two walkers pressed into each other: Bullet pairs them exactly while one of them
     // is not a crowd walker. The pair filter tells crowd walkers by a mark the world
     // keeps; a mark left stale by any of these changes would pair them or not wrongly.
-    World().SetCrowdLayer(eng::Layer::Enemy);
+    World().SetCrowdLayer(GameLayer::Enemy);
     eng::Object& a = Capsule("A", {0, 0, 0});
     eng::Object& b = Capsule("B", {0.9f, 0, 0});
     a.AddComponent<Walker>().goal = {6, 0, 0};
@@ -135,11 +135,11 @@ TEST_F(CrowdTest, WhetherTwoWalkersPairFollowsEveryChangeOfWhatMakesThemACrowd) 
     const std::vector<Case> cases = {
         {"both in the crowd", [] {}, false},
         {"one moved to another layer", [&] { a.SetLayer(eng::Layer::Default); }, true},
-        {"back on the crowd layer", [&] { a.SetLayer(eng::Layer::Enemy); }, false},
+        {"back on the crowd layer", [&] { a.SetLayer(GameLayer::Enemy); }, false},
         {"one made kinematic", [&] { body.SetIsKinematic(true); }, true},
         {"dynamic again", [&] { body.SetIsKinematic(false); }, false},
-        {"the layer taken off the crowds", [&] { World().SetCrowdLayer(eng::Layer::Enemy, false); }, true},
-        {"and made a crowd again", [&] { World().SetCrowdLayer(eng::Layer::Enemy, true); }, false},
+        {"the layer taken off the crowds", [&] { World().SetCrowdLayer(GameLayer::Enemy, false); }, true},
+        {"and made a crowd again", [&] { World().SetCrowdLayer(GameLayer::Enemy, true); }, false},
         {"pooled, moved to another layer while away, back",
          [&] {
              a.SetActive(false);
@@ -152,7 +152,7 @@ TEST_F(CrowdTest, WhetherTwoWalkersPairFollowsEveryChangeOfWhatMakesThemACrowd) 
          [&] {
              a.SetActive(false);
              Steps(1);
-             a.SetLayer(eng::Layer::Enemy);
+             a.SetLayer(GameLayer::Enemy);
              a.SetActive(true);
          },
          false},
