@@ -14,6 +14,7 @@
 #include "levels/level_buttons_menu.h"
 #include "levels/level_manager.h"
 #include "levels/level_timer_ui_event.h"
+#include "ui/icon_catalogue.h"
 #include "ui/widgets.h"
 #include "levels/open_screen_button.h"
 #include "levels/purchase_level.h"
@@ -51,7 +52,7 @@ void BuildTopBar(eng::Engine& e, Object& root, UIService& service) {
 
     Object& gems = Node(e, "GemCounter", bar, {0, 0.5f}, {380, 100}, {30, 0}, {0, 0.5f});
     AddImage(gems, "gem_counter_pill", eng::ImageShape::Bar, {0.05f, 0.06f, 0.1f, 0.85f});
-    AddImage(Node(e, "GemIcon", gems, {0, 0.5f}, {70, 70}, {20, 0}), "gem", eng::ImageShape::Diamond, kGem);
+    AddIcon(Node(e, "GemIcon", gems, {0, 0.5f}, {70, 70}, {20, 0}), "gem", IconFile(IconFamily::Currency, "gems"));
     eng::Text& gemText = Label(e, "GemText", gems, "0", 54, {0, 0.5f}, {170, 90}, {105, 0}, TextAnchor::MiddleLeft);
     gemText.gameObject().AddComponent<CurrencyUIDataHolder>().text = &gemText;
     auto& more = MakeButton(e, "GetGemsButton", gems, "+", {1, 0.5f}, {80, 80}, {-12, 0}, kPrimary, 60, eng::ImageShape::Circle);
@@ -141,12 +142,12 @@ PurchaseLevel& BuildUnlockButton(eng::Engine& e, Object& parent, UIService& serv
     const Color ink{0.1f, 0.11f, 0.15f, 1};
     Label(e, "Caption", o, "UNLOCK", 40, {0, 0.5f}, {200, 100}, {20, 0}, TextAnchor::MiddleCenter, ink);
     if (withAds) {
-        AddImage(Node(e, "AdIcon", o, {0.5f, 0.5f}, {56, 56}, {5, 0}), "ad_play", eng::ImageShape::Triangle, ink);
+        AddIcon(Node(e, "AdIcon", o, {0.5f, 0.5f}, {56, 56}, {5, 0}), "ad", IconFile(IconFamily::Offer, "UnlockLevel"));
         unlock.adsWatchedText = &Label(e, "AdsWatchedText", o, "", 40, {1, 0.5f}, {155, 100}, {-15, 0},
                                        TextAnchor::MiddleCenter, ink);
     } else {
         o.GetComponent<eng::Image>()->color = kGem;
-        AddImage(Node(e, "GemIcon", o, {0.5f, 0.5f}, {56, 56}, {5, 0}), "gem", eng::ImageShape::Diamond, {0.1f, 0.3f, 0.5f, 1});
+        AddIcon(Node(e, "GemIcon", o, {0.5f, 0.5f}, {56, 56}, {5, 0}), "gem", IconFile(IconFamily::Currency, "gems"));
         Label(e, "PriceText", o, CurrencyUtils::FormatPrice(PurchaseLevel::requiredCurrency), 40, {1, 0.5f},
               {155, 100}, {-15, 0}, TextAnchor::MiddleCenter, ink);
     }

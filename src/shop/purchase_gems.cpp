@@ -85,7 +85,7 @@ PurchaseGems& PurchaseGems::Build(eng::Engine& e, const SceneUI& ui) {
     Label(e, "BuyGemsTitle", panel, "MORE GEMS", 72, {0.5f, 1.0f}, {800, 120}, {0, -90}, eng::TextAnchor::MiddleCenter,
           kGold);
     eng::Object& gem = Node(e, "BuyGemsIcon", panel, {0.5f, 0.5f}, {180, 180}, {0, 90});
-    AddImage(gem, "gem", eng::ImageShape::Diamond, kGem);
+    AddIcon(gem, "gem", IconFile(IconFamily::Offer, "FreeGems"));
     Label(e, "BuyGemsText", panel,
           "Watch an ad to get " + CurrencyUtils::FormatPrice(rewardAdGemsAmount) + " gems", 44, {0.5f, 0.5f},
           {780, 100}, {0, -60});

@@ -157,7 +157,7 @@ ShopItemButtonUIData& ItemButton(eng::Engine& e, Object& parent, const ShopItemD
     Object& gem = Node(e, "GemIcon", purchase, {0, 0.5f}, {34, 34}, {26, 0});
     AddIcon(gem, "gem", IconFile(IconFamily::Currency, "gems"));
     b.GemsIcon = &gem;
-    Object& ad = Node(e, "AdIcon", purchase, {0, 0.5f}, {34, 34}, {26, 0});
+    Object& ad = Node(e, "AdIcon", purchase, {0, 0.5f}, {30, 30}, {26, 0});
     AddIcon(ad, "ad", IconFile(IconFamily::Currency, "ads"));
     b.AdIcon = &ad;
     b.priceText = &Label(e, "Price", purchase, "", font, {0.5f, 0.5f}, {size.x - 50, 44}, {14, 0});
@@ -266,7 +266,7 @@ ShopScreenParts BuildShopScreen(eng::Engine& e, const SceneUI& ui, const OutfitC
     Label(e, "ShopTitle", root, "SHOP", 72, {0.5f, 1.0f}, {400, 110}, {0, -85}, TextAnchor::MiddleCenter, kGold);
     Object& gems = Node(e, "ShopGems", root, {0.0f, 1.0f}, {330, 90}, {40, -90}, {0.0f, 0.5f});
     AddImage(gems, "bar", eng::ImageShape::Bar, kPanel);
-    AddImage(Node(e, "GemIcon", gems, {0, 0.5f}, {60, 60}, {45, 0}), "gem", eng::ImageShape::Diamond, kGem);
+    AddIcon(Node(e, "GemIcon", gems, {0, 0.5f}, {60, 60}, {45, 0}), "gem", IconFile(IconFamily::Currency, "gems"));
     screen.gemsText = &Label(e, "ShopGemsText", gems, "0", 44, {0.5f, 0.5f}, {220, 80}, {30, 0}, TextAnchor::MiddleCenter);
     // One of the scene's gem counters: the gem display refreshes it with the others.
     screen.gemsText->gameObject().AddComponent<CurrencyUIDataHolder>().text = screen.gemsText;

@@ -283,7 +283,7 @@ void BuildUpgradeShopScreen(eng::Engine& e, Object& screen, CardManager& cards) 
         view.TitleText = &Label(e, "Title", card, "", 40, {0.5f, 1}, {300, 120}, {0, -80});
         // The rarity above the title, the icon between the stars and the change.
         view.RarityText = &Label(e, "Rarity", card, "", 30, {0.5f, 0.5f}, {300, 40}, {0, 242});
-        view.Icon = &widgets::AddIcon(Node(e, "Icon", card, {0.5f, 0.5f}, {86, 86}, {0, -2}), "card_icon", "");
+        view.Icon = &widgets::AddIcon(Node(e, "Icon", card, {0.5f, 0.5f}, {80, 80}, {0, -6}), "card_icon", "");
         Object& starBg = Node(e, "StarBG", card, {0.5f, 0.5f}, {260, 52}, {0, 70});
         AddImage(starBg, "card_stars_track", eng::ImageShape::Bar, {0.05f, 0.05f, 0.08f, 1});
         view.StarBG = &starBg;
