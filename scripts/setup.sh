@@ -13,6 +13,7 @@ packages=(
   libepoxy-dev libfreetype-dev libharfbuzz-dev libstb-dev
   libbackward-cpp-dev libdw-dev  # crash notes: stack traces, symbolised
   libfontconfig-dev libutfcpp-dev
+  librsvg2-dev libcairo2-dev  # the icons: SVG rasterised through cairo
   libnotify-bin  # desktop pop-up notifications (notify-send)
   fonts-dejavu-core fonts-noto-color-emoji
   xvfb xauth libgl1-mesa-dri

@@ -7,6 +7,7 @@
 #include "player/gun_content.h"
 #include "run/run_tuning.h"
 #include "shop/outfit_catalogue.h"
+#include "ui/icon_catalogue.h"
 #include "upgrades/card_manager.h"
 #include "upgrades/upgrade_data_files.h"
 #include "wheel/wheel_data.h"
@@ -22,6 +23,7 @@ void RegisterDesignDataChecks() {
     eng::DesignData::AddCheck("card deal", [] { CardDeal::Load(UpgradeDataFiles::CardsPath()); });
     eng::DesignData::AddCheck("guns", [] { GunContent::Load(); });
     eng::DesignData::AddCheck("wheel", [] { WheelData::Load(); });
+    eng::DesignData::AddCheck("icons", [] { IconCatalogue::Check(IconCatalogue::ContentKeys()); });
     eng::DesignData::AddCheck("leaderboard", [] {
         LeaderboardTuning::Load();
         LeaderBoardsKeys::LoadNicknames();

@@ -32,6 +32,7 @@ eng::Object& FallbackButton(eng::Engine& e, eng::Object& parent, const char* nam
     r.SetAnchoredPosition({x, 140});
     auto& i = o.AddComponent<eng::Image>();
     i.sprite = "button";
+    i.shape = eng::ImageShape::RoundedPanel;
     i.color = {0.85f, 0.45f, 0.45f, 1};
     eng::Object& t = e.CreateObject("Text", &o);
     eng::EnsureRect(t).StretchToParent();

@@ -69,12 +69,14 @@ eng::Image& AddHealthBar(Object& root, float height, float width) {
     Object& back = Child(bar, "Background");
     auto& backImage = back.AddComponent<eng::Image>();
     backImage.sprite = "HealthBarBack";
+    backImage.shape = eng::ImageShape::Bar;
     backImage.color = {0.1f, 0.1f, 0.1f, 0.8f};
     backImage.raycastTarget = false;
     backImage.rectTransform().StretchToParent();
     Object& fill = Child(bar, "Fill");
     auto& fillImage = fill.AddComponent<eng::Image>();
     fillImage.sprite = "HealthBarFill";
+    fillImage.shape = eng::ImageShape::Bar;
     fillImage.color = {0.9f, 0.15f, 0.15f, 1.0f};
     fillImage.raycastTarget = false;
     fillImage.rectTransform().StretchToParent();

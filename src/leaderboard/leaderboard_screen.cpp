@@ -35,14 +35,14 @@ eng::Text& Label(eng::Engine& e, const std::string& name, Object& parent, const 
 eng::Button& MakeButton(eng::Engine& e, const std::string& name, Object& parent, const std::string& text,
                         eng::Vector2 size, eng::Vector2 at, eng::Color color) {
     Object& o = Node(e, name, parent, size, at);
-    AddImage(o, "button", color, true);
+    AddImage(o, "button", eng::ImageShape::RoundedPanel, color, true);
     Label(e, "Text", o, text, 52, size, {0, 0});
     return o.AddComponent<eng::Button>();
 }
 
 Object& Row(eng::Engine& e, const std::string& name, Object& parent, float y, eng::Color tint) {
     Object& row = Node(e, name, parent, {940, 100}, {0, y});
-    AddImage(row, "row_panel", tint);
+    AddImage(row, "row_panel", eng::ImageShape::RoundedPanel, tint);
     // Children in this order: rank, name, score.
     Label(e, "Rank", row, "", 44, {160, 100}, {-370, 0}, eng::TextAnchor::MiddleCenter, kGold);
     Label(e, "Name", row, "", 44, {480, 100}, {-60, 0}, eng::TextAnchor::MiddleLeft);
@@ -53,7 +53,7 @@ Object& Row(eng::Engine& e, const std::string& name, Object& parent, float y, en
 Object& Screen(eng::Engine& e, const std::string& name, const SceneUI& ui, UIType type) {
     Object& root = e.CreateObject(name, ui.canvas);
     eng::EnsureRect(root).StretchToParent();
-    AddImage(root, "overlay", {0.05f, 0.06f, 0.12f, 0.94f}, true);  // takes the pointer
+    AddImage(root, "overlay", eng::ImageShape::Rect, {0.05f, 0.06f, 0.12f, 0.94f}, true);  // takes the pointer
     if (ui.uiService) ui.uiService->TogglableUis.push_back({eng::WeakRef<Object>(&root), type});
     return root;
 }
@@ -93,7 +93,7 @@ LeaderBoard& BuildLeaderboardScreens(eng::Engine& e, const SceneUI& ui, const Le
     input.toastManager = ui.toasts;
     Label(e, "NameInputTitle", entry, "ENTER YOUR NAME", 76, {1000, 120}, {0, 300});
     Object& fieldObject = Node(e, "NameInputField", entry, {800, 130}, {0, 120});
-    AddImage(fieldObject, "input_panel", {0.9f, 0.92f, 1.0f, 1}, true);
+    AddImage(fieldObject, "input_panel", eng::ImageShape::RoundedPanel, {0.9f, 0.92f, 1.0f, 1}, true);
     eng::Text& typed = Label(e, "Text", fieldObject, "", 56, {760, 130}, {0, 0}, eng::TextAnchor::MiddleLeft,
                              {0.1f, 0.1f, 0.15f, 1});
     auto& field = fieldObject.AddComponent<eng::InputField>();

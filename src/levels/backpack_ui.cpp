@@ -11,6 +11,9 @@
 
 #include "levels/level_manager.h"
 #include "levels/menu_actions.h"
+#include "ui/affordability.h"
+#include "ui/icon_catalogue.h"
+#include "ui/widgets.h"
 #include "persistence/storage_service.h"
 #include "persistence/stored_counter.h"
 #include "platform/core/log.h"
@@ -119,6 +122,16 @@ void BackpackUI::Refresh() {
     ShowCount(StorageCommonKeyType::BackpackStartCoin, startCoinAmountText.get(), startCoinWarningIndicator.get());
     if (eng::Text* t = freeReviveCostText.get()) t->text = FormatPrice(freeReviveCost);
     if (eng::Text* t = startCoinCostText.get()) t->text = FormatPrice(startCoinCost);
+    int gems = 0;
+    try {
+        gems = GemWallet::Balance();
+    } catch (const GemWalletError&) {
+        // An unreadable balance covers nothing: both prices show short.
+    }
+    affordability::Show(freeReviveCostText.get(), freeReviveBuyPlate.get(), affordability::CanPay(gems, freeReviveCost),
+                        buyPlateColor);
+    affordability::Show(startCoinCostText.get(), startCoinBuyPlate.get(), affordability::CanPay(gems, startCoinCost),
+                        buyPlateColor);
 }
 
 std::string BackpackUI::FormatPrice(int price) { return CurrencyUtils::FormatPrice(price); }
@@ -184,25 +197,25 @@ struct ItemRow {
 // One item of the backpack: its icon and name, what is held (with the warning marker
 // while none is), and the buy button with its gem price.
 ItemRow BuildItemRow(eng::Engine& e, Object& panel, const std::string& prefix, const std::string& title,
-                     const std::string& hint, const std::string& iconSprite, eng::Color iconColor, float y) {
+                     const std::string& hint, const std::string& iconFile, float y) {
     ItemRow row;
     Object& box = Node(e, prefix + "Row", panel, {0.5f, 0.5f}, {880, 230}, {0, y});
-    AddImage(box, "item_panel", {0.16f, 0.18f, 0.27f, 1});
-    AddImage(Node(e, prefix + "Icon", box, {0, 0.5f}, {130, 130}, {30, 20}), iconSprite, iconColor);
+    AddImage(box, "item_panel", eng::ImageShape::RoundedPanel, {0.16f, 0.18f, 0.27f, 1});
+    AddIcon(Node(e, prefix + "Icon", box, {0, 0.5f}, {130, 130}, {30, 20}), prefix + "_icon", iconFile);
     Label(e, prefix + "Title", box, title, 46, {0, 0.5f}, {400, 70}, {190, 40}, TextAnchor::MiddleLeft);
     Label(e, prefix + "Hint", box, hint, 30, {0, 0.5f}, {420, 60}, {190, -30}, TextAnchor::MiddleLeft, kMuted);
 
     Object& held = Node(e, prefix + "Held", box, {0, 0.5f}, {90, 70}, {50, -75});
-    AddImage(held, "count_badge", {0.05f, 0.06f, 0.1f, 1});
+    AddImage(held, "count_badge", eng::ImageShape::Circle, {0.05f, 0.06f, 0.1f, 1});
     row.amount = &AddText(Fill(e, prefix + "AmountText", held), "0", 40, TextAnchor::MiddleCenter, kGold);
     Object& warning = Node(e, prefix + "Warning", box, {0, 0.5f}, {50, 50}, {140, 70});
-    AddImage(warning, "warning_dot", kWarning);
+    AddImage(warning, "warning_dot", eng::ImageShape::Circle, kWarning);
     AddText(Fill(e, "Text", warning), "!", 38);
     row.warning = &warning;
 
     row.buy = &MakeButton(e, "Buy" + prefix + "Button", box, "", {1, 0.5f}, {230, 120}, {-25, 0}, kPrimary);
     Object& buyObject = row.buy->gameObject();
-    AddImage(Node(e, "GemIcon", buyObject, {0, 0.5f}, {56, 56}, {20, 0}), "gem", kGem);
+    AddIcon(Node(e, "GemIcon", buyObject, {0, 0.5f}, {56, 56}, {20, 0}), "gem", IconFile(IconFamily::Currency, "gems"));
     row.cost = &Label(e, prefix + "CostText", buyObject, "", 44, {0, 0.5f}, {140, 100}, {80, 0});
     return row;
 }
@@ -217,38 +230,41 @@ BackpackUI& BuildBackpackScreen(eng::Engine& e, const SceneUI& ui) {
     backpack.uiService = ui.uiService;
 
     // The dim takes the pointer: nothing of the screen below can be pressed meanwhile.
-    AddImage(Fill(e, "BackpackDim", screen), "overlay_dim", kDim, /*raycast=*/true);
+    AddImage(Fill(e, "BackpackDim", screen), "overlay_dim", eng::ImageShape::Rect, kDim, /*raycast=*/true);
     Object& panel = Node(e, "BackpackPanel", screen, {0.5f, 0.5f}, {960, 1160}, {0, 0});
-    AddImage(panel, "panel", kPanel);
+    AddImage(panel, "panel", eng::ImageShape::RoundedPanel, kPanel);
     Label(e, "BackpackTitle", panel, "BACKPACK", 84, {0.5f, 1}, {700, 120}, {0, -40});
     backpack.targetLevelText =
         &Label(e, "TargetLevelText", panel, "", 60, {0.5f, 1}, {700, 90}, {0, -160}, TextAnchor::MiddleCenter, kGold);
     auto& close = MakeButton(e, "BackpackCloseButton", panel, "", {1, 1}, {100, 100}, {-30, -30},
-                             {0.85f, 0.86f, 0.9f, 1}, 40, "close");
+                             {0.85f, 0.86f, 0.9f, 1}, 40, eng::ImageShape::Cross);
     close.onClick.AddListener(&backpack, [b = eng::WeakRef<BackpackUI>(&backpack)] {
         if (b) b->OnClickClose();
     });
 
     // The balance the purchases are paid from.
     Object& gems = Node(e, "BackpackGems", panel, {0.5f, 1}, {360, 80}, {0, -280});
-    AddImage(Node(e, "GemIcon", gems, {0, 0.5f}, {64, 64}, {20, 0}), "gem", kGem);
+    AddIcon(Node(e, "GemIcon", gems, {0, 0.5f}, {64, 64}, {20, 0}), "gem", IconFile(IconFamily::Currency, "gems"));
     eng::Text& gemText = Label(e, "BackpackGemText", gems, "0", 52, {0, 0.5f}, {240, 80}, {100, 0},
                                TextAnchor::MiddleLeft);
     gemText.gameObject().AddComponent<CurrencyUIDataHolder>().text = &gemText;
 
-    ItemRow revive = BuildItemRow(e, panel, "FreeRevive", "Free Revive", "Stand up again once, no ad", "heart",
-                                  {0.93f, 0.22f, 0.3f, 1}, 60);
+    ItemRow revive = BuildItemRow(e, panel, "FreeRevive", "Free Revive", "Stand up again once, no ad",
+                                  IconFile(IconFamily::Currency, "tokens"), 60);
     backpack.freeReviveAmountText = revive.amount;
     backpack.freeReviveWarningIndicator = revive.warning;
     backpack.freeReviveCostText = revive.cost;
+    backpack.freeReviveBuyPlate = revive.buy->gameObject().GetComponent<eng::Image>();
+    backpack.buyPlateColor = kPrimary;
     revive.buy->onClick.AddListener(&backpack, [b = eng::WeakRef<BackpackUI>(&backpack)] {
         if (b) b->OnClickFreeRevivePurchase();
     });
-    ItemRow coins = BuildItemRow(e, panel, "StartCoin", "Start Coins", "+1000 coins at the start", "coin",
-                                 kGold, -200);
+    ItemRow coins = BuildItemRow(e, panel, "StartCoin", "Start Coins", "+1000 coins at the start",
+                                 IconFile(IconFamily::Currency, "coins"), -200);
     backpack.startCoinAmountText = coins.amount;
     backpack.startCoinWarningIndicator = coins.warning;
     backpack.startCoinCostText = coins.cost;
+    backpack.startCoinBuyPlate = coins.buy->gameObject().GetComponent<eng::Image>();
     coins.buy->onClick.AddListener(&backpack, [b = eng::WeakRef<BackpackUI>(&backpack)] {
         if (b) b->OnClickStartCoinPurchase();
     });

@@ -18,9 +18,11 @@
 #include "platform/core/behaviour.h"
 #include "platform/core/engine.h"
 #include "platform/core/weak_ref.h"
+#include "platform/ui/color.h"
 #include "ui/scene_ui.h"
 
 namespace eng {
+class Image;
 class Object;
 class Text;
 }  // namespace eng
@@ -52,6 +54,10 @@ public:
     eng::WeakRef<eng::Text> startCoinAmountText;
     eng::WeakRef<eng::Object> startCoinWarningIndicator;  // shown while no bonus is held
     eng::WeakRef<eng::Text> startCoinCostText;
+    // The buy buttons' plates: full colour while the gems cover the price, dimmed when not.
+    eng::WeakRef<eng::Image> freeReviveBuyPlate;
+    eng::WeakRef<eng::Image> startCoinBuyPlate;
+    eng::Color buyPlateColor{0.30f, 0.72f, 0.36f, 1.0f};
 
     eng::WeakRef<StorageService> storageService;  // StorageService::Instance() when empty
     eng::WeakRef<UIService> uiService;            // the scene's screen switcher

@@ -26,6 +26,7 @@ eng::Object& BuildLoadingScreen(eng::Engine& engine) {
     eng::EnsureRect(cover).StretchToParent();
     auto& image = cover.AddComponent<eng::Image>();
     image.sprite = "loading_cover";
+    image.shape = eng::ImageShape::Rect;
     image.color = {0.08f, 0.10f, 0.16f, 1.0f};
 
     eng::Object& label = engine.CreateObject("Text", &cover);

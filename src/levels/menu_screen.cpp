@@ -14,6 +14,7 @@
 #include "levels/level_buttons_menu.h"
 #include "levels/level_manager.h"
 #include "levels/level_timer_ui_event.h"
+#include "ui/icon_catalogue.h"
 #include "ui/widgets.h"
 #include "levels/open_screen_button.h"
 #include "levels/purchase_level.h"
@@ -47,14 +48,14 @@ constexpr float kGridTop = 560.0f;  // from the top of the screen
 
 void BuildTopBar(eng::Engine& e, Object& root, UIService& service) {
     Object& bar = Node(e, "TopBar", root, kTop, {1080, 140}, {0, 0});
-    AddImage(bar, "top_shade", {0, 0, 0, 0.3f});
+    AddImage(bar, "top_shade", eng::ImageShape::Rect, {0, 0, 0, 0.3f});
 
     Object& gems = Node(e, "GemCounter", bar, {0, 0.5f}, {380, 100}, {30, 0}, {0, 0.5f});
-    AddImage(gems, "gem_counter_pill", {0.05f, 0.06f, 0.1f, 0.85f});
-    AddImage(Node(e, "GemIcon", gems, {0, 0.5f}, {70, 70}, {20, 0}), "gem", kGem);
+    AddImage(gems, "gem_counter_pill", eng::ImageShape::Bar, {0.05f, 0.06f, 0.1f, 0.85f});
+    AddIcon(Node(e, "GemIcon", gems, {0, 0.5f}, {70, 70}, {20, 0}), "gem", IconFile(IconFamily::Currency, "gems"));
     eng::Text& gemText = Label(e, "GemText", gems, "0", 54, {0, 0.5f}, {170, 90}, {105, 0}, TextAnchor::MiddleLeft);
     gemText.gameObject().AddComponent<CurrencyUIDataHolder>().text = &gemText;
-    auto& more = MakeButton(e, "GetGemsButton", gems, "+", {1, 0.5f}, {80, 80}, {-12, 0}, kPrimary, 60, "plus_circle");
+    auto& more = MakeButton(e, "GetGemsButton", gems, "+", {1, 0.5f}, {80, 80}, {-12, 0}, kPrimary, 60, eng::ImageShape::Circle);
     auto& moreLink = more.gameObject().AddComponent<OpenScreenButton>();
     moreLink.screen = UIType::BuyGems;
     moreLink.uiService = &service;
@@ -75,12 +76,12 @@ LevelTimerUIEvent& BuildCalendar(eng::Engine& e, Object& root) {
           TextAnchor::MiddleCenter, kMuted);
 
     Object& panel = Node(e, "CalendarPanel", root, kTop, {1000, 170}, {0, -370});
-    AddImage(panel, "panel", kPanel);
+    AddImage(panel, "panel", eng::ImageShape::RoundedPanel, kPanel);
     auto& calendar = panel.AddComponent<LevelTimerUIEvent>();
     calendar.dayText = &Label(e, "CalendarDayText", panel, "", 60, {0, 0.5f}, {270, 90}, {30, 30}, TextAnchor::MiddleLeft);
     Object& bar = Node(e, "MonthProgressBar", panel, {0, 0.5f}, {500, 34}, {320, 30}, {0, 0.5f});
-    AddImage(bar, "month_track", {0.05f, 0.06f, 0.1f, 1});
-    eng::Image& fill = AddImage(Fill(e, "MonthProgressFill", bar), "month_fill", kPrimary);
+    AddImage(bar, "month_track", eng::ImageShape::Bar, {0.05f, 0.06f, 0.1f, 1});
+    eng::Image& fill = AddImage(Fill(e, "MonthProgressFill", bar), "month_fill", eng::ImageShape::Bar, kPrimary);
     fill.SetFillAmount(0.0f);
     calendar.monthProgress = &fill;
     calendar.monthProgressTxt =
@@ -107,10 +108,10 @@ LevelButtonsMenu& BuildLevelGrid(eng::Engine& e, Object& root, UIService& servic
         Object& tile = Node(e, name, grid, {0, 1},
                             {kTile, kTile}, {static_cast<float>(col) * (kTile + kTileGap),
                                              -static_cast<float>(row) * (kTile + kTileGap)}, {0, 1});
-        eng::Image& bg = AddImage(tile, "level_tile", LevelButton::LockedColor, /*raycast=*/true);
+        eng::Image& bg = AddImage(tile, "level_tile", eng::ImageShape::RoundedPanel, LevelButton::LockedColor, /*raycast=*/true);
         AddText(Fill(e, "Text", tile), std::to_string(level), 54, TextAnchor::MiddleCenter, {0.1f, 0.11f, 0.15f, 1});
         Object& star = Node(e, "CompletedMark", tile, {1, 1}, {40, 40}, {-22, -22});
-        AddImage(star, "star", kGold);
+        AddImage(star, "star", eng::ImageShape::Star, kGold);
         Object& lock = Node(e, "LockedMark", tile, {0.5f, 0}, {80, 40}, {0, 24});
         AddText(lock, "\U0001F512", 30);
         tile.AddComponent<eng::Button>();
@@ -131,7 +132,7 @@ LevelButtonsMenu& BuildLevelGrid(eng::Engine& e, Object& root, UIService& servic
 PurchaseLevel& BuildUnlockButton(eng::Engine& e, Object& parent, UIService& service, LevelButtonsMenu& menu,
                                  bool withAds, float x) {
     const std::string name = withAds ? "UnlockByAdsButton" : "UnlockByGemsButton";
-    auto& button = MakeButton(e, name, parent, "", {0.5f, 0.5f}, {470, 110}, {x, 0}, Color::white());
+    auto& button = MakeButton(e, name, parent, "", {0.5f, 0.5f}, {470, 110}, {x, 0}, {0.22f, 0.55f, 0.93f, 1});
     Object& o = button.gameObject();
     auto& unlock = o.AddComponent<PurchaseLevel>();
     unlock.UnlockWithAds = withAds;
@@ -141,12 +142,12 @@ PurchaseLevel& BuildUnlockButton(eng::Engine& e, Object& parent, UIService& serv
     const Color ink{0.1f, 0.11f, 0.15f, 1};
     Label(e, "Caption", o, "UNLOCK", 40, {0, 0.5f}, {200, 100}, {20, 0}, TextAnchor::MiddleCenter, ink);
     if (withAds) {
-        AddImage(Node(e, "AdIcon", o, {0.5f, 0.5f}, {56, 56}, {5, 0}), "ad_play", ink);
+        AddIcon(Node(e, "AdIcon", o, {0.5f, 0.5f}, {56, 56}, {5, 0}), "ad", IconFile(IconFamily::Offer, "UnlockLevel"));
         unlock.adsWatchedText = &Label(e, "AdsWatchedText", o, "", 40, {1, 0.5f}, {155, 100}, {-15, 0},
                                        TextAnchor::MiddleCenter, ink);
     } else {
         o.GetComponent<eng::Image>()->color = kGem;
-        AddImage(Node(e, "GemIcon", o, {0.5f, 0.5f}, {56, 56}, {5, 0}), "gem", {0.1f, 0.3f, 0.5f, 1});
+        AddIcon(Node(e, "GemIcon", o, {0.5f, 0.5f}, {56, 56}, {5, 0}), "gem", IconFile(IconFamily::Currency, "gems"));
         Label(e, "PriceText", o, CurrencyUtils::FormatPrice(PurchaseLevel::requiredCurrency), 40, {1, 0.5f},
               {155, 100}, {-15, 0}, TextAnchor::MiddleCenter, ink);
     }
@@ -178,7 +179,7 @@ MenuScreen& BuildMenuScreen(eng::Engine& e, const SceneUI& ui) {
     Object& root = Fill(e, "MainMenu", *ui.canvas);
     service.TogglableUis.push_back({eng::WeakRef<Object>(&root), UIType::Menu | UIType::LevelSelectMenu});
     auto& screen = root.AddComponent<MenuScreen>();
-    AddImage(Fill(e, "Backdrop", root), "menu_background", kBackdrop);
+    AddImage(Fill(e, "Backdrop", root), "menu_background", eng::ImageShape::Rect, kBackdrop);
 
     // Made before the controls that point at it; a later sibling of the main screen,
     // so it is drawn over it.

@@ -114,6 +114,7 @@ Joystick& BuildJoystick(eng::Engine& e) {
     eng::Object& bound = e.CreateObject("JoystickBound", &zone);
     auto& boundImage = bound.AddComponent<eng::Image>();
     boundImage.sprite = "joystick_base";
+    boundImage.shape = eng::ImageShape::Circle;
     boundImage.color = {1.0f, 1.0f, 1.0f, 0.5f};
     boundImage.raycastTarget = false;
     eng::EnsureRect(bound).SetAnchors({0.0f, 0.0f}, {0.0f, 0.0f});
@@ -121,6 +122,7 @@ Joystick& BuildJoystick(eng::Engine& e) {
     eng::Object& knob = e.CreateObject("JoystickPointer", &bound);
     auto& knobImage = knob.AddComponent<eng::Image>();
     knobImage.sprite = "joystick_knob";
+    knobImage.shape = eng::ImageShape::Circle;
     knobImage.raycastTarget = false;
     eng::EnsureRect(knob).SetSizeDelta({110.0f, 110.0f});
 

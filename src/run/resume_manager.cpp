@@ -132,7 +132,7 @@ using widgets::Node;
 // The dialog's buttons: a "button" panel 340 × 140 with its label in 52.
 eng::Button& MakeButton(eng::Engine& e, const std::string& name, Object& parent, const std::string& label, Vector2 pos,
                         Color color) {
-    return widgets::MakeButton(e, name, parent, label, {0.5f, 0.5f}, {340, 140}, pos, color, 52.0f, "button");
+    return widgets::MakeButton(e, name, parent, label, {0.5f, 0.5f}, {340, 140}, pos, color, 52.0f);
 }
 
 }  // namespace
@@ -154,11 +154,13 @@ ResumeManager& BuildResumeSavedGameDialog(eng::Engine& e, const SceneUI& ui, std
     eng::EnsureRect(dim).SetAnchoredPosition({0, 0});
     auto& dimImage = dim.AddComponent<eng::Image>();
     dimImage.sprite = "overlay_dim";
+    dimImage.shape = eng::ImageShape::Rect;
     dimImage.color = {0, 0, 0, 0.65f};
 
     Object& panel = Node(e, "ResumeSavedGamePanel", dialog, {860, 620}, {0, 0});
     auto& panelImage = panel.AddComponent<eng::Image>();
     panelImage.sprite = "panel";
+    panelImage.shape = eng::ImageShape::RoundedPanel;
     panelImage.color = {0.08f, 0.09f, 0.13f, 0.95f};
     Label(e, "ResumeSavedGameTitle", panel, "CONTINUE YOUR RUN?", 64, {800, 110}, {0, 210});
     manager.infoText = &Label(e, "ResumeSavedGameInfo", panel, "", 48, {800, 80}, {0, 80});

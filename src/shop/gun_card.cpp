@@ -13,7 +13,9 @@
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
+#include "player/run_link.h"
 #include "shop/currency_utils.h"
+#include "ui/affordability.h"
 
 namespace {
 
@@ -140,14 +142,24 @@ void GunCard::UpdateGunPrice() {
             Show(CoinIconUI.get(), true);
             Show(price, true);
             SetPriceText(CurrencyUtils::FormatPrice(guns->GetGunUpgradeCost(Gun)));
+            ShowAffordability(run_link::Purchasable(guns->GetGunUpgradeCost(Gun)));
             break;
         case GunState::PurchasedNotEquipped: SetPriceText(kTapToEquip); break;
         case GunState::NotPurchased:
             Show(CoinIconUI.get(), true);
             Show(price, true);
             SetPriceText(CurrencyUtils::FormatPrice(Gun->GetGunInitialPrice()));
+            ShowAffordability(run_link::Purchasable(Gun->GetGunInitialPrice()));
             break;
     }
+}
+
+void GunCard::ShowAffordability(bool payable) {
+    eng::Image* plate = nullptr;
+    for (const GunCardUITransform& view : GunCardUITransforms)
+        if (view.State == CurrentGunState)
+            if (eng::Object* o = view.UITransform.get()) plate = o->GetComponent<eng::Image>();
+    affordability::Show(PriceText.get(), plate, payable, PricePlateColor);
 }
 
 void GunCard::UpdateDPSText() {
@@ -158,7 +170,7 @@ void GunCard::UpdateDPSText() {
 void GunCard::UpdateArt() {
     const GunManager* guns = gunManager.get();
     if (eng::Image* art = Art.get(); art && guns && Gun)
-        if (GunLevelRef level = guns->GetGun(Gun)) art->sprite = level->art;
+        if (GunLevelRef level = guns->GetGun(Gun)) art->sprite = level->art;  // the gun's icon stays its own
 }
 
 void GunCard::SetPriceText(const std::string& text) {

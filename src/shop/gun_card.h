@@ -13,6 +13,7 @@
 
 #include "platform/core/behaviour.h"
 #include "platform/core/weak_ref.h"
+#include "platform/ui/color.h"
 #include "player/gun_data.h"
 #include "player/gun_manager.h"
 
@@ -52,6 +53,7 @@ public:
     eng::WeakRef<eng::Image> Art;              // the current level's picture
     eng::WeakRef<eng::Text> NameText;          // the gun's name
     eng::WeakRef<eng::Text> HandText;          // which hand holds the gun ("LEFT HAND"), when held
+    eng::Color PricePlateColor{0.98f, 0.66f, 0.13f, 1.0f};  // the BUY and UPGRADE plates when payable
 
     // The card's button: upgrade the held gun, equip the owned one, or buy it; then
     // every card shows the new loadout.
@@ -67,6 +69,8 @@ public:
     void UpdateDPSText();
     void UpdateArt();
     void SetPriceText(const std::string& text);
+    // The price and the current view's plate: bright when the run's coins cover it.
+    void ShowAffordability(bool payable);
 
 protected:
     void Awake() override;  // binds OnClick to a Button on the same object

@@ -11,6 +11,7 @@
 #include "run/state_manager.h"
 #include "shop/gun_card.h"
 #include "shop/gun_shop_rewards.h"
+#include "ui/icon_catalogue.h"
 #include "ui/widgets.h"
 
 // [SECTION] The screen's log and coin counter
@@ -33,7 +34,10 @@ void GunShopScreen::OnEnable() {
     if (!run) return;
     ShowCoins(run->Coins);
     // Purchases and the coin offer change the coins while the screen is shown.
-    run->onCoinCollected.AddListener(this, [this](int coins) { ShowCoins(coins); }, "gun shop coins");
+    run->onCoinCollected.AddListener(this, [this](int coins) {
+        ShowCoins(coins);
+        GunCard::UpdateAllGunCards(engine());  // what the coins now cover
+    }, "gun shop coins");
     listeningTo_ = run;
     openedAt_ = run->CurrentWave;
     GameEventLog::Emit("gun_shop_opened", {{"wave", openedAt_}, {"coins", run->Coins}});
@@ -67,7 +71,6 @@ using eng::Vector2;
 constexpr Color kCard{0.16f, 0.2f, 0.33f, 1.0f};
 constexpr Color kView{0.98f, 0.66f, 0.13f, 1.0f};
 constexpr Color kEquip{0.3f, 0.7f, 0.4f, 1.0f};
-constexpr Color kHeld{0.35f, 0.37f, 0.45f, 1.0f};
 constexpr Color kGold{1.0f, 0.84f, 0.25f, 1.0f};
 constexpr Color kAd{0.25f, 0.55f, 0.95f, 1.0f};
 constexpr Color kHealth{0.86f, 0.2f, 0.22f, 1.0f};
@@ -91,7 +94,7 @@ eng::Text& Label(eng::Engine& e, const std::string& name, Object& parent, const 
 // A view of the card in one gun state: a coloured plate with its caption.
 Object& View(eng::Engine& e, Object& card, const std::string& name, const std::string& caption, Color color) {
     Object& view = Node(e, name, card, {205, 64}, {0, -95});
-    AddImage(view, "card_action_plate", color);
+    AddImage(view, "card_action_plate", eng::ImageShape::RoundedPanel, color);
     Label(e, "Text", view, caption, 36, {205, 64}, {0, 0});
     view.SetActive(false);
     return view;
@@ -99,16 +102,17 @@ Object& View(eng::Engine& e, Object& card, const std::string& name, const std::s
 
 void BuildCard(eng::Engine& e, Object& parent, const GunRef& gun, Vector2 pos) {
     Object& root = Node(e, GunCardName(gun->name), parent, kCardSize, pos);
-    AddImage(root, "gun_card_frame", kCard, /*raycast=*/true);
+    AddImage(root, "gun_card_frame", eng::ImageShape::RoundedPanel, kCard, /*raycast=*/true);
     root.AddComponent<eng::Button>();
     auto& card = root.AddComponent<GunCard>();
     card.Gun = gun;
 
     card.NameText = &Label(e, "Name", root, gun->name, 34, {225, 50}, {0, 168});
     Object& art = Node(e, "Art", root, {170, 110}, {0, 90});
-    card.Art = &AddImage(art, gun->GetGunByLevel(0) ? gun->GetGunByLevel(0)->art : "", Color::white());
-    AddImage(Node(e, "StarTrack", root, {200, 34}, {0, 12}), "card_stars_track", {0.05f, 0.05f, 0.08f, 1});
-    card.FillStars = &AddImage(Node(e, "Stars", root, {200, 34}, {0, 12}), "card_stars_bar", kGold);
+    card.Art = &widgets::AddIcon(art, gun->GetGunByLevel(0) ? gun->GetGunByLevel(0)->art : "gun",
+                                 IconFile(IconFamily::Gun, gun->name));
+    AddImage(Node(e, "StarTrack", root, {200, 34}, {0, 12}), "card_stars_track", eng::ImageShape::Bar, {0.05f, 0.05f, 0.08f, 1});
+    card.FillStars = &AddImage(Node(e, "Stars", root, {200, 34}, {0, 12}), "card_stars_bar", eng::ImageShape::Bar, kGold);
     Label(e, "DPSCaption", root, "DPS", 26, {80, 40}, {-55, -35}, {0.75f, 0.78f, 0.85f, 1});
     card.DPSText = &Label(e, "DPSText", root, "0.00", 32, {130, 40}, {40, -35});
 
@@ -117,12 +121,14 @@ void BuildCard(eng::Engine& e, Object& parent, const GunRef& gun, Vector2 pos) {
         {GunState::PurchasedNotEquipped, &View(e, root, "EquipView", "EQUIP", kEquip)},
         {GunState::PurchasedAndEquipped, nullptr},
     };
-    Object& held = View(e, root, "UpgradeView", "UPGRADE", kHeld);
+    // Buying and upgrading spend coins: both plates show whether the coins cover the price.
+    Object& held = View(e, root, "UpgradeView", "UPGRADE", kView);
+    card.PricePlateColor = kView;
     card.GunCardUITransforms.back().UITransform = &held;
     card.HandText = &Label(e, "HandText", held, "", 22, {205, 26}, {0, -46}, kGold);
 
     Object& coin = Node(e, "GunCoinIcon", root, {40, 40}, {-70, -158});
-    AddImage(coin, "icon_coin", kGold);
+    widgets::AddIcon(coin, "icon_coin", IconFile(IconFamily::Currency, "coins"));
     card.CoinIconUI = &coin;
     card.PriceText = &Label(e, "GunPriceText", root, "", 34, {150, 46}, {20, -158}, kGold);
     card.maxLevel = &Label(e, "MaxLevel", root, "MAX LEVEL", 32, {220, 46}, {0, -158}, kGold);
@@ -130,10 +136,10 @@ void BuildCard(eng::Engine& e, Object& parent, const GunRef& gun, Vector2 pos) {
 }
 
 void BuildOffer(eng::Engine& e, Object& parent, const std::string& name, const std::string& caption,
-                GunShopRewardType type, Color color, float x) {
+                GunShopRewardType type, Color color, float x, const std::string& icon) {
     Object& o = Node(e, name, parent, {460, 130}, {x, -540});
-    AddImage(o, "button_" + name, color, /*raycast=*/true);
-    AddImage(Node(e, "AdIcon", o, {80, 80}, {-170, 0}), "icon_ad", kGold);
+    AddImage(o, "offer_button", eng::ImageShape::RoundedPanel, color, /*raycast=*/true);
+    widgets::AddIcon(Node(e, "AdIcon", o, {100, 100}, {-170, 0}), "offer_icon", IconFile(IconFamily::Offer, icon));
     Label(e, "Text", o, caption, 44, {330, 130}, {40, 0});
     o.AddComponent<eng::Button>();
     o.AddComponent<GunShopRewards>().rewardType = type;
@@ -146,7 +152,7 @@ GunShopScreen& BuildGunShop(eng::Engine& e, Object& content, const std::vector<G
     auto& screen = root.AddComponent<GunShopScreen>();
 
     Object& coins = Node(e, "ShopCoins", root, {400, 70}, {0, 470});
-    AddImage(Node(e, "ShopCoinIcon", coins, {60, 60}, {-120, 0}), "icon_coin", kGold);
+    widgets::AddIcon(Node(e, "ShopCoinIcon", coins, {60, 60}, {-120, 0}), "icon_coin", IconFile(IconFamily::Currency, "coins"));
     screen.coinText = &Label(e, "ShopCoinText", coins, "0", 52, {260, 70}, {40, 0}, kGold);
 
     const float width = kColumns * kCardSize.x + (kColumns - 1) * kCardGap;
@@ -160,7 +166,7 @@ GunShopScreen& BuildGunShop(eng::Engine& e, Object& content, const std::vector<G
         ++i;
     }
 
-    BuildOffer(e, root, "DoubleCoinsButton", "x2 COINS", GunShopRewardType::Coin, kAd, -250);
-    BuildOffer(e, root, "RestoreHealthButton", "FULL HEALTH", GunShopRewardType::Health, kHealth, 250);
+    BuildOffer(e, root, "DoubleCoinsButton", "x2 COINS", GunShopRewardType::Coin, kAd, -250, "DoubleCoins");
+    BuildOffer(e, root, "RestoreHealthButton", "FULL HEALTH", GunShopRewardType::Health, kHealth, 250, "RestoreHealth");
     return screen;
 }

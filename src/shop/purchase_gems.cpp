@@ -80,19 +80,19 @@ PurchaseGems& PurchaseGems::Build(eng::Engine& e, const SceneUI& ui) {
     gems.toastManager = ui.toasts;
 
     eng::Object& root = Fill(e, "BuyGemsScreen", *ui.canvas);
-    AddImage(root, "dim", {0, 0, 0, 0.7f}, /*raycast=*/true);
+    AddImage(root, "dim", eng::ImageShape::Rect, {0, 0, 0, 0.7f}, /*raycast=*/true);
     eng::Object& panel = Node(e, "BuyGemsPanel", root, {0.5f, 0.5f}, {860, 760}, {0, 0});
-    AddImage(panel, "panel", kPanel, /*raycast=*/true);
+    AddImage(panel, "panel", eng::ImageShape::RoundedPanel, kPanel, /*raycast=*/true);
     Label(e, "BuyGemsTitle", panel, "MORE GEMS", 72, {0.5f, 1.0f}, {800, 120}, {0, -90}, eng::TextAnchor::MiddleCenter,
           kGold);
     eng::Object& gem = Node(e, "BuyGemsIcon", panel, {0.5f, 0.5f}, {180, 180}, {0, 90});
-    AddImage(gem, "gem", kGem);
+    AddIcon(gem, "gem", IconFile(IconFamily::Offer, "FreeGems"));
     Label(e, "BuyGemsText", panel,
           "Watch an ad to get " + CurrencyUtils::FormatPrice(rewardAdGemsAmount) + " gems", 44, {0.5f, 0.5f},
           {780, 100}, {0, -60});
-    auto& watch = MakeButton(e, "WatchAdForGemsButton", panel, "WATCH AD", {0.5f, 0.0f}, {560, 150}, {0, 130}, kAd, 56, "button");
+    auto& watch = MakeButton(e, "WatchAdForGemsButton", panel, "WATCH AD", {0.5f, 0.0f}, {560, 150}, {0, 130}, kAd, 56);
     watch.onClick.AddListener(&gems, [&gems] { gems.ShowRewardAd(); });
-    auto& close = MakeButton(e, "BuyGemsCloseButton", panel, "", {1.0f, 1.0f}, {110, 110}, {-30, -30}, kClose, 48, "close");
+    auto& close = MakeButton(e, "BuyGemsCloseButton", panel, "", {1.0f, 1.0f}, {110, 110}, {-30, -30}, kClose, 48, eng::ImageShape::Cross);
     close.onClick.AddListener(&gems, [&gems] { gems.Hide(); });
 
     ui.uiService->TogglableUis.push_back({&root, UIType::BuyGems});

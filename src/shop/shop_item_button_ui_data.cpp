@@ -14,9 +14,11 @@
 #include "platform/ui/text.h"
 #include "services/app_lovin_ad_data.h"
 #include "shop/currency_utils.h"
+#include "shop/gem_wallet.h"
 #include "shop/shop_item_object_holder.h"
 #include "shop/shop_manager.h"
 #include "shop/stored_balance.h"
+#include "ui/affordability.h"
 #include "ui/reward_ad_subscription.h"
 #include "ui/toast_system.h"
 #include "ui/ui_service.h"
@@ -63,15 +65,24 @@ void ShopItemButtonUIData::UpdateItem() {
         SetActive(GemsIcon, false);
         SetActive(AdIcon, false);
         if (label) label->text = specialItemMsg;
+        affordability::Show(label, PricePlate.get(), true, PricePlateColor);
     } else if (ads) {
         SetActive(GemsIcon, false);
         SetActive(AdIcon, true);
         const int watched = StoredCounter(StorageCommonKeyType::RewardAd).Shown();
         if (label) label->text = fmt::format("ADS {}/{}", watched, ItemDataObj.price);
+        affordability::Show(label, PricePlate.get(), true, PricePlateColor);  // paid by watching
     } else {
         SetActive(GemsIcon, true);
         SetActive(AdIcon, false);
         if (label) label->text = CurrencyUtils::FormatPrice(ItemDataObj.price);
+        bool payable = false;
+        try {
+            payable = affordability::CanPay(GemWallet::Balance(), ItemDataObj.price);
+        } catch (const GemWalletError&) {
+            // An unreadable balance pays for nothing: the price shows short.
+        }
+        affordability::Show(label, PricePlate.get(), payable, PricePlateColor);
     }
 }
 

@@ -11,9 +11,11 @@
 #include "platform/core/behaviour.h"
 #include "platform/core/event.h"
 #include "platform/core/weak_ref.h"
+#include "platform/ui/color.h"
 #include "shop/shop_item.h"
 
 namespace eng {
+class Image;
 class Object;
 class Text;
 class ParticleEffect;
@@ -41,6 +43,9 @@ public:
     eng::WeakRef<eng::Text> priceText;
     eng::WeakRef<eng::Object> GemsIcon;
     eng::WeakRef<eng::Object> AdIcon;  // shown for a price in advertisements (optional)
+    // The plate behind the price: full colour when the gems cover it, dimmed when not.
+    eng::WeakRef<eng::Image> PricePlate;
+    eng::Color PricePlateColor{0.98f, 0.66f, 0.13f, 1.0f};
     eng::WeakRef<eng::ParticleEffect> switchParticle;
     bool isSpecialItem = false;
     std::string specialItemMsg;

@@ -76,24 +76,24 @@ namespace {
 constexpr Color kSkin{0.96f, 0.78f, 0.64f, 1.0f};
 constexpr Color kBare{0.55f, 0.57f, 0.62f, 1.0f};
 
-Object& Rect(eng::Engine& e, const std::string& name, Object& parent, Vector2 size, Vector2 pos, const char* sprite,
+Object& Rect(eng::Engine& e, const std::string& name, Object& parent, Vector2 size, Vector2 pos, eng::ImageShape shape,
              Color color) {
     Object& o = Node(e, name, parent, {0.5f, 0.5f}, size, pos);
-    AddImage(o, sprite, color);
+    AddImage(o, name, shape, color);
     return o;
 }
 
 // The figure's parts, centred on the preview's figure origin (the hip line).
 void Torso(eng::Engine& e, Object& parent, Color c) {
-    Rect(e, "Torso", parent, {170, 190}, {0, 95}, "panel", c);
-    Rect(e, "ArmLeft", parent, {48, 170}, {-112, 100}, "panel", c);
-    Rect(e, "ArmRight", parent, {48, 170}, {112, 100}, "panel", c);
+    Rect(e, "Torso", parent, {170, 190}, {0, 95}, eng::ImageShape::RoundedPanel, c);
+    Rect(e, "ArmLeft", parent, {48, 170}, {-112, 100}, eng::ImageShape::RoundedPanel, c);
+    Rect(e, "ArmRight", parent, {48, 170}, {112, 100}, eng::ImageShape::RoundedPanel, c);
 }
 void Legs(eng::Engine& e, Object& parent, Color c) {
-    Rect(e, "LegLeft", parent, {72, 190}, {-42, -95}, "panel", c);
-    Rect(e, "LegRight", parent, {72, 190}, {42, -95}, "panel", c);
+    Rect(e, "LegLeft", parent, {72, 190}, {-42, -95}, eng::ImageShape::RoundedPanel, c);
+    Rect(e, "LegRight", parent, {72, 190}, {42, -95}, eng::ImageShape::RoundedPanel, c);
 }
-void Hat(eng::Engine& e, Object& parent, Color c) { Rect(e, "Hat", parent, {150, 64}, {0, 300}, "panel", c); }
+void Hat(eng::Engine& e, Object& parent, Color c) { Rect(e, "Hat", parent, {150, 64}, {0, 300}, eng::ImageShape::RoundedPanel, c); }
 
 Object& PreviewPiece(eng::Engine& e, Object& figure, const ShopItemDataObject& item) {
     Object& piece = Node(e, "Preview" + std::to_string(item.id), figure, {0.5f, 0.5f}, {0, 0}, {0, 0});
@@ -108,14 +108,14 @@ Object& PreviewPiece(eng::Engine& e, Object& figure, const ShopItemDataObject& i
 void BuildPreview(eng::Engine& e, Object& screen, ShopManager& shop, const OutfitCatalogue& catalogue,
                   ShopScreen& root) {
     Object& box = Node(e, "OutfitPreview", screen, {0.5f, 1.0f}, {1000, 530}, {0, -180}, {0.5f, 1.0f});
-    AddImage(box, "panel", kPanel);
+    AddImage(box, "panel", eng::ImageShape::RoundedPanel, kPanel);
     Object& figure = Node(e, "Figure", box, {0.5f, 0.5f}, {0, 0}, {-230, -40});
     // The bare figure, under whatever is worn.
     Legs(e, figure, kBare);
     Torso(e, figure, kBare);
-    Rect(e, "HandLeft", figure, {44, 44}, {-112, -6}, "circle", kSkin);
-    Rect(e, "HandRight", figure, {44, 44}, {112, -6}, "circle", kSkin);
-    Rect(e, "Head", figure, {130, 130}, {0, 250}, "circle", kSkin);
+    Rect(e, "HandLeft", figure, {44, 44}, {-112, -6}, eng::ImageShape::Circle, kSkin);
+    Rect(e, "HandRight", figure, {44, 44}, {112, -6}, eng::ImageShape::Circle, kSkin);
+    Rect(e, "Head", figure, {130, 130}, {0, 250}, eng::ImageShape::Circle, kSkin);
     for (const ShopItemDataObject& item : catalogue.items) {
         Object& piece = PreviewPiece(e, figure, item);
         auto& holder = box.AddComponent<ShopItemObjectHolder>();
@@ -130,19 +130,10 @@ void BuildPreview(eng::Engine& e, Object& screen, ShopManager& shop, const Outfi
 
 // [SECTION] Item buttons
 
-std::string SlotSprite(OutfitItemPlacement p) {
-    switch (p) {
-        case OutfitItemPlacement::Hat: return "circle";
-        case OutfitItemPlacement::Pants: return "bar";
-        case OutfitItemPlacement::Everything: return "star";
-        default: return "panel";
-    }
-}
-
 ShopItemButtonUIData& ItemButton(eng::Engine& e, Object& parent, const ShopItemDataObject& item, ShopManager& shop,
                                  const SceneUI& ui, Vector2 size, Vector2 pos, float font) {
     Object& cell = Node(e, "ShopItem" + std::to_string(item.id), parent, {0.5f, 1.0f}, size, pos, {0.5f, 1.0f});
-    AddImage(cell, "panel", kPanelLight, /*raycast=*/true);
+    AddImage(cell, "panel", eng::ImageShape::RoundedPanel, kPanelLight, /*raycast=*/true);
     cell.AddComponent<eng::Button>();
     auto& b = cell.AddComponent<ShopItemButtonUIData>();
     b.ItemDataObj = item;
@@ -156,22 +147,23 @@ ShopItemButtonUIData& ItemButton(eng::Engine& e, Object& parent, const ShopItemD
 
     const float swatch = size.x * 0.4f;
     Object& sw = Node(e, "Swatch", cell, {0.5f, 1.0f}, {swatch, swatch}, {0, -12 - swatch / 2}, {0.5f, 0.5f});
-    AddImage(sw, SlotSprite(item.placement), item.look.Swatch());
+    AddIcon(sw, "outfit_icon", IconFile(IconFamily::Outfit, item.name));
     Label(e, "Name", cell, item.name, font, {0.5f, 0.0f}, {size.x - 8, font * 2.4f}, {0, 56 + font * 1.2f});
 
     Object& purchase = Node(e, "PurchaseUI", cell, {0.5f, 0.0f}, {size.x - 16, 48}, {0, 32});
-    AddImage(purchase, "bar", kButton);
+    b.PricePlate = &AddImage(purchase, "bar", eng::ImageShape::Bar, kButton);
+    b.PricePlateColor = kButton;
     b.PurchaseUI = &purchase;
     Object& gem = Node(e, "GemIcon", purchase, {0, 0.5f}, {34, 34}, {26, 0});
-    AddImage(gem, "gem", kGem);
+    AddIcon(gem, "gem", IconFile(IconFamily::Currency, "gems"));
     b.GemsIcon = &gem;
     Object& ad = Node(e, "AdIcon", purchase, {0, 0.5f}, {30, 30}, {26, 0});
-    AddImage(ad, "play", kAd);
+    AddIcon(ad, "ad", IconFile(IconFamily::Currency, "ads"));
     b.AdIcon = &ad;
     b.priceText = &Label(e, "Price", purchase, "", font, {0.5f, 0.5f}, {size.x - 50, 44}, {14, 0});
 
     Object& equip = Node(e, "EquipUI", cell, {0.5f, 0.0f}, {size.x - 16, 48}, {0, 32});
-    AddImage(equip, "bar", kEquip);
+    AddImage(equip, "bar", eng::ImageShape::Bar, kEquip);
     AddText(Fill(e, "Text", equip), "EQUIP", font);
     b.EquipUI = &equip;
     Object& worn = Node(e, "EquippedUI", cell, {0.5f, 0.0f}, {size.x - 16, 48}, {0, 32});
@@ -265,7 +257,7 @@ ShopScreenParts BuildShopScreen(eng::Engine& e, const SceneUI& ui, const OutfitC
     out.premium = &premium;
 
     Object& root = Fill(e, "ShopScreen", *ui.canvas);
-    AddImage(root, "background", kBackdrop, /*raycast=*/true);
+    AddImage(root, "background", eng::ImageShape::Rect, kBackdrop, /*raycast=*/true);
     auto& screen = root.AddComponent<ShopScreen>();
     screen.shopManager = &shop;
     screen.uiService = ui.uiService;
@@ -273,12 +265,12 @@ ShopScreenParts BuildShopScreen(eng::Engine& e, const SceneUI& ui, const OutfitC
 
     Label(e, "ShopTitle", root, "SHOP", 72, {0.5f, 1.0f}, {400, 110}, {0, -85}, TextAnchor::MiddleCenter, kGold);
     Object& gems = Node(e, "ShopGems", root, {0.0f, 1.0f}, {330, 90}, {40, -90}, {0.0f, 0.5f});
-    AddImage(gems, "bar", kPanel);
-    AddImage(Node(e, "GemIcon", gems, {0, 0.5f}, {60, 60}, {45, 0}), "gem", kGem);
+    AddImage(gems, "bar", eng::ImageShape::Bar, kPanel);
+    AddIcon(Node(e, "GemIcon", gems, {0, 0.5f}, {60, 60}, {45, 0}), "gem", IconFile(IconFamily::Currency, "gems"));
     screen.gemsText = &Label(e, "ShopGemsText", gems, "0", 44, {0.5f, 0.5f}, {220, 80}, {30, 0}, TextAnchor::MiddleCenter);
     // One of the scene's gem counters: the gem display refreshes it with the others.
     screen.gemsText->gameObject().AddComponent<CurrencyUIDataHolder>().text = screen.gemsText;
-    auto& close = MakeButton(e, "ShopCloseButton", root, "", {1.0f, 1.0f}, {110, 110}, {-70, -90}, kClose, 48, "close");
+    auto& close = MakeButton(e, "ShopCloseButton", root, "", {1.0f, 1.0f}, {110, 110}, {-70, -90}, kClose, 48, eng::ImageShape::Cross);
     close.onClick.AddListener(&screen, [&screen] { screen.Close(); });
 
     BuildPreview(e, root, shop, catalogue, screen);
@@ -288,11 +280,11 @@ ShopScreenParts BuildShopScreen(eng::Engine& e, const SceneUI& ui, const OutfitC
     screen.panels = &panels;
     out.panels = &panels;
     auto& common = MakeButton(e, "CommonSkinsButton", root, "OUTFITS", {0.5f, 1.0f}, {320, 100}, {-340, -730},
-                              kButtonQuiet, 44, "button");
+                              kButtonQuiet, 44);
     auto& special = MakeButton(e, "SpecialSkinsButton", root, "GIFTS", {0.5f, 1.0f}, {320, 100}, {0, -730},
-                               kButtonQuiet, 44, "button");
+                               kButtonQuiet, 44);
     auto& upgrade = MakeButton(e, "UpgradePanelButton", root, "UPGRADES", {0.5f, 1.0f}, {320, 100}, {340, -730},
-                               kButtonQuiet, 44, "button");
+                               kButtonQuiet, 44);
     common.onClick.AddListener(&panels, [&panels] { panels.OpenCommonSkinsPanel(); });
     special.onClick.AddListener(&panels, [&panels] { panels.OpenSpecialSkinsPanel(); });
     upgrade.onClick.AddListener(&panels, [&panels] { panels.OpenUpgradePanel(); });

@@ -3,10 +3,12 @@
 // menu's element helpers, so they look and lay out like the rest of the menu; this
 // adds the shop's own colours. Every control gets the name the caller gives it: those
 // names are the stable handles of scripts and tests.
+#include "ui/icon_catalogue.h"
 #include "ui/widgets.h"
 
 namespace shop_ui {
 
+using widgets::AddIcon;
 using widgets::AddImage;
 using widgets::AddText;
 using widgets::Fill;

@@ -31,6 +31,7 @@
 #include "ui/boss_coming_banner.h"
 #include "ui/boss_health_bar.h"
 #include "ui/fps_display.h"
+#include "ui/icon_catalogue.h"
 #include "ui/screen_flash.h"
 #include "ui/settings_screen.h"
 #include "ui/text_animation.h"
@@ -81,11 +82,10 @@ using widgets::Fill;
 using widgets::Label;
 using widgets::Node;
 
-// The HUD's buttons: a "button" panel (the renderer picks a sprite's shape by the
-// words in its name) with its label in a "Text" child.
+// The HUD's buttons: a rounded panel with its label in a "Text" child.
 eng::Button& MakeButton(eng::Engine& e, const std::string& name, Object& parent, const std::string& label,
                         Vector2 anchor, Vector2 size, Vector2 pos, Color color = kButton, float fontSize = 52.0f) {
-    return widgets::MakeButton(e, name, parent, label, anchor, size, pos, color, fontSize, "button");
+    return widgets::MakeButton(e, name, parent, label, anchor, size, pos, color, fontSize);
 }
 
 eng::ClipAnimation& AddClip(Object& o, const std::string& clip, float length) {
@@ -114,9 +114,9 @@ Bar MakeBar(eng::Engine& e, const std::string& name, Object& parent, Vector2 siz
             bool withTrail) {
     Bar b;
     b.root = &Node(e, name, parent, {0, 1}, size, pos);
-    AddImage(*b.root, "hud_bar_back", kBarBack);
-    if (withTrail) b.trail = &AddImage(Fill(e, name + "TakenDamageFill", *b.root), "hud_bar_fill", kTrail);
-    b.fill = &AddImage(Fill(e, name + "Fill", *b.root), "hud_bar_fill", color);
+    AddImage(*b.root, "hud_bar_back", eng::ImageShape::Bar, kBarBack);
+    if (withTrail) b.trail = &AddImage(Fill(e, name + "TakenDamageFill", *b.root), "hud_bar_fill", eng::ImageShape::Bar, kTrail);
+    b.fill = &AddImage(Fill(e, name + "Fill", *b.root), "hud_bar_fill", eng::ImageShape::Bar, color);
     return b;
 }
 
@@ -138,8 +138,8 @@ void BuildBossBar(eng::Engine& e, Object& screen) {
     Object& bar = Node(e, "BossBar", holder, {0.5f, 0.5f}, {760, 110}, {0, 0});
     auto& name = Label(e, "BossName", bar, "", 40, {0.5f, 1}, {760, 50}, {0, 0}, TextAnchor::MiddleCenter, kGold);
     Object& back = Node(e, "BossHealthBar", bar, {0.5f, 0}, {760, 44}, {0, 8});
-    AddImage(back, "hud_bar_back", kBarBack);
-    auto& fill = AddImage(Fill(e, "BossHealthFill", back), "hud_bar_fill", kBossHealth);
+    AddImage(back, "hud_bar_back", eng::ImageShape::Bar, kBarBack);
+    auto& fill = AddImage(Fill(e, "BossHealthFill", back), "hud_bar_fill", eng::ImageShape::Bar, kBossHealth);
     auto& controller = holder.AddComponent<BossHealthBar>();
     controller.bar = &bar;
     controller.fill = &fill;
@@ -148,23 +148,34 @@ void BuildBossBar(eng::Engine& e, Object& screen) {
 
 void BuildGameScreen(eng::Engine& e, Object& screen, UIManager& hud) {
     // The red flash lies under every other element and never takes the pointer.
-    hud.redVignetteSprite = &AddImage(Fill(e, "RedVignette", screen), "hud_vignette", {1, 0, 0, 0});
+    hud.redVignetteSprite = &AddImage(Fill(e, "RedVignette", screen), "hud_vignette", eng::ImageShape::Vignette, {1, 0, 0, 0});
 
     Object& top = Node(e, "TopBar", screen, {0.5f, 1}, {1080, 300}, {0, 0});
-    AddImage(top, "hud_top_shade", {0, 0, 0, 0.25f});
+    AddImage(top, "hud_top_shade", eng::ImageShape::Rect, {0, 0, 0, 0.25f});
 
     Bar health = MakeBar(e, "HealthBar", top, {400, 46}, {40, -40}, kHealth, true);
     hud.healthBarRect = &eng::EnsureRect(*health.root);
     hud.healthBarFill = health.fill;
     hud.healthBarTakenDamageFill = health.trail;
+    // Each bar says what it is and holds: its icon at the left end, its value inside.
+    widgets::AddIcon(Node(e, "HealthIcon", *health.root, {0, 0.5f}, {44, 44}, {2, 0}), "hud_hp", IconFile(IconFamily::Hud, "hp"));
+    hud.healthValueText = &Label(e, "HealthValueText", *health.root, "HP 0/0", 32, {0.5f, 0.5f}, {320, 46}, {20, 0});
     Bar shield = MakeBar(e, "ShieldBar", top, {400, 30}, {40, -96}, kShield, true);
     hud.shieldFill = shield.fill;
     hud.shieldTakenDamageFill = shield.trail;
+    // Fifths of the shield, so a hit reads as segments lost.
+    for (int i = 1; i < 5; ++i)
+        AddImage(Node(e, "ShieldSegment" + std::to_string(i), *shield.root, {0.2f * static_cast<float>(i), 0.5f}, {4, 30},
+                      {0, 0}, {0.5f, 0.5f}),
+                 "hud_segment", eng::ImageShape::Rect, {0.05f, 0.06f, 0.1f, 0.9f});
+    widgets::AddIcon(Node(e, "ShieldIcon", *shield.root, {0, 0.5f}, {34, 34}, {4, 0}), "hud_shield",
+                     IconFile(IconFamily::Hud, "shield"));
+    hud.shieldValueText = &Label(e, "ShieldValueText", *shield.root, "0/0", 24, {0.5f, 0.5f}, {300, 30}, {20, 0});
     hud.HpbarAnimation = &AddClip(*shield.root, "Shake", 0.3f);
     Bar boost = MakeBar(e, "SpeedBar", top, {300, 20}, {40, -140}, kBoost, false);
     hud.SpeedBarImage = boost.fill;
     Object& boostIcon = Node(e, "BoostIcon", top, {0, 1}, {44, 44}, {350, -128});
-    AddImage(boostIcon, "icon_boost_round", kBoost);
+    widgets::AddIcon(boostIcon, "hud_boost", IconFile(IconFamily::Hud, "boost"));
     hud.runButtonAnimation = &AddClip(boostIcon, "RunButton", 0.4f);
 
     // Character level and its progress.
@@ -173,10 +184,17 @@ void BuildGameScreen(eng::Engine& e, Object& screen, UIManager& hud) {
     hud.levelText.emplace_back(
         &Label(e, "LevelText", level, "1", 48, {0, 0.5f}, {70, 60}, {60, 0}, TextAnchor::MiddleCenter, kGold));
     Object& progress = Node(e, "LevelProgressBar", level, {0, 0.5f}, {100, 50}, {140, 0}, {0, 0.5f});
-    AddImage(progress, "hud_progress_back", kBarBack);
+    AddImage(progress, "hud_progress_back", eng::ImageShape::Bar, kBarBack);
     Object& progressFill = Node(e, "LevelProgressFill", progress, {0, 0.5f}, {0, 50}, {0, 0}, {0, 0.5f});
-    AddImage(progressFill, "hud_progress_fill", kProgress);
+    AddImage(progressFill, "hud_progress_fill", eng::ImageShape::Bar, kProgress);
     hud.levelProgressRect = &eng::EnsureRect(progressFill);
+    widgets::AddIcon(Node(e, "LevelXpIcon", progress, {0, 0.5f}, {40, 40}, {4, 0}), "hud_xp", IconFile(IconFamily::Hud, "xp"));
+    // A level-up held back for the wave's end: a glowing star beating on the bar's end.
+    Object& waiting = Node(e, "LevelUpWaitingMarker", progress, {1, 0.5f}, {56, 56}, {-28, 0}, {0.5f, 0.5f});
+    AddImage(waiting, "hud_level_up_glow", eng::ImageShape::Circle, {1.0f, 0.85f, 0.3f, 0.8f});
+    widgets::AddIcon(Fill(e, "Star", waiting), "hud_level_up", IconFile(IconFamily::Hud, "xp"));
+    waiting.SetActive(false);
+    hud.levelUpWaitingMarker = &waiting;
     hud.levelProgressText = &Label(e, "LevelProgressText", level, "0/100", 30, {0, 0.5f}, {140, 50}, {250, 0});
 
     // Wave, timer and day in the middle.
@@ -188,7 +206,7 @@ void BuildGameScreen(eng::Engine& e, Object& screen, UIManager& hud) {
 
     // Coins and the pause control on the right.
     Object& coins = Node(e, "CoinCounter", top, {1, 1}, {300, 70}, {-150, -40});
-    AddImage(Node(e, "CoinIcon", coins, {0, 0.5f}, {60, 60}, {30, 0}), "icon_coin", kGold);
+    widgets::AddIcon(Node(e, "CoinIcon", coins, {0, 0.5f}, {60, 60}, {30, 0}), "icon_coin", IconFile(IconFamily::Currency, "coins"));
     hud.coinText.emplace_back(&Label(e, "CoinText", coins, "0", 52, {0, 0.5f}, {220, 70}, {80, 0}, TextAnchor::MiddleLeft));
     hud.coinCollectAnimation = &AddClip(coins, "CoinPulse", 0.25f);
     eng::Button& pause = MakeButton(e, "PauseButton", top, "II", {1, 1}, {110, 110}, {-95, -150}, kButtonQuiet, 56);
@@ -198,7 +216,7 @@ void BuildGameScreen(eng::Engine& e, Object& screen, UIManager& hud) {
 
     // The boss banner: shown at the boss wave, fading by itself.
     Object& boss = Node(e, "BossComing", screen, {0.5f, 0.5f}, {900, 200}, {0, 300});
-    AddImage(boss, "banner_boss", {0.55f, 0.05f, 0.08f, 0.9f});
+    AddImage(boss, "banner_boss", eng::ImageShape::RoundedPanel, {0.55f, 0.05f, 0.08f, 0.9f});
     AddText(Fill(e, "Text", boss), "THE BOSS IS COMING!", 72, TextAnchor::MiddleCenter, kGold);
     boss.AddComponent<BossComingBanner>();
     boss.SetActive(false);
@@ -238,9 +256,9 @@ void AddEndButtons(eng::Engine& e, Object& parent, float y, bool isWin) {
 
 void BuildPauseScreen(eng::Engine& e, Object& screen, UIManager& hud) {
     screen.AddComponent<InsureTimeScale>();
-    AddImage(Fill(e, "PauseDim", screen), "overlay_dim", kDim, /*raycast=*/true);
+    AddImage(Fill(e, "PauseDim", screen), "overlay_dim", eng::ImageShape::Rect, kDim, /*raycast=*/true);
     Object& panel = Node(e, "PausePanel", screen, {0.5f, 0.5f}, {860, 760}, {0, 0});
-    AddImage(panel, "panel", kPanel);
+    AddImage(panel, "panel", eng::ImageShape::RoundedPanel, kPanel);
     Label(e, "PauseTitle", panel, "PAUSED", 96, {0.5f, 1}, {800, 140}, {0, -110});
     MakeButton(e, "ResumeButton", panel, "RESUME", {0.5f, 0.5f}, {560, 150}, {0, 40})
         .onClick.AddListener(&hud, [h = eng::WeakRef<UIManager>(&hud)] {
@@ -255,7 +273,7 @@ void BuildPauseScreen(eng::Engine& e, Object& screen, UIManager& hud) {
 
 void BuildPerksShopScreen(eng::Engine& e, Object& screen, UIManager& hud) {
     screen.AddComponent<InsureTimeScale>();
-    AddImage(Fill(e, "PerksShopDim", screen), "overlay_dim", kDim, /*raycast=*/true);
+    AddImage(Fill(e, "PerksShopDim", screen), "overlay_dim", eng::ImageShape::Rect, kDim, /*raycast=*/true);
     Label(e, "WaveCompleteTitle", screen, "WAVE COMPLETE", 96, {0.5f, 1}, {1000, 140}, {0, -260}, TextAnchor::MiddleCenter,
           kGold);
     // The between-waves offers go here.
@@ -271,35 +289,39 @@ void BuildPerksShopScreen(eng::Engine& e, Object& screen, UIManager& hud) {
 void BuildUpgradeShopScreen(eng::Engine& e, Object& screen, CardManager& cards) {
     // The choice is made with the game frozen, whatever an ad closing does to time.
     screen.AddComponent<InsureTimeScale>();
-    AddImage(Fill(e, "UpgradeShopDim", screen), "overlay_dim", kDim, /*raycast=*/true);
+    AddImage(Fill(e, "UpgradeShopDim", screen), "overlay_dim", eng::ImageShape::Rect, kDim, /*raycast=*/true);
     // A burst of light as the screen opens, under the cards and the title.
     Object& flash = Fill(e, "LevelUpFlash", screen);
-    auto& flashImage = AddImage(flash, "overlay_flash", {1.0f, 0.92f, 0.55f, 0.0f});
+    auto& flashImage = AddImage(flash, "overlay_flash", eng::ImageShape::Rect, {1.0f, 0.92f, 0.55f, 0.0f});
     flash.AddComponent<ScreenFlash>().image = &flashImage;
     Label(e, "LevelUpTitle", screen, "LEVEL UP!", 110, {0.5f, 0.5f}, {1000, 150}, {0, 560}, TextAnchor::MiddleCenter, kGold);
     Label(e, "ChooseText", screen, "Choose an upgrade", 48, {0.5f, 0.5f}, {1000, 70}, {0, 450});
     for (int i = 0; i < CardDeal::kMaxAppearingCards; ++i) {
         Object& card = Node(e, fmt::format("Card{}", i), screen, {0.5f, 0.5f}, {320, 560},
                             {static_cast<float>(i - 1) * 345.0f, 60});
-        AddImage(card, "card_frame", kCard, /*raycast=*/true);
+        eng::Image& frame = AddImage(card, "card_frame", eng::ImageShape::RoundedPanel, kCard, /*raycast=*/true);
         card.AddComponent<eng::Button>();
         auto& view = card.AddComponent<UpgradeCard>();
         view.index = i;
         view.cardManager = &cards;
+        view.Frame = &frame;
         view.TitleText = &Label(e, "Title", card, "", 40, {0.5f, 1}, {300, 120}, {0, -80});
+        // The rarity above the title, the icon between the stars and the change.
+        view.RarityText = &Label(e, "Rarity", card, "", 30, {0.5f, 0.5f}, {300, 40}, {0, 242});
+        view.Icon = &widgets::AddIcon(Node(e, "Icon", card, {0.5f, 0.5f}, {80, 80}, {0, -6}), "card_icon", "");
         Object& starBg = Node(e, "StarBG", card, {0.5f, 0.5f}, {260, 52}, {0, 70});
-        AddImage(starBg, "card_stars_track", {0.05f, 0.05f, 0.08f, 1});
+        AddImage(starBg, "card_stars_track", eng::ImageShape::Bar, {0.05f, 0.05f, 0.08f, 1});
         view.StarBG = &starBg;
         // Five stars side by side: the fill shows the share of levels taken.
         Object& stars = Node(e, "Stars", card, {0.5f, 0.5f}, {260, 52}, {0, 70});
-        view.FillStars = &AddImage(stars, "card_stars_bar", kGold);
+        view.FillStars = &AddImage(stars, "card_stars_bar", eng::ImageShape::Bar, kGold);
         view.ChangedText = &Label(e, "ChangedText", card, "", 36, {0.5f, 0}, {300, 70}, {0, 170});
         view.ChangedValue = &Label(e, "ChangedValue", card, "", 56, {0.5f, 0}, {300, 80}, {0, 90});
     }
     Object& reroll = Node(e, "RerollButton", screen, {0.5f, 0.5f}, {520, 140}, {0, -360});
-    AddImage(reroll, "button", kButtonQuiet, /*raycast=*/true);
+    AddImage(reroll, "button", eng::ImageShape::RoundedPanel, kButtonQuiet, /*raycast=*/true);
     AddText(Node(e, "Text", reroll, {0.5f, 0.5f}, {360, 140}, {40, 0}), "REROLL", 52);
-    AddImage(Node(e, "AdIcon", reroll, {0, 0.5f}, {90, 90}, {70, 0}), "icon_ad_play", kGold);
+    widgets::AddIcon(Node(e, "AdIcon", reroll, {0, 0.5f}, {90, 90}, {70, 0}), "offer_icon", IconFile(IconFamily::Offer, "Reroll"));
     reroll.AddComponent<eng::Button>();
     reroll.AddComponent<RerollUpgrades>().cardManager = &cards;
 }
@@ -312,7 +334,7 @@ struct EndCounters {
 
 EndCounters BuildStats(eng::Engine& e, Object& parent, const std::string& prefix, float top) {
     Object& stats = Node(e, prefix + "Stats", parent, {0.5f, 0.5f}, {860, 480}, {0, top});
-    AddImage(stats, "panel", kPanel);
+    AddImage(stats, "panel", eng::ImageShape::RoundedPanel, kPanel);
     EndCounters c{};
     c.wave = &StatRow(e, stats, prefix + "Wave", "Wave", 180);
     c.kills = &StatRow(e, stats, prefix + "Kills", "Kills", 90);
@@ -331,7 +353,7 @@ void Collect(UIManager& hud, const EndCounters& c) {
 }
 
 void BuildLoseScreen(eng::Engine& e, Object& screen, UIManager& hud) {
-    AddImage(Fill(e, "LoseDim", screen), "overlay_dim", {0.25f, 0, 0, 0.7f}, /*raycast=*/true);
+    AddImage(Fill(e, "LoseDim", screen), "overlay_dim", eng::ImageShape::Rect, {0.25f, 0, 0, 0.7f}, /*raycast=*/true);
     Label(e, "LoseTitle", screen, "YOU DIED", 120, {0.5f, 0.5f}, {1000, 160}, {0, 700}, TextAnchor::MiddleCenter, kHealth);
     Collect(hud, BuildStats(e, screen, "Lose", 320));
 
@@ -344,7 +366,7 @@ void BuildLoseScreen(eng::Engine& e, Object& screen, UIManager& hud) {
     // Everything of the open offer, the countdown included, goes when it is over.
     Object& controls = Fill(e, "ReviveControls", panel);
     revive.reviveControls = &controls;
-    AddImage(Fill(e, "ReviveDim", controls), "overlay_dim", {0.05f, 0.0f, 0.0f, 0.88f}, /*raycast=*/true);
+    AddImage(Fill(e, "ReviveDim", controls), "overlay_dim", eng::ImageShape::Rect, {0.05f, 0.0f, 0.0f, 0.88f}, /*raycast=*/true);
     Label(e, "ReviveTitle", controls, "REVIVE?", 110, {0.5f, 0.5f}, {1000, 150}, {0, 560}, TextAnchor::MiddleCenter, kGold);
     Object& ring = Node(e, "ReviveRing", controls, {0.5f, 0.5f}, {440, 440}, {0, 220});
     constexpr float kRingRadius = 190.0f;
@@ -353,17 +375,17 @@ void BuildLoseScreen(eng::Engine& e, Object& screen, UIManager& hud) {
         const float a = 2.0f * 3.14159265f * static_cast<float>(i) / static_cast<float>(ReviveManager::kRingTicks);
         Object& tick = Node(e, "ReviveRingTick" + std::to_string(i), ring, {0.5f, 0.5f}, {34, 34},
                             {kRingRadius * std::sin(a), kRingRadius * std::cos(a)});
-        revive.ringTicks.emplace_back(&AddImage(tick, "ring_tick", kGold));
+        revive.ringTicks.emplace_back(&AddImage(tick, "ring_tick", eng::ImageShape::Circle, kGold));
     }
     Object& counter = Node(e, "ReviveCounter", ring, {0.5f, 0.5f}, {300, 260}, {0, 0});
     revive.txt = &AddText(counter, "3", 200, TextAnchor::MiddleCenter, kGold);
     revive.numberAnim = &AddClip(counter, "CountPulse", 0.3f);
     Object& button = Node(e, "ReviveButton", controls, {0.5f, 0.5f}, {760, 220}, {0, -220});
-    AddImage(button, "button", kButton, /*raycast=*/true);
+    AddImage(button, "button", eng::ImageShape::RoundedPanel, kButton, /*raycast=*/true);
     AddText(Node(e, "Text", button, {0.5f, 0.5f}, {360, 200}, {0, 0}), "REVIVE", 84);
     revive.ReviveKeyText = &Label(e, "ReviveKeyText", button, "x0", 60, {1, 0.5f}, {140, 120}, {-40, 0});
     Object& adIcon = Node(e, "ReviveAdIcon", button, {0, 0.5f}, {120, 120}, {50, 0});
-    AddImage(adIcon, "icon_ad_play", kGold);
+    widgets::AddIcon(adIcon, "offer_icon", IconFile(IconFamily::Offer, "Revive"));
     revive.adsIcon = &adIcon;
     button.AddComponent<eng::Button>();
     button.AddComponent<ReviveHit>().reviveManager = &revive;
@@ -380,7 +402,7 @@ void BuildLoseScreen(eng::Engine& e, Object& screen, UIManager& hud) {
 }
 
 void BuildWinScreen(eng::Engine& e, Object& screen, UIManager& hud) {
-    AddImage(Fill(e, "WinDim", screen), "overlay_dim", {0, 0.12f, 0.05f, 0.7f}, /*raycast=*/true);
+    AddImage(Fill(e, "WinDim", screen), "overlay_dim", eng::ImageShape::Rect, {0, 0.12f, 0.05f, 0.7f}, /*raycast=*/true);
     Label(e, "WinTitle", screen, "VICTORY!", 120, {0.5f, 0.5f}, {1000, 160}, {0, 700}, TextAnchor::MiddleCenter, kGold);
     Collect(hud, BuildStats(e, screen, "Win", 250));
     AddEndButtons(e, screen, -400, /*isWin=*/true);

@@ -26,7 +26,10 @@ void AddChoice(eng::Engine& e, eng::Object& panel, const char* name, const char*
     auto& r = eng::EnsureRect(o);
     r.SetSizeDelta({340, 120});
     r.SetAnchoredPosition({x, -130});
-    o.AddComponent<eng::Image>().sprite = "button";
+    auto& look = o.AddComponent<eng::Image>();
+    look.sprite = "button";
+    look.shape = eng::ImageShape::RoundedPanel;
+    look.color = {0.22f, 0.55f, 0.93f, 1};
     AddLabel(e, o, label, 44.0f);
     auto& b = o.AddComponent<eng::Button>();
     b.onClick.AddListener(&b, [dialog, choice] {
@@ -62,7 +65,10 @@ void InstallNotificationPermissionDialog(eng::Engine& engine) {
 
         eng::Object& panel = engine.CreateObject("Panel", &root);
         eng::EnsureRect(panel).SetSizeDelta({900, 520});
-        panel.AddComponent<eng::Image>().sprite = "dialog_panel";
+        auto& panelLook = panel.AddComponent<eng::Image>();
+        panelLook.sprite = "dialog_panel";
+        panelLook.shape = eng::ImageShape::RoundedPanel;
+        panelLook.color = {0.15f, 0.17f, 0.24f, 0.96f};
         eng::Object& question = engine.CreateObject("Question", &panel);
         auto& qr = eng::EnsureRect(question);
         qr.SetSizeDelta({820, 240});

@@ -17,6 +17,7 @@ eng::Object& BuildRetryConnectionOverlay(eng::Engine& engine, eng::Object* paren
     dimRect.StretchToParent();
     auto& dimImage = dim.AddComponent<eng::Image>();
     dimImage.sprite = "overlay_dim";
+    dimImage.shape = eng::ImageShape::Rect;
     dimImage.color = {0.0f, 0.0f, 0.0f, 0.75f};
 
     eng::Object& label = engine.CreateObject("Message", &root);
@@ -33,7 +34,10 @@ eng::Object& BuildRetryConnectionOverlay(eng::Engine& engine, eng::Object* paren
     auto& retryRect = eng::EnsureRect(retry);
     retryRect.SetSizeDelta({420, 140});
     retryRect.SetAnchoredPosition({0, -120});
-    retry.AddComponent<eng::Image>().sprite = "button_retry";
+    auto& retryLook = retry.AddComponent<eng::Image>();
+    retryLook.sprite = "button_retry";
+    retryLook.shape = eng::ImageShape::RoundedPanel;
+    retryLook.color = {0.22f, 0.55f, 0.93f, 1};
     eng::Object& retryLabel = engine.CreateObject("Text", &retry);
     auto& retryLabelRect = eng::EnsureRect(retryLabel);
     retryLabelRect.StretchToParent();

@@ -180,6 +180,7 @@ using eng::Vector2;
 using namespace widgets;
 
 constexpr float kRowHeight = 72.0f;
+constexpr eng::Color kTrack{0.22f, 0.25f, 0.34f, 1.0f};
 constexpr float kTop = -150.0f;  // the first row's centre below the panel's top
 
 float RowY(int row) { return kTop - kRowHeight * static_cast<float>(row); }
@@ -197,16 +198,30 @@ eng::Text& RowButton(eng::Engine& e, Object& panel, const std::string& name, flo
     return *b.gameObject().GetComponentInChildren<eng::Text>(true);
 }
 
-eng::Slider& RowSlider(eng::Engine& e, Object& panel, const std::string& name, int row) {
+// A slider in a row: a track (lighter than the panel, so it shows where the value can
+// go), its filled share, a knob at the value and the value written on the track.
+eng::Slider& RowSlider(eng::Engine& e, Object& panel, const std::string& name, int row,
+                       std::function<std::string(float)> format) {
     Object& o = Node(e, name, panel, {0.5f, 1}, {400, 36}, {250, RowY(row)});
-    AddImage(o, "slider_back", kPanel, /*raycast=*/true);
+    AddImage(o, "slider_track", eng::ImageShape::Bar, kTrack, /*raycast=*/true);
     Object& fill = Node(e, "Fill", o, {0, 0.5f}, {400, 36}, {0, 0});
-    auto& fillImage = AddImage(fill, "slider_fill", kAccent);
+    auto& fillImage = AddImage(fill, "slider_fill", eng::ImageShape::Bar, kAccent);
     fillImage.SetFillAmount(1.0f);
+    Object& knob = Node(e, "Knob", o, {1, 0.5f}, {54, 54}, {0, 0}, {0.5f, 0.5f});
+    AddImage(knob, "slider_knob_rim", eng::ImageShape::Circle, {0.05f, 0.06f, 0.1f, 0.9f});
+    AddImage(Node(e, "KnobFace", knob, {0.5f, 0.5f}, {44, 44}, {0, 0}), "slider_knob", eng::ImageShape::Circle,
+             eng::Color::white());
+    eng::Text& value = AddText(Fill(e, "ValueText", o), "", 28);
     auto& s = o.AddComponent<eng::Slider>();
     s.fillImage = &fillImage;
+    s.knob = &eng::EnsureRect(knob);
+    s.valueText = &value;
+    s.valueFormat = std::move(format);
+    s.SetValueWithoutNotify(s.value());
     return s;
 }
+
+std::string Percent(float v) { return fmt::format("{:.0f} %", v * 100.0f); }
 
 }  // namespace
 
@@ -218,17 +233,17 @@ SettingsScreen& BuildSettingsScreen(eng::Engine& e, const SceneUI& ui) {
     screen.uiService = ui.uiService;
     eng::WeakRef<SettingsScreen> self(&screen);
 
-    AddImage(Fill(e, "SettingsDim", root), "overlay_dim", kDim, /*raycast=*/true);
+    AddImage(Fill(e, "SettingsDim", root), "overlay_dim", eng::ImageShape::Rect, kDim, /*raycast=*/true);
     Object& panel = Node(e, "SettingsPanel", root, {0.5f, 0.5f}, {1040, 1840}, {0, 0});
-    AddImage(panel, "panel", kPanel, /*raycast=*/true);
+    AddImage(panel, "panel", eng::ImageShape::RoundedPanel, kPanel, /*raycast=*/true);
     Label(e, "SettingsTitle", panel, "SETTINGS", 72, {0.5f, 1}, {900, 100}, {0, -70}, eng::TextAnchor::MiddleCenter, kGold);
 
     int row = 0;
     // The volumes live in the progress store, through SoundSettings.
     RowLabel(e, panel, "SFX", "Sound effects", row);
-    eng::Slider& sfx = RowSlider(e, panel, "SFXSlider", row++);
+    eng::Slider& sfx = RowSlider(e, panel, "SFXSlider", row++, Percent);
     RowLabel(e, panel, "Music", "Music", row);
-    eng::Slider& music = RowSlider(e, panel, "MusicSlider", row++);
+    eng::Slider& music = RowSlider(e, panel, "MusicSlider", row++, Percent);
     auto& sound = e.CreateObject("SoundSettings", &panel).AddComponent<SoundSettings>();
     sound.SFX = &sfx;
     sound.Music = &music;
@@ -276,7 +291,7 @@ SettingsScreen& BuildSettingsScreen(eng::Engine& e, const SceneUI& ui) {
         ++row;
     }
     RowLabel(e, panel, "DeadZone", "Stick dead zone", row);
-    eng::Slider& dead = RowSlider(e, panel, "DeadZoneSlider", row++);
+    eng::Slider& dead = RowSlider(e, panel, "DeadZoneSlider", row++, [](float v) { return fmt::format("{:.2f}", v); });
     dead.maxValue = eng::InputBindings::kMaxDeadZone;
     dead.onValueChanged.AddListener(&screen, [self](float v) {
         if (self) self->SetDeadZone(v);

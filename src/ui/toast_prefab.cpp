@@ -15,6 +15,7 @@ eng::Template MakeToastPrefab(float width, float fontSize) {
                 rect.SetSizeDelta({width, 0.0f});
                 auto& bg = root.AddComponent<eng::Image>();
                 bg.sprite = "toast_panel";
+                bg.shape = eng::ImageShape::RoundedPanel;
                 bg.color = {0.1f, 0.1f, 0.1f, 0.85f};
                 // Not a click target: a tap on a toast belongs to what is under it (the
                 // panel watches the pointer itself for its flick, see ToastItem).
@@ -39,6 +40,8 @@ eng::Template MakeToastPrefab(float width, float fontSize) {
                 cr.SetAnchoredPosition({0, 0});
                 auto& icon = close.AddComponent<eng::Image>();
                 icon.sprite = "toast_close";
+                icon.shape = eng::ImageShape::Cross;
+                icon.color = {0.85f, 0.86f, 0.9f, 1};
                 auto& button = close.AddComponent<eng::Button>();
 
                 auto& item = root.AddComponent<ToastItem>();

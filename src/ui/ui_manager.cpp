@@ -61,6 +61,10 @@ constexpr float kVignetteFade = 1.0f;
 constexpr float kProgressBarScale = 276.0f;  // bar width per 100 % of level progress
 constexpr float kProgressBarMax = 100.0f;    // the bar never grows past this width
 constexpr float kProgressBarHeight = 50.0f;
+constexpr float kMarkerPulsePerSecond = 2.5f;  // the waiting level-up marker's beat
+
+// Whole points, rounded up while any is left, so a living hero never reads 0.
+int Points(float value) { return value <= 0.0f ? 0 : static_cast<int>(std::ceil(value - 1e-3f)); }
 
 }  // namespace
 
@@ -93,6 +97,12 @@ void UIManager::Start() {
 }
 
 void UIManager::Update() {
+    // The waiting level-up beats on real time: it shows through a slowed wave's end too.
+    if (eng::Object* marker = levelUpWaitingMarker.get(); marker && marker->activeSelf()) {
+        const float beat = 0.5f + 0.5f * std::sin(eng::Time::unscaledTime() * kMarkerPulsePerSecond * 6.2831853f);
+        marker->transform().SetLocalScale({1.0f + 0.25f * beat, 1.0f + 0.25f * beat, 1.0f});
+        if (auto* glow = marker->GetComponent<eng::Image>()) glow->color.a = 0.55f + 0.45f * beat;
+    }
     eng::InputSystem* input = engine().GetSystem<eng::InputSystem>();
     if (!input || !input->pausePressed()) return;
     ::UIService* screens = UIService.get();
@@ -136,6 +146,18 @@ void UIManager::setHealthUI() {
     SetFill(shieldFill, shield);
     SetFill(shieldTakenDamageFill, shield);
     lastHpFill_ = hp;
+    ShowValues(*run);
+}
+
+std::string UIManager::HealthValue(float hp, float maxHp) { return fmt::format("HP {}/{}", Points(hp), Points(maxHp)); }
+
+std::string UIManager::ShieldValue(float shield, float maxShield) {
+    return fmt::format("{}/{}", Points(shield), Points(maxShield));
+}
+
+void UIManager::ShowValues(const StateManager& run) {
+    SetText(healthValueText, HealthValue(run.HP, run.MaxHP.finalValue));
+    SetText(shieldValueText, ShieldValue(run.Shield, run.MaxShield.finalValue));
 }
 
 void UIManager::UpdateCoinCount(int coins) {
@@ -152,6 +174,10 @@ void UIManager::UpdateCoinCount(int coins) {
         const int b = static_cast<int>(run->LevelProgressDifficulty);
         SetText(levelProgressText,
                 fmt::format("{}/{}", a * b, StringExtensions::ToText(run->LevelProgressDifficulty * 100.0f)));
+        if (eng::Object* marker = levelUpWaitingMarker.get()) {
+            const bool waiting = LevelUpWaiting(run->LevelProgressInPercent);
+            if (marker->activeSelf() != waiting) marker->SetActive(waiting);
+        }
     }
     Play(coinCollectAnimation);
 }
@@ -185,6 +211,7 @@ void UIManager::UpdateHealthBar(float /*takenDamage*/) {
     if (!run) return;
     const float fill = Ratio(run->HP, run->MaxHP.finalValue);
     SetFill(healthBarFill, fill);
+    ShowValues(*run);
     // The run passes 0 for every change, so a loss is told by the fill itself: the
     // trailing fill holds the level before the hit and closes in, as the shield's does.
     if (fill < lastHpFill_) {
@@ -205,6 +232,7 @@ void UIManager::UpdateShield(float takenDamage) {
     if (!run) return;
     const float max = run->MaxShield.finalValue;
     SetFill(shieldFill, Ratio(run->Shield, max));
+    ShowValues(*run);
     if (takenDamage == 0.0f) return;
     SetFill(shieldTakenDamageFill, Ratio(run->Shield + takenDamage, max));
     if (shrinkShield) StopRoutine(shrinkShield);

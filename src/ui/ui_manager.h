@@ -43,6 +43,10 @@ public:
     eng::WeakRef<eng::Text> timerText;                    // wave time left, "∞" in the boss wave
     eng::WeakRef<eng::Text> dayText;                      // "DAY 7" or "ENDLESS MODE"
     eng::WeakRef<eng::Text> levelProgressText;            // character-level progress figures
+    eng::WeakRef<eng::Text> healthValueText;              // "HP 83/100" on the health bar
+    eng::WeakRef<eng::Text> shieldValueText;              // "42/50" on the shield bar
+    // Shown, pulsing, while a level-up is held back (progress at or past 100 %).
+    eng::WeakRef<eng::Object> levelUpWaitingMarker;
     std::vector<eng::WeakRef<eng::Text>> coinText;        // coin counters (all the same value)
     std::vector<eng::WeakRef<eng::Text>> levelText;       // character-level counters
     std::vector<eng::WeakRef<eng::Text>> waveText;        // [0] wave number, [1] "3/10" or "3/∞"
@@ -77,6 +81,12 @@ public:
     void UpdateTimer(int seconds);
     // "0:05", "1:15": minutes, then seconds with two digits.
     static std::string FormatTime(float seconds);
+    // "HP 83/100": whole points, a sliver of health left showing as 1, never 0.
+    static std::string HealthValue(float hp, float maxHp);
+    // "42/50"; "0/0" for a hero without shield.
+    static std::string ShieldValue(float shield, float maxShield);
+    // A level-up is waiting while the progress is at or past its total.
+    static bool LevelUpWaiting(float levelProgressInPercent) { return levelProgressInPercent >= 100.0f; }
     // waveText[0] = CurrentWave + 1; waveText[1] = "3/10", or "3/∞" in an endless run.
     void UpdateWaveText(int wave);
     void UpdateHealthBar(float takenDamage) override;
@@ -107,6 +117,7 @@ private:
     StateManager* Run() const;
     ::UIService* Screens() const;
     eng::Task<> FadeOutVignette();
+    void ShowValues(const StateManager& run);
     bool subscribed_ = false;
     bool waveTextWarned_ = false;
     float lastHpFill_ = 1.0f;  // health fill last shown, to tell a loss from a gain

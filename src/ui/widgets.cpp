@@ -25,11 +25,19 @@ eng::Object& Fill(eng::Engine& e, const std::string& name, eng::Object& parent) 
     return o;
 }
 
-eng::Image& AddImage(eng::Object& o, const std::string& sprite, eng::Color color, bool raycast) {
+eng::Image& AddImage(eng::Object& o, const std::string& sprite, eng::ImageShape shape, eng::Color color, bool raycast) {
     auto& i = o.AddComponent<eng::Image>();
     i.sprite = sprite;
+    i.shape = shape;
     i.color = color;
     i.raycastTarget = raycast;
+    return i;
+}
+
+eng::Image& AddIcon(eng::Object& o, const std::string& sprite, const std::string& iconPath, eng::Color tint) {
+    // Without a file (one chosen later, or a tool's data without icons) it draws nothing.
+    eng::Image& i = AddImage(o, sprite, eng::ImageShape::Rect, iconPath.empty() ? eng::Color::clear() : tint);
+    i.icon = iconPath;
     return i;
 }
 
@@ -55,9 +63,9 @@ eng::Text& Label(eng::Engine& e, const std::string& name, eng::Object& parent, c
 
 eng::Button& MakeButton(eng::Engine& e, const std::string& name, eng::Object& parent, const std::string& label,
                         eng::Vector2 anchor, eng::Vector2 size, eng::Vector2 pos, eng::Color color, float fontSize,
-                        const std::string& sprite) {
+                        eng::ImageShape shape) {
     eng::Object& o = Node(e, name, parent, anchor, size, pos);
-    AddImage(o, sprite, color, /*raycast=*/true);
+    AddImage(o, "button", shape, color, /*raycast=*/true);
     if (!label.empty()) AddText(Fill(e, "Text", o), label, fontSize);
     return o.AddComponent<eng::Button>();
 }

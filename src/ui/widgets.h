@@ -33,7 +33,13 @@ eng::Object& Node(eng::Engine& e, const std::string& name, eng::Object& parent, 
 eng::Object& Node(eng::Engine& e, const std::string& name, eng::Object& parent, eng::Vector2 size, eng::Vector2 pos);
 // An element filling its parent.
 eng::Object& Fill(eng::Engine& e, const std::string& name, eng::Object& parent);
-eng::Image& AddImage(eng::Object& o, const std::string& sprite, eng::Color color, bool raycast = false);
+// An image drawn as `shape` in `color`; `sprite` only names it for the tree dump.
+eng::Image& AddImage(eng::Object& o, const std::string& sprite, eng::ImageShape shape, eng::Color color,
+                     bool raycast = false);
+// An image showing the SVG icon at `iconPath`, tinted by `tint` (white: as drawn);
+// clear, drawing nothing, while the path is empty.
+eng::Image& AddIcon(eng::Object& o, const std::string& sprite, const std::string& iconPath,
+                    eng::Color tint = eng::Color::white());
 eng::Text& AddText(eng::Object& o, const std::string& text, float fontSize,
                    eng::TextAnchor align = eng::TextAnchor::MiddleCenter, eng::Color color = eng::Color::white());
 eng::Text& Label(eng::Engine& e, const std::string& name, eng::Object& parent, const std::string& text, float fontSize,
@@ -44,9 +50,9 @@ eng::Text& Label(eng::Engine& e, const std::string& name, eng::Object& parent, c
                  eng::Vector2 size, eng::Vector2 pos, eng::TextAnchor align = eng::TextAnchor::MiddleCenter,
                  eng::Color color = eng::Color::white());
 // A button whose image takes the pointer, with its label in a "Text" child (none for
-// an empty label). The sprite is a rounded panel unless `sprite` says otherwise.
+// an empty label). Its image is a rounded panel unless `shape` says otherwise.
 eng::Button& MakeButton(eng::Engine& e, const std::string& name, eng::Object& parent, const std::string& label,
                         eng::Vector2 anchor, eng::Vector2 size, eng::Vector2 pos, eng::Color color,
-                        float fontSize = 56.0f, const std::string& sprite = "menu_button");
+                        float fontSize = 56.0f, eng::ImageShape shape = eng::ImageShape::RoundedPanel);
 
 }  // namespace widgets

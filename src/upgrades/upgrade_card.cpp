@@ -9,12 +9,14 @@
 #include "run/game_event_log.h"
 #include "run/run_neighbours.h"
 #include "run/state_manager.h"
+#include "ui/icon_catalogue.h"
 #include "upgrades/card_manager.h"
 
 namespace {
 
 constexpr eng::Color kGreen{0, 1, 0, 1};
 constexpr eng::Color kRed{1, 0, 0, 1};
+constexpr eng::Color kPanel{0.16f, 0.2f, 0.33f, 1.0f};
 
 std::string Capitals(std::string text) {
     for (char& c : text)
@@ -31,6 +33,22 @@ void AddStoredGems(int gems) {
 
 }  // namespace
 
+eng::Color UpgradeCard::RarityColor(CardRarityLevel rarity) {
+    switch (rarity) {
+        case CardRarityLevel::Common: return {0.72f, 0.76f, 0.82f, 1};
+        case CardRarityLevel::Rare: return {0.30f, 0.62f, 1.0f, 1};
+        case CardRarityLevel::Epic: return {0.72f, 0.40f, 0.98f, 1};
+        case CardRarityLevel::Legendry: return {1.0f, 0.62f, 0.12f, 1};
+    }
+    return {0.72f, 0.76f, 0.82f, 1};
+}
+
+eng::Color UpgradeCard::FrameColor(CardRarityLevel rarity) {
+    const eng::Color r = RarityColor(rarity);
+    constexpr float k = 0.35f;  // enough of the rarity to tell it across the screen
+    return {kPanel.r + (r.r - kPanel.r) * k, kPanel.g + (r.g - kPanel.g) * k, kPanel.b + (r.b - kPanel.b) * k, 1};
+}
+
 void UpgradeCard::Awake() {
     if (auto* button = gameObject().GetComponent<eng::Button>()) button->onClick.AddListener(this, [this] { OnClick(); });
 }
@@ -38,6 +56,13 @@ void UpgradeCard::Awake() {
 StateManager* UpgradeCard::Run() const {
     if (StateManager* run = stateManager.get()) return run;
     return StateManager::Instance();
+}
+
+void UpgradeCard::ShowIcon(const std::string& file) {
+    eng::Image* icon = Icon.get();
+    if (!icon) return;
+    icon->icon = file;
+    icon->color = file.empty() ? eng::Color::clear() : eng::Color::white();
 }
 
 void UpgradeCard::UpdateCardInfo() {
@@ -54,7 +79,13 @@ void UpgradeCard::UpdateCardInfo() {
         if (eng::Object* bg = StarBG.get()) bg->SetActive(show);
     };
 
+    auto showRarity = [this](const std::string& label, eng::Color text, eng::Color frame) {
+        if (eng::Text* r = RarityText.get()) r->text = label, r->color = text;
+        if (eng::Image* f = Frame.get()) f->color = frame;
+    };
     if (slot->isGemCard) {
+        ShowIcon(IconFile(IconFamily::Currency, "gems"));
+        showRarity("", RarityColor(CardRarityLevel::Common), kPanel);
         setText(TitleText, std::string(kGemCardTitle));
         showStars(false);
         setText(ChangedValue, std::to_string(kGemCardValue) + "x");
@@ -67,6 +98,7 @@ void UpgradeCard::UpdateCardInfo() {
     if (!entry) return;
     showStars(true);
     setText(TitleText, Capitals(entry->card.title));
+    ShowIcon(IconFile(IconFamily::Card, entry->card.title));
 
     float fill = 0.0f;
     if (entry->isPurchased) fill = std::clamp(SpaceNeededForOneStarFill * static_cast<float>(entry->CurrentLevel), 0.0f, 1.0f);
@@ -79,6 +111,8 @@ void UpgradeCard::UpdateCardInfo() {
     if (shownLevel < 1 || static_cast<size_t>(shownLevel) > levels.size() ||
         levels[static_cast<size_t>(shownLevel - 1)].effects.empty())
         return;
+    const CardRarityLevel rarity = levels[static_cast<size_t>(shownLevel - 1)].cardRarityLevel;
+    showRarity(Capitals(std::string(CardRarityLevelName(rarity))), RarityColor(rarity), FrameColor(rarity));
     const Effect& effect = levels[static_cast<size_t>(shownLevel - 1)].effects.front();
     setText(ChangedText, Effect::GetEffectAreaTextFormatted(effect.effectArea));
     setText(ChangedValue, effect.GetChangeValueFormatted());

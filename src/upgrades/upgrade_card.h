@@ -1,13 +1,15 @@
 #pragma once
 // One card view of the level-up screen: it shows slot `index` of the card manager's
 // offer (title, level stars, the changed area and the size of the change) and takes
-// that card when its button is clicked.
+// that card when its button is clicked. The card also shows its icon and the rarity
+// of the shown level: the rarity's colour on the frame and as a label.
 #include <string_view>
 
 #include "platform/core/behaviour.h"
 #include "platform/core/weak_ref.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
+#include "upgrades/card_rarity_level.h"
 
 class CardManager;
 class StateManager;
@@ -25,6 +27,19 @@ public:
     float SpaceNeededForOneStarFill = 0.2f;    // fill per level taken
     float CurrentStarFillAmount = 0.0f;        // fill last shown
     eng::WeakRef<eng::Text> TitleText, ChangedText, ChangedValue;
+    eng::WeakRef<eng::Image> Frame;      // the card's panel, tinted by the rarity (optional)
+    eng::WeakRef<eng::Image> Icon;       // the card's own icon (optional)
+    eng::WeakRef<eng::Text> RarityText;  // "RARE", in the rarity's colour (optional)
+
+    // One colour per rarity, brighter as it gets rarer: grey, blue, purple, orange.
+    static eng::Color RarityColor(CardRarityLevel rarity);
+    // The card's panel for a rarity: the panel colour leaning towards the rarity's.
+    static eng::Color FrameColor(CardRarityLevel rarity);
+
+private:
+    void ShowIcon(const std::string& file);
+
+public:
 
     // Shows the slot; nothing when there is no manager or the slot holds nothing.
     void UpdateCardInfo();

@@ -29,7 +29,8 @@ std::vector<UpgradeUIButton*> BuildUpgradePanel(eng::Engine& e, eng::Object& pan
         const eng::Vector2 pos{(col - 0.5f) * (kCardWidth + kGap), -row * (kCardHeight + kGap)};
         eng::Object& card = Node(e, "Upgrade" + std::to_string(data.id), panel, {0.5f, 1.0f}, {kCardWidth, kCardHeight},
                                  pos, {0.5f, 1.0f});
-        AddImage(card, "panel", kPanelLight, /*raycast=*/true);
+        AddImage(card, "panel", eng::ImageShape::RoundedPanel, kPanelLight, /*raycast=*/true);
+        AddIcon(Node(e, "Icon", card, {1, 0.5f}, {76, 76}, {-56, 18}), "upgrade_icon", IconFile(IconFamily::Upgrade, data.title));
         card.AddComponent<eng::Button>();
         auto& b = card.AddComponent<UpgradeUIButton>();
         b.DataAsset = data;
@@ -44,13 +45,14 @@ std::vector<UpgradeUIButton*> BuildUpgradePanel(eng::Engine& e, eng::Object& pan
         b.ChangeValueText = &AddText(change, "", 52, TextAnchor::MiddleLeft, {0.5f, 0.95f, 0.5f, 1});
 
         eng::Object& price = Node(e, "Price", card, {1, 0}, {230, 70}, {-20, 28});
-        AddImage(price, "bar", kButton);
+        b.PricePlate = &AddImage(price, "bar", eng::ImageShape::Bar, kButton);
+        b.PricePlateColor = kButton;
         b.PriceGameObject = &price;
         eng::Object& gem = Node(e, "GemIcon", price, {0, 0.5f}, {46, 46}, {16, 0});
-        AddImage(gem, "gem", kGem);
+        AddIcon(gem, "gem", IconFile(IconFamily::Currency, "gems"));
         b.GemIcon = &gem;
-        eng::Object& ad = Node(e, "AdIcon", price, {0, 0.5f}, {40, 40}, {18, 0});
-        AddImage(ad, "play", kAd);
+        eng::Object& ad = Node(e, "AdIcon", price, {0, 0.5f}, {46, 46}, {16, 0});
+        AddIcon(ad, "ad", IconFile(IconFamily::Currency, "ads"));
         b.AdIcon = &ad;
         b.PriceText = &Label(e, "PriceText", price, "", 34, {0.5f, 0.5f}, {170, 60}, {22, 0});
 

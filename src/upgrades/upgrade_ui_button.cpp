@@ -13,12 +13,16 @@
 #include "platform/core/log.h"
 #include "platform/core/object.h"
 #include "platform/ui/button.h"
+#include "platform/ui/image.h"
 #include "platform/ui/text.h"
 #include "services/app_lovin_ad_data.h"
 #include "shop/currency_utils.h"
+#include "shop/gem_wallet.h"
 #include "shop/stored_balance.h"
+#include "ui/affordability.h"
 #include "ui/reward_ad_subscription.h"
 #include "ui/toast_system.h"
+#include "upgrades/upgrade_card.h"
 #include "upgrades/upgrade_manager.h"
 
 namespace {
@@ -38,6 +42,15 @@ void SetText(const eng::WeakRef<eng::Text>& ref, const std::string& text) {
 
 void Play(const char* sound) {
     if (SFXService* sfx = SFXService::Instance()) sfx->Play(sound);
+}
+
+// Whether the stored gems cover `price`; an unreadable balance covers nothing.
+bool GemsCover(int price) {
+    try {
+        return affordability::CanPay(GemWallet::Balance(), price);
+    } catch (const GemWalletError&) {
+        return false;
+    }
 }
 
 std::string FirstChange(const UpgradeLevel& level) {
@@ -69,6 +82,7 @@ void UpgradeUIButton::UpdateUI() {
     // Without the registry the first level shows (a click then says what went wrong).
     const bool available = reg ? reg->IsNextLevelAvailable() : true;
     SetText(RarityText, Upper(std::string(CardRarityLevelName(next.cardRarityLevel))));
+    if (eng::Text* rarity = RarityText.get()) rarity->color = UpgradeCard::RarityColor(next.cardRarityLevel);
     SetText(TitleText, Upper(DataAsset.title));
     SetText(ChangeValueText, FirstChange(next));
     SetText(LevelText, fmt::format("LV {}/{}", bought, DataAsset.Levels.size()));
@@ -82,6 +96,8 @@ void UpgradeUIButton::UpdateUI() {
         SetActive(AdIcon, ads);
         const int watched = StoredCounter(StorageCommonKeyType::RewardAd).Shown();
         SetText(PriceText, ads ? fmt::format("ADS {}/{}", watched, next.price) : CurrencyUtils::FormatPrice(next.price));
+        // An ad price is paid by watching: always within reach.
+        affordability::Show(PriceText.get(), PricePlate.get(), ads || GemsCover(next.price), PricePlateColor);
     } else {
         SetActive(ChangeValueGameObject, false);
         SetActive(FullyUpgradeGameObject, true);

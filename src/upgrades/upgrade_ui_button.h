@@ -11,9 +11,11 @@
 
 #include "platform/core/behaviour.h"
 #include "platform/core/weak_ref.h"
+#include "platform/ui/color.h"
 #include "upgrades/upgrade_data_object.h"
 
 namespace eng {
+class Image;
 class Object;
 class Text;
 }  // namespace eng
@@ -41,6 +43,9 @@ public:
     eng::WeakRef<eng::Object> ChangeValueGameObject;
     eng::WeakRef<eng::Object> GemIcon;  // shown for a price in gems (optional)
     eng::WeakRef<eng::Object> AdIcon;   // shown for a price in advertisements (optional)
+    // The plate behind the price: full colour when the balance covers it, dimmed when not.
+    eng::WeakRef<eng::Image> PricePlate;
+    eng::Color PricePlateColor{0.98f, 0.66f, 0.13f, 1.0f};
 
     // The register this button shows, taken again from the registry each time.
     UpgradeRegister* Register();

@@ -6,7 +6,9 @@
 
 #include "persistence/stored_counter.h"
 #include "platform/core/object.h"
+#include "platform/ui/image.h"
 #include "platform/ui/text.h"
+#include "ui/affordability.h"
 #include "ui/toast_system.h"
 #include "wheel/wheel_of_fortune_time_manager.h"
 
@@ -79,6 +81,7 @@ void WheelOfFortuneManager::UpdateUI() {
     const std::string text =
         totalSpinAvailable <= 0 ? "No Spin Available!" : std::to_string(totalSpinAvailable) + " Spin Available";
     label->text = Upper(text);
+    affordability::Show(spinButtonText.get(), spinButtonPlate.get(), totalSpinAvailable > 0, spinButtonColor);
 }
 
 void WheelOfFortuneManager::UpdateData() {

@@ -4,8 +4,10 @@
 // free spin is always used before an earned one.
 #include "platform/core/behaviour.h"
 #include "platform/core/weak_ref.h"
+#include "platform/ui/color.h"
 
 namespace eng {
+class Image;
 class Text;
 }
 class ToastSystem;
@@ -19,6 +21,10 @@ public:
     eng::WeakRef<ToastSystem> toastManager;
     eng::WeakRef<WheelOfFortuneTimeManager> spinTimeManager;
     eng::WeakRef<eng::Text> spinsAvailableText;
+    // The SPIN button's plate and label: bright while a spin is held, dimmed when none is.
+    eng::WeakRef<eng::Image> spinButtonPlate;
+    eng::WeakRef<eng::Text> spinButtonText;
+    eng::Color spinButtonColor{0.30f, 0.70f, 0.35f, 1.0f};
     int totalSpinAvailable = 0;  // the last count; -1 after a spin used with none left
 
     // Recounts; true when the count is above 0. A stored earned count that is no

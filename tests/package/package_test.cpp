@@ -82,6 +82,8 @@ TEST_F(PackageTest, TheInstalledTreeHoldsEveryFileAndPlaysALevelFromAnotherFolde
     std::vector<std::string> files = {"bin/tarnwick",
                                       "share/tarnwick/data/levels.json",
                                       "share/tarnwick/data/enemies.json",
+                                      "share/tarnwick/data/icons.json",
+                                      "share/tarnwick/data/icons/guns/rocket_launcher.svg",
                                       "share/applications/org.tarnwick.Tarnwick.desktop",
                                       "share/metainfo/org.tarnwick.Tarnwick.metainfo.xml",
                                       "share/icons/hicolor/scalable/apps/org.tarnwick.Tarnwick.svg",

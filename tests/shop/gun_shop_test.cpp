@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/ads/ad_script.h"
+#include "platform/ui/image.h"
 #include "player/gun_content.h"
 #include "run/level_scene_fixture.h"
 #include "shop/gun_card.h"
 #include "shop/gun_shop_rewards.h"
 #include "shop/gun_shop_screen.h"
+#include "ui/affordability.h"
 
 namespace {
 
@@ -105,6 +107,25 @@ TEST_F(GunShopTest, CardsBuyEquipAndUpgradeWithTheRunsCoins) {
     ASSERT_EQ(Events("gun_shop_closed").size(), 1u);
     EXPECT_EQ(Events("gun_shop_closed")[0]["wave"], 0) << "the wave the shop followed";
     EXPECT_EQ(Events("gun_shop_closed")[0]["coins"], 3800);
+}
+
+TEST_F(GunShopTest, PricesTheCoinsCoverAreBrightTheRestRedOnADimmedPlate) {
+    OpenShop();
+    auto plate = [&](const std::string& path) { return Under(path)->GetComponent<eng::Image>()->color; };
+    auto price = [&](const std::string& gun) { return Under(GunCardName(gun) + "/GunPriceText")->GetComponent<eng::Text>()->color; };
+    // 600 coins: the Pistol's 500 upgrade is payable, the SMG's 1,500 is not.
+    run->Coins = 600;
+    run->onCoinCollected.Invoke(run->Coins);
+    EXPECT_EQ(price("Pistol"), affordability::kPayable);
+    EXPECT_EQ(plate("GunCard_Pistol/UpgradeView"), Card("Pistol").PricePlateColor) << "an affordable UPGRADE is bright";
+    EXPECT_EQ(price("SMG"), affordability::kShort);
+    EXPECT_EQ(plate("GunCard_SMG/BuyView"), affordability::For(false, Card("SMG").PricePlateColor).plate);
+    EXPECT_EQ(plate("GunCard_SMG/EquipView"), (eng::Color{0.3f, 0.7f, 0.4f, 1.0f})) << "only the shown view is dimmed";
+    // The coins grow while the shop is open (the coin offer): the SMG's price lights up.
+    run->Coins = 1500;
+    run->onCoinCollected.Invoke(run->Coins);
+    EXPECT_EQ(price("SMG"), affordability::kPayable);
+    EXPECT_EQ(plate("GunCard_SMG/BuyView"), Card("SMG").PricePlateColor);
 }
 
 TEST_F(GunShopTest, StarsFillAFifthPerLevelAndTheBarIsFullFromTheFifth) {

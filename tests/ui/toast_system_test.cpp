@@ -186,18 +186,18 @@ TEST_F(ToastSystemTest, TreeDumpShowsTheQueueLayout) {
     EXPECT_EQ(eng::DumpUITree(E()),
               "canvas ToastCanvas (screen, order 0, scale 1.000)\n"
               "  Toast [90.0 1712.0 900.0 108.0]\n"
-              "    - image sprite=\"toast_panel\" fill=1.00 color=(0.10,0.10,0.10,0.85)\n"
+              "    - image sprite=\"toast_panel\" fill=1.00 color=(0.10,0.10,0.10,0.85) shape=panel\n"
               "    Text [130.0 1712.0 820.0 108.0]\n"
               "      - text \"Not enough gems\" size=40 color=(1.00,1.00,1.00,1.00)\n"
               "    Close [950.0 1780.0 40.0 40.0]\n"
-              "      - image sprite=\"toast_close\" fill=1.00 color=(1.00,1.00,1.00,1.00)\n"
+              "      - image sprite=\"toast_close\" fill=1.00 color=(0.85,0.86,0.90,1.00) shape=cross\n"
               "      - button\n"
               "  Toast [90.0 1604.0 900.0 108.0]\n"
-              "    - image sprite=\"toast_panel\" fill=1.00 color=(0.10,0.10,0.10,0.85)\n"
+              "    - image sprite=\"toast_panel\" fill=1.00 color=(0.10,0.10,0.10,0.85) shape=panel\n"
               "    Text [130.0 1604.0 820.0 108.0]\n"
               "      - text \"\xF0\x9F\x8E\x81 Reward collected\" size=40 color=(1.00,1.00,1.00,1.00)\n"
               "    Close [950.0 1672.0 40.0 40.0]\n"
-              "      - image sprite=\"toast_close\" fill=1.00 color=(1.00,1.00,1.00,1.00)\n"
+              "      - image sprite=\"toast_close\" fill=1.00 color=(0.85,0.86,0.90,1.00) shape=cross\n"
               "      - button\n");
 }
 

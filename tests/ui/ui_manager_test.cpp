@@ -2,6 +2,7 @@
 // trailing shield fill, and the screens the run and the controls switch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -67,6 +68,7 @@ struct ProgressCase {
     float difficulty;
     float width;
     const char* text;
+    bool levelUpWaiting = false;
 };
 
 class ProgressBarTest : public UIManagerTest, public ::testing::WithParamInterface<ProgressCase> {};
@@ -83,6 +85,7 @@ TEST_P(ProgressBarTest, WidthAndFigures) {
     EXPECT_EQ(TextOf("LevelProgressText"), GetParam().text);
     EXPECT_EQ(TextOf("CoinText"), "1234");
     EXPECT_EQ(TextOf("LevelText"), "4");
+    EXPECT_EQ(Hud().levelUpWaitingMarker->activeSelf(), GetParam().levelUpWaiting);
 }
 
 // The bar grows 2.76 per percent but stops at 100 (so it is full from about 36 %).
@@ -90,8 +93,73 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProgressBarTest,
                          ::testing::Values(ProgressCase{20, 1, 55.2f, "20/100"}, ProgressCase{50, 1, 100, "50/100"},
                                            ProgressCase{0, 1, 0, "0/100"},
                                            // Integer parts multiplied: 35 × 1, over 1.5 × 100.
-                                           ProgressCase{35.5f, 1.5f, 97.98f, "35/150"}),
+                                           ProgressCase{35.5f, 1.5f, 97.98f, "35/150"},
+                                           // A level-up held back for the wave's end: past the total, marked.
+                                           ProgressCase{160, 1, 100, "160/100", true},
+                                           ProgressCase{100, 1, 100, "100/100", true},
+                                           ProgressCase{99.5f, 1, 100, "99/100", false}),
                          [](const auto& c) { return "p" + std::to_string(c.index); });
+
+struct ValueCase {
+    float value, max;
+    const char* health;
+    const char* shield;
+};
+
+class BarValueTest : public ::testing::TestWithParam<ValueCase> {};
+
+TEST_P(BarValueTest, WholePointsOfTheMaximum) {
+    EXPECT_EQ(UIManager::HealthValue(GetParam().value, GetParam().max), GetParam().health);
+    EXPECT_EQ(UIManager::ShieldValue(GetParam().value, GetParam().max), GetParam().shield);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, BarValueTest,
+                         ::testing::Values(ValueCase{83, 100, "HP 83/100", "83/100"},
+                                           // A sliver left still reads as alive.
+                                           ValueCase{0.3f, 100, "HP 1/100", "1/100"},
+                                           ValueCase{82.4f, 100, "HP 83/100", "83/100"},
+                                           ValueCase{0, 100, "HP 0/100", "0/100"},
+                                           ValueCase{-5, 100, "HP 0/100", "0/100"},
+                                           ValueCase{0, 0, "HP 0/0", "0/0"}),
+                         [](const auto& c) { return "v" + std::to_string(c.index); });
+
+TEST_F(UIManagerTest, TheBarsShowTheirValuesAsTheRunChanges) {
+    StateManager& r = BuildLevel();
+    r.MaxHP.finalValue = 100;
+    r.HP = 100;
+    r.MaxShield.finalValue = 50;
+    r.Shield = 50;
+    Hud().setHealthUI();
+    EXPECT_EQ(TextOf("HealthValueText"), "HP 100/100");
+    EXPECT_EQ(TextOf("ShieldValueText"), "50/50");
+
+    r.Shield = 42;
+    Hud().UpdateShield(8);
+    EXPECT_EQ(TextOf("ShieldValueText"), "42/50");
+    r.HP = 83;
+    Hud().UpdateHealthBar(0);
+    EXPECT_EQ(TextOf("HealthValueText"), "HP 83/100");
+}
+
+TEST_F(UIManagerTest, TheWaitingLevelUpMarkerBeatsOnRealTime) {
+    StateManager& r = BuildLevel();
+    r.LevelProgressInPercent = 160;
+    r.onCoinCollected.Invoke(0);
+    eng::Object& marker = *Hud().levelUpWaitingMarker;
+    ASSERT_TRUE(marker.activeSelf());
+    // Frozen game time (a slowed or stopped wave end) does not stop the beat.
+    E().SetTimeScale(0.0f);
+    float lo = 10, hi = 0;
+    for (int i = 0; i < 30; ++i) {
+        Frame();
+        const float s = marker.transform().localScale().x;
+        lo = std::min(lo, s), hi = std::max(hi, s);
+    }
+    EXPECT_GT(hi - lo, 0.1f) << "the marker pulses";
+    r.LevelProgressInPercent = 10;
+    r.onCoinCollected.Invoke(0);
+    EXPECT_FALSE(marker.activeSelf()) << "gone once the level-up is taken";
+}
 
 TEST_F(UIManagerTest, AShieldHitLeavesATrailThatClosesInAfterHalfASecond) {
     StateManager& r = BuildLevel();

@@ -1,7 +1,7 @@
 #include "platform/render/ui_renderer.h"
 
-// [SECTION] Sprite shapes
 // [SECTION] Shaders
+// [SECTION] Icon atlas
 // [SECTION] Glyph atlas
 // [SECTION] Rich text
 // [SECTION] Text quads (cached per text element)
@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -22,54 +23,13 @@
 #include "platform/render/font_library.h"
 #include "platform/render/gl_util.h"
 #include "platform/render/scene_renderer.h"
+#include "platform/render/svg_raster.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
 
 namespace eng::render {
-
-// [SECTION] Sprite shapes
-
-SpriteShape SpriteShapeFor(std::string_view name) {
-    std::string n(name);
-    std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    auto has = [&](std::initializer_list<const char*> words) {
-        for (const char* w : words)
-            if (n.find(w) != std::string::npos) return true;
-        return false;
-    };
-    if (has({"vignette"})) return SpriteShape::Vignette;
-    if (n.empty() || has({"dim", "overlay", "blank", "white", "pixel", "rect", "line", "divider", "background", "bg",
-                          "cover", "shade", "screen"}))
-        return SpriteShape::Rect;
-    if (has({"bar", "fill", "slider", "progress", "track", "pill"})) return SpriteShape::Bar;
-    if (has({"ring", "outline", "bound"})) return SpriteShape::Ring;
-    if (has({"coin", "gold"})) return SpriteShape::Coin;
-    if (has({"gem", "diamond", "crystal"})) return SpriteShape::Diamond;
-    if (has({"star"})) return SpriteShape::Star;
-    if (has({"heart", "life", "health"})) return SpriteShape::Heart;
-    if (has({"close", "cross", "cancel", "exit"})) return SpriteShape::Cross;
-    if (has({"play", "arrow", "next"})) return SpriteShape::Triangle;
-    if (has({"circle", "round", "dot", "knob", "joystick", "avatar", "badge"})) return SpriteShape::Circle;
-    return SpriteShape::RoundedPanel;
-}
-
-Color SpriteArtColor(std::string_view name, SpriteShape shape) {
-    std::string n(name);
-    std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (n.find("button") != std::string::npos) return {0.22f, 0.55f, 0.93f, 1};
-    if (n.find("panel") != std::string::npos || n.find("dialog") != std::string::npos || n.find("card") != std::string::npos)
-        return {0.15f, 0.17f, 0.24f, 0.96f};
-    switch (shape) {
-        case SpriteShape::Coin: return {1.0f, 0.78f, 0.2f, 1};
-        case SpriteShape::Diamond: return {0.35f, 0.85f, 1.0f, 1};
-        case SpriteShape::Star: return {1.0f, 0.83f, 0.25f, 1};
-        case SpriteShape::Heart: return {0.93f, 0.22f, 0.3f, 1};
-        case SpriteShape::Cross: return {0.85f, 0.86f, 0.9f, 1};
-        default: return Color::white();
-    }
-}
 
 namespace {
 
@@ -106,6 +66,7 @@ in vec2 vSize;
 in vec4 vColor;
 in vec4 vParams;
 uniform sampler2D uAtlas;
+uniform sampler2D uIcons;
 out vec4 fragColor;
 float box(vec2 p, vec2 b, float r) {
     vec2 q = abs(p) - b + r;
@@ -142,8 +103,8 @@ void main() {
             if (a > fill * 6.2831853) discard;
         }
     }
-    if (shape == 0) {
-        fragColor = vColor * texture(uAtlas, vUV);
+    if (shape == 0 || shape == 13) {
+        fragColor = vColor * (shape == 0 ? texture(uAtlas, vUV) : texture(uIcons, vUV));
         if (fragColor.a <= 0.002) discard;
         return;
     }
@@ -187,6 +148,101 @@ struct UIVertex {
     float size[2];
     float color[4];
     float params[4];  // shape, fill, corner radius, fill mode
+};
+
+// The shader's shape numbers: 0 a glyph, 1.. the image shapes in order, 13 an icon.
+float ShaderShape(ImageShape shape) { return static_cast<float>(static_cast<int>(shape) + 1); }
+constexpr float kIconShader = 13.0f;
+
+// [SECTION] Icon atlas
+
+// Every icon drawn so far, rasterised once into one texture of square cells (a
+// margin around each keeps the mipmaps from bleeding into the neighbours).
+class IconAtlas {
+public:
+    static constexpr int kSize = 2048, kCell = 192, kMargin = 4, kPerRow = kSize / kCell;
+
+    struct Place {
+        float u0, v0, u1, v1;
+    };
+
+    // The icon's place, rasterising it on first use; nullptr for a full atlas or a
+    // picture that cannot be drawn (logged once: the start-up checks catch both).
+    const Place* Get(const std::string& path) {
+        if (auto it = places_.find(path); it != places_.end()) return it->second ? &*it->second : nullptr;
+        std::optional<Place>& slot = places_[path];
+        const int index = count_;
+        if (index >= kPerRow * kPerRow) {
+            eng::Log::Error("UI icons: no room left for " + path);
+            return nullptr;
+        }
+        RgbaPixels px;
+        try {
+            px = RasterizeSvg(path, kCell - 2 * kMargin);
+        } catch (const SvgError& e) {
+            eng::Log::Error(std::string("UI icons: ") + e.what());
+            return nullptr;
+        }
+        ++count_;
+        BleedEdges(px);
+        const int x = (index % kPerRow) * kCell + kMargin, y = (index / kPerRow) * kCell + kMargin;
+        if (!texture_) Create();
+        glBindTexture(GL_TEXTURE_2D, texture_);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, px.width, px.height, GL_RGBA, GL_UNSIGNED_BYTE, px.rgba.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        const float k = 1.0f / kSize;
+        slot = Place{static_cast<float>(x) * k, static_cast<float>(y) * k, static_cast<float>(x + px.width) * k,
+                     static_cast<float>(y + px.height) * k};
+        return &*slot;
+    }
+
+    void Bind() {
+        if (!texture_) Create();
+        glBindTexture(GL_TEXTURE_2D, texture_);
+    }
+    ~IconAtlas() {
+        if (texture_) glDeleteTextures(1, &texture_);
+    }
+
+private:
+    void Create() {
+        glGenTextures(1, &texture_);
+        glBindTexture(GL_TEXTURE_2D, texture_);
+        std::vector<uint8_t> clear(static_cast<size_t>(kSize) * kSize * 4, 0);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSize, kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, clear.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glGenerateMipmap(GL_TEXTURE_2D);
+    }
+
+    // Clear pixels take the colour of an inked neighbour, so filtering at the edges
+    // of a shape blends towards its own colour instead of black.
+    static void BleedEdges(RgbaPixels& px) {
+        for (int pass = 0; pass < 2; ++pass) {
+            std::vector<uint8_t> src = px.rgba;
+            for (int y = 0; y < px.height; ++y)
+                for (int x = 0; x < px.width; ++x) {
+                    uint8_t* o = &px.rgba[(static_cast<size_t>(y) * static_cast<size_t>(px.width) + static_cast<size_t>(x)) * 4];
+                    if (o[3] != 0) continue;
+                    for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                        const int nx = x + dx, ny = y + dy;
+                        if (nx < 0 || ny < 0 || nx >= px.width || ny >= px.height) continue;
+                        const uint8_t* n =
+                            &src[(static_cast<size_t>(ny) * static_cast<size_t>(px.width) + static_cast<size_t>(nx)) * 4];
+                        if (n[3] == 0 && (n[0] | n[1] | n[2]) == 0) continue;
+                        std::memcpy(o, n, 3);
+                        break;
+                    }
+                }
+        }
+    }
+
+    std::unordered_map<std::string, std::optional<Place>> places_;
+    int count_ = 0;
+    GLuint texture_ = 0;
 };
 
 // [SECTION] Glyph atlas
@@ -382,6 +438,7 @@ std::string TextKey(const Text& t, const Rect& r, float pxScale) {
 struct UIRenderer::Impl {
     std::shared_ptr<const FontLibrary> fonts;
     GlyphAtlas atlas;
+    IconAtlas icons;
     GLuint texture = 0, program = 0, vao = 0;
     StreamBuffer vbo{GL_ARRAY_BUFFER};
     std::vector<UIVertex> verts;
@@ -438,14 +495,25 @@ struct UIRenderer::Impl {
     void DrawImage(const Image& img, const Mat4& m, Vector3 scale) {
         Rect r = img.rectTransform().rect();
         if (r.width <= 0 || r.height <= 0 || img.color.a <= 0.0f) return;
-        SpriteShape shape = SpriteShapeFor(img.sprite);
-        Color color = img.color == Color::white() ? SpriteArtColor(img.sprite, shape) : img.color;
         float pxW = r.width * std::fabs(scale.x), pxH = r.height * std::fabs(scale.y);
+        if (!img.icon.empty()) {
+            const IconAtlas::Place* place = icons.Get(img.icon);
+            if (!place) return;
+            // Icons are square: the largest square inside the rectangle, centred.
+            const float side = std::min(r.width, r.height);
+            const float x0 = r.center().x - side * 0.5f, y0 = r.center().y - side * 0.5f;
+            const float pxSide = std::min(pxW, pxH);
+            // The atlas keeps rows top-down: v0 is the icon's top.
+            Quad(m, x0, y0, x0 + side, y0 + side, place->u0, place->v0, place->u1, place->v1, img.color, kIconShader,
+                 img.fillAmount(), 0.0f, 1.0f, pxSide, pxSide);
+            return;
+        }
+        const ImageShape shape = img.shape;
         float radius = std::min(std::min(pxW, pxH) * 0.2f, 28.0f * std::fabs(scale.x) + 4.0f);
-        bool radial = shape == SpriteShape::Circle || shape == SpriteShape::Ring || shape == SpriteShape::Coin;
+        bool radial = shape == ImageShape::Circle || shape == ImageShape::Ring || shape == ImageShape::Coin;
         float u, v;
         GlyphAtlas::WhiteUV(u, v);
-        Quad(m, r.xMin(), r.yMin(), r.xMax(), r.yMax(), u, v, u, v, color, static_cast<float>(shape), img.fillAmount(),
+        Quad(m, r.xMin(), r.yMin(), r.xMax(), r.yMax(), u, v, u, v, img.color, ShaderShape(shape), img.fillAmount(),
              radius, radial ? 2.0f : 1.0f, pxW, pxH);
     }
 
@@ -578,6 +646,9 @@ struct UIRenderer::Impl {
         glUseProgram(program);
         glUniformMatrix4fv(glGetUniformLocation(program, "uProj"), 1, GL_FALSE, proj.m);
         glUniform1i(glGetUniformLocation(program, "uAtlas"), 0);
+        glUniform1i(glGetUniformLocation(program, "uIcons"), 1);
+        glActiveTexture(GL_TEXTURE1);
+        icons.Bind();
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, texture);
         vbo.Upload(verts.data(), verts.size() * sizeof(UIVertex));

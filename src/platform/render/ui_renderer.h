@@ -1,12 +1,12 @@
 #pragma once
 // Draws every UI canvas: screen-space canvases over the whole framebuffer in their
 // sorting order, world-space canvases (health bars) inside the 3D scene. Elements
-// are batched quads: images as procedural sprites (shapes drawn by the fragment
-// shader: rounded panels, circles, rings, bars, icons) and texts as glyphs from one
+// are batched quads: images as the shape the image names (drawn by the fragment
+// shader: rounded panels, circles, rings, bars ...) in the image's own colour, or as
+// its icon (SVG rasterised once into an icon texture), and texts as glyphs from one
 // atlas that holds both the Latin glyphs and the colour emoji. Needs a current
 // OpenGL 3.3 core context.
 #include <memory>
-#include <string_view>
 
 #include "platform/render/render_math.h"
 #include "platform/ui/color.h"
@@ -19,16 +19,6 @@ namespace eng::render {
 
 class FontLibrary;
 struct FrameStats;
-
-// The procedural sprite an image's sprite name draws (by words in the name).
-enum class SpriteShape {
-    Rect = 1, RoundedPanel, Circle, Ring, Diamond, Star, Heart, Bar, Cross, Coin, Triangle,
-    Vignette  // clear in the middle, the colour towards the edges (damage flashes)
-};
-SpriteShape SpriteShapeFor(std::string_view spriteName);
-// The colour an untinted (white) image of this sprite shows, as sprite art has its
-// own colours: buttons blue, panels dark, coins gold; plain white otherwise.
-Color SpriteArtColor(std::string_view spriteName, SpriteShape shape);
 
 class UIRenderer {
 public:

@@ -1,5 +1,7 @@
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "platform/core/mathf.h"
 #include "platform/core/utf8.h"
 #include "platform/input/input_system.h"
@@ -23,7 +25,18 @@ float Slider::Clean(float v) const {
 
 void Slider::SetValueWithoutNotify(float v) {
     value_ = Clean(v);
-    if (Image* img = fillImage.get()) img->SetFillAmount(normalizedValue());
+    Show();
+}
+
+void Slider::Show() {
+    const float t = Mathf::Clamp01(normalizedValue());
+    if (Image* img = fillImage.get()) img->SetFillAmount(t);
+    if (RectTransform* k = knob.get()) {
+        k->SetAnchors({t, 0.5f}, {t, 0.5f});
+        k->SetAnchoredPosition({0, 0});
+    }
+    if (Text* label = valueText.get())
+        label->text = valueFormat ? valueFormat(value_) : wholeNumbers ? fmt::format("{:.0f}", value_) : fmt::format("{:.2f}", value_);
 }
 
 void Slider::SetValue(float v) {

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <filesystem>
 #include <fmt/format.h>
 
 #include "platform/core/object.h"
@@ -16,10 +17,31 @@ std::string DescribeColor(const Color& c) { return fmt::format("({:.2f},{:.2f},{
 
 // [SECTION] Image
 
+const char* ImageShapeName(ImageShape shape) {
+    switch (shape) {
+        case ImageShape::Rect: return "rect";
+        case ImageShape::RoundedPanel: return "panel";
+        case ImageShape::Circle: return "circle";
+        case ImageShape::Ring: return "ring";
+        case ImageShape::Diamond: return "diamond";
+        case ImageShape::Star: return "star";
+        case ImageShape::Heart: return "heart";
+        case ImageShape::Bar: return "bar";
+        case ImageShape::Cross: return "cross";
+        case ImageShape::Coin: return "coin";
+        case ImageShape::Triangle: return "triangle";
+        case ImageShape::Vignette: return "vignette";
+    }
+    return "rect";
+}
+
 void Image::SetFillAmount(float f) { fillAmount_ = std::clamp(f, 0.0f, 1.0f); }
 
 std::string Image::Describe() const {
-    return fmt::format("image sprite=\"{}\" fill={:.2f} color={}", sprite, fillAmount_, DescribeColor(color));
+    // The icon by its file's stem: dumps read the same wherever the data folder is.
+    std::string look = icon.empty() ? fmt::format("shape={}", ImageShapeName(shape))
+                                    : fmt::format("icon={}", std::filesystem::path(icon).stem().string());
+    return fmt::format("image sprite=\"{}\" fill={:.2f} color={} {}", sprite, fillAmount_, DescribeColor(color), look);
 }
 
 // [SECTION] Text

@@ -1,11 +1,18 @@
 #pragma once
 // A horizontal slider: pressing or dragging on it sets the value from the pointer's
-// place across the element's rectangle; a change raises onValueChanged.
+// place across the element's rectangle; a change raises onValueChanged. What shows
+// the value (each optional): the fill image, the knob (its anchors follow the value
+// across the track) and a text with the value as `valueFormat` writes it.
+#include <functional>
+#include <string>
+
 #include "platform/core/behaviour.h"
 #include "platform/core/event.h"
 #include "platform/core/weak_ref.h"
 #include "platform/ui/image.h"
 #include "platform/ui/pointer_events.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
 
 namespace eng {
 
@@ -17,6 +24,10 @@ public:
     bool wholeNumbers = false;
     // Shows the value as its fill amount, when set.
     WeakRef<Image> fillImage;
+    WeakRef<RectTransform> knob;
+    WeakRef<Text> valueText;
+    // The value's text; unset: whole numbers as they are, others with two decimals.
+    std::function<std::string(float)> valueFormat;
     Event<float> onValueChanged;
 
     float value() const { return value_; }
@@ -30,6 +41,7 @@ public:
 
 private:
     float Clean(float v) const;
+    void Show();
     void FromPointer(Vector2 screen);
     float value_ = 0.0f;
 };

@@ -4,6 +4,9 @@
 
 #include <SDL.h>
 
+#include <fstream>
+#include <string>
+
 #include "platform/core/object.h"
 #include "platform/presentation/animator.h"
 #include "platform/presentation/particle_effect.h"
@@ -12,6 +15,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
+#include "support/temp_dir.h"
 #include "support/window_fixture.h"
 
 namespace {
@@ -257,6 +261,46 @@ TEST_F(WindowRenderTest, ResizeKeepsTheCanvasScaledToTheWindow) {
         EXPECT_NEAR(p.g, 128, 3) << x << "," << y;
         EXPECT_LT(p.b, 10) << x << "," << y;
     }
+}
+
+// An icon is its SVG picture drawn square in the middle of its rectangle (its
+// aspect kept, nothing outside it), in the picture's own colours; an image with a
+// shape draws that shape in the colour it was given, whatever its sprite is called.
+TEST_F(WindowRenderTest, IconsDrawTheirPictureAndShapesTheirGivenColour) {
+    testing_support::TempDir dir;
+    const std::string svg = dir.path() + "/half.svg";
+    // Left half green, right half blue: which way round it lands shows no flip.
+    std::ofstream(svg) << R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10">)"
+                       << R"(<rect width="5" height="10" fill="#00ff00"/><rect x="5" width="5" height="10" fill="#0000ff"/>)"
+                       << R"(<rect width="10" height="2" fill="#ff0000"/></svg>)";
+    Open(640, 360);
+    eng::Canvas& canvas = AddCanvas();
+    eng::Image& bg = AddGraphic<eng::Image>(canvas, {0, 0}, {0, 0});
+    bg.rectTransform().StretchToParent();
+    bg.color = {0, 0, 0, 1};
+    // A wide rectangle: the icon takes the square in its middle.
+    eng::Image& icon = AddGraphic<eng::Image>(canvas, {-150, 0}, {300, 100});
+    icon.icon = svg;
+    // Named like a button, white: drawn white (the name decides nothing).
+    eng::Image& plate = AddGraphic<eng::Image>(canvas, {160, 0}, {120, 120});
+    plate.sprite = "menu_button_coin_panel";
+    plate.shape = eng::ImageShape::RoundedPanel;
+    Step();
+    Step();
+    Read();
+    // The icon's square: x 120..220 (top left origin), y 130..230; the red band on top.
+    const Pixel top = At(170, 135), left = At(140, 200), right = At(200, 200);
+    EXPECT_GT(top.r, 200) << "the picture's top row is at the top";
+    EXPECT_LT(top.g, 60);
+    EXPECT_GT(left.g, 200) << "left half green";
+    EXPECT_LT(left.b, 60);
+    EXPECT_GT(right.b, 200) << "right half blue";
+    EXPECT_LT(right.g, 60);
+    auto lit = [](Pixel p) { return p.max() > 40; };
+    EXPECT_EQ(Count(20, 130, 115, 230, lit), 0) << "nothing beside the square";
+    EXPECT_EQ(Count(225, 130, 320, 230, lit), 0);
+    const Pixel plateMiddle = At(480, 180);
+    EXPECT_GT(plateMiddle.min(), 240) << "white as given, not a colour guessed from the name";
 }
 
 }  // namespace
