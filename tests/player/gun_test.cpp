@@ -91,8 +91,6 @@ struct AttackSpeedCase {
 };
 
 class GunAttackSpeedTest : public GunTest, public testing::WithParamInterface<AttackSpeedCase> {
-protected:
-    ~GunAttackSpeedTest() override { StateManager::ClearInstance(); }
 };
 
 // The run's attack speed divides every gun's interval by 1 + a / 100; below -90 it

@@ -131,8 +131,6 @@ struct PickupRadiusCase {
 };
 
 class HeroPickupRadiusTest : public HeroTest, public testing::WithParamInterface<PickupRadiusCase> {
-protected:
-    ~HeroPickupRadiusTest() override { StateManager::ClearInstance(); }
 };
 
 // Pickups fly to the hero from inside his base radius (colliderRadius, here 1) plus
@@ -150,7 +148,7 @@ TEST_P(HeroPickupRadiusTest, CoinsInsideBaseRadiusPlusPickupRangeFlyToTheHero) {
     for (int i = 0; i < 3; ++i) {
         eng::Object& coin = E().CreateObject("Coin");
         coin.SetTag("Coin");
-        coin.SetLayer(eng::Layer::Pickup);
+        coin.SetLayer(GameLayer::Pickup);
         // Apart from each other, at the trigger's height.
         const float a = 2.0f * static_cast<float>(i);
         coin.transform().SetPosition({distances[i] * std::cos(a), 0.9f, distances[i] * std::sin(a)});
