@@ -1,6 +1,7 @@
 // The desktop window's cost on Mesa's software OpenGL under a virtual display:
 // one frame (tick, 3D scene, HUD, present) with 1,000 and 2,000 running enemy
-// figures at 1280 x 720 (goal: 1,000 within 16.7 ms), and the time from launching
+// figures at 1280 x 720 (goal: 2,000 within 16.7 ms; from 38 to 80 m away they are
+// drawn as pictures, see platform/render/figure_impostors.h), and the time from launching
 // the game to its first drawn menu frame (goal: 300 ms).
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>

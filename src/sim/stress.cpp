@@ -104,6 +104,8 @@ private:
 
 }  // namespace
 
+const char* StressLevelText() { return kStressLevel; }
+
 StressResult Stress(int enemies, float frameTime, double seconds) {
     StressResult result;
     result.enemies = enemies;
