@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/core/engine.h"
+#include "platform/core/log.h"
 #include "platform/core/object.h"
 #include "platform/presentation/animator.h"
 #include "platform/presentation/particle_effect.h"
@@ -729,14 +730,24 @@ struct SceneRenderer::Impl {
     void ResolveImpostors(FrameStats& stats) {
         impostors.clear();
         if (pending.empty()) return;
+        if (!atlasTexture) {
+            try {
+                EnsureAtlas();
+            } catch (const RenderError& e) {
+                // A driver that cannot draw into the atlas still draws every figure whole.
+                Log::Warningf("{}: far figures are drawn whole", e.what());
+                impostorPixels = 0.0f;
+                for (const PendingImpostor& p : pending)
+                    stats.instances += AddParts(PreparedPartsOf(p.visual->shape), p.root, p.pose, true, true, *p.visual,
+                                                p.pose.flash, batches);
+                return;
+            }
+        }
         const std::vector<ImpostorAtlas::Placement> placed = atlas.Place(frameLooks);
         bool baked = false;
         for (size_t i = 0; i < placed.size(); ++i)
             if (placed[i].bake && placed[i].slot) {
-                if (!baked) {
-                    EnsureAtlas();
-                    baked = true;
-                }
+                baked = true;
                 stats.drawCalls += Bake(*placed[i].slot, frameLooks[i], *frameLookColours[i]);
             }
         if (baked) {
