@@ -1,12 +1,15 @@
 // The desktop window's cost on Mesa's software OpenGL under a virtual display:
 // one frame (tick, 3D scene, HUD, present) with 1,000 and 2,000 running enemy
-// figures at 1280 x 720 (goal: 1,000 within 16.7 ms), and the time from launching
-// the game to its first drawn menu frame (goal: 300 ms).
+// figures at 1280 x 720 (goal: 2,000 within 16.7 ms; from 38 to 80 m away they are
+// drawn as pictures, see platform/render/figure_impostors.h), the time from launching
+// the game to its first drawn frame (goal: 300 ms), and to the menu taking input
+// (goal: 0.9 s).
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +20,7 @@
 #include "platform/core/log.h"
 #include "platform/core/object.h"
 #include "platform/core/settings.h"
+#include "platform/net/http_server.h"
 #include "platform/presentation/animator.h"
 #include "platform/render/visual.h"
 #include "platform/ui/camera.h"
@@ -26,6 +30,7 @@
 #include "platform/ui/ui_system.h"
 #include "platform/window/front_end.h"
 #include "platform/window/virtual_display.h"
+#include "services/time_service_stand_in.h"
 
 namespace {
 
@@ -133,5 +138,70 @@ void BM_LaunchToFirstMenuFrame(benchmark::State& state) {
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_LaunchToFirstMenuFrame)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// Seconds since midnight (UTC) of a file log line's time stamp ("[2027-01-01T19:39:43.732Z] ..."), or -1.
+double LogLineSeconds(const std::string& line) {
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0, ms = 0;
+    if (std::sscanf(line.c_str(), "[%d-%d-%dT%d:%d:%d.%dZ]", &y, &mo, &d, &h, &mi, &sec, &ms) != 7) return -1.0;
+    return h * 3600.0 + mi * 60.0 + sec + ms / 1000.0;
+}
+
+double SecondsOfDay(std::chrono::system_clock::time_point t) {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count() % 86400000;
+    return static_cast<double>(ms) / 1000.0;
+}
+
+// From the launch to the moment the menu takes input: the loading cover lifts on the
+// start-up scene's schedule once trusted time has come (here from a local stand-in
+// of the time service, as a player's network would give it). Read from the log's
+// time stamps; also reported: the start-up scene's first frame.
+void BM_LaunchToInteractiveMenu(benchmark::State& state) {
+    auto display = EnsureDisplay();
+    eng::HttpServer timeService;
+    TimeServiceStandIn().Install(timeService);
+    timeService.Start(0);
+    const std::string exe = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "tarnwick").string();
+    const std::string dir =
+        (std::filesystem::temp_directory_path() / ("tarnwick-bench-menu-" + std::to_string(getpid()))).string();
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir + "/settings.json") << "{}";
+    const std::string cmd = exe + " --seconds 2.5 --quiet --set audio.backend=silent --set net.reachability=online" +
+                            " --set net.time_host=" + timeService.baseUrl() + " --set net.trace_hosts=" +
+                            timeService.baseUrl() + " --set log_dir=" + dir + " --data-dir " + dir + " --config " + dir +
+                            "/settings.json > /dev/null 2>&1";
+    // The first launch makes the store and the pass phrase; the timed ones are later launches.
+    if (std::system(cmd.c_str()) != 0) state.SkipWithError("tarnwick did not run");
+    double firstFrames = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        const double t0 = SecondsOfDay(std::chrono::system_clock::now());
+        if (std::system(cmd.c_str()) != 0) {
+            state.SkipWithError("tarnwick did not run");
+            break;
+        }
+        // The log keeps earlier launches above this one's: the last start and what follows it.
+        double started = -1, lifted = -1;
+        std::ifstream log(dir + "/tarnwick.log");
+        for (std::string line; std::getline(log, line);) {
+            if (line.find("Tarnwick ") != std::string::npos && line.find(" started") != std::string::npos) {
+                started = LogLineSeconds(line);
+                lifted = -1;
+            }
+            if (lifted < 0 && line.find("The loading screen lifts") != std::string::npos) lifted = LogLineSeconds(line);
+        }
+        if (started < 0 || lifted < 0) {
+            state.SkipWithError("the log has no start or no lifted cover (is trusted time reaching the game?)");
+            break;
+        }
+        auto since = [t0](double t) { return t >= t0 ? t - t0 : t + 86400.0 - t0; };  // past midnight
+        state.SetIterationTime(since(lifted));
+        firstFrames += since(started);
+        ++runs;
+    }
+    if (runs) state.counters["first_frame_ms"] = 1000.0 * firstFrames / runs;
+    timeService.Stop();
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_LaunchToInteractiveMenu)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -37,6 +37,7 @@
 #include "platform/net/http_server.h"
 #include "platform/notifications/notification_service.h"
 #include "services/time_service_stand_in.h"
+#include "sim/replay.h"
 #include "tools/command_line.h"
 #include "tools/level_command.h"
 #include "tools/replay_command.h"
@@ -57,6 +58,7 @@ struct Options {
     bool fullscreen = false;
     std::string screenshot;
     bool frameTimeGiven = false;
+    int stress = 0;
 };
 
 std::atomic<bool> g_stop{false};
@@ -179,7 +181,18 @@ int RunGame(const Options& o) {
     if (!app::CheckDesignData(std::cerr)) return 3;
     std::string dataDir = eng::Settings::Global().DataDir();
     // Stored progress first: a store that cannot be opened stops the start with its message.
-    StorageSetup::OpenForGame(dataDir);
+    // A stress run plays on a store in memory and asks a local stand-in for the time.
+    eng::HttpServer stressTime;
+    if (o.stress > 0) {
+        sim::InstallMemoryStore({});
+        TimeServiceStandIn().Install(stressTime);
+        stressTime.Start(0);
+        eng::Settings::Global().Set("net.time_host", stressTime.baseUrl());
+        eng::Settings::Global().Set("net.trace_hosts", stressTime.baseUrl());
+        eng::Settings::Global().Set("net.reachability", "online");
+    } else {
+        StorageSetup::OpenForGame(dataDir);
+    }
 
     uint64_t seed = o.seed >= 0 ? static_cast<uint64_t>(o.seed)
                                 : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
@@ -191,7 +204,7 @@ int RunGame(const Options& o) {
     // The window first: without a display the start stops here with its message.
     app::WindowedOptions wo{o.configFile.empty() ? eng::Settings::DefaultConfigFile() : o.configFile, o.fullscreen,
                             o.frames, o.seconds, o.frameTimeGiven || !o.screenshot.empty() ? o.frameTime : 0.0f,
-                            o.screenshot};
+                            o.screenshot, o.stress};
     std::unique_ptr<eng::FrontEnd> front = o.headless ? nullptr : app::OpenWindow(engine, wo);
     eng::AudioSystem::Install(engine, AudioBackendName(o.headless));
     app::RegisterScenes(engine);
@@ -396,6 +409,9 @@ int main(int argc, char** argv) {
             ->type_name("FILE");
     tools::AddWholeNumber(cli, "--seed", o.seed, "Seed of the random source", 0);
     cli.add_flag("--quiet", o.quiet, "No log on the terminal");
+    auto* stress = tools::AddWholeNumber(cli, "--stress", o.stress,
+                                         "Play map 0 in the window with N enemies chasing the hero (F3: the frame time)", 1,
+                                         20000);
     frames->excludes(seconds);
     fullscreen->excludes(headless);
     app::AdCheckOptions adsOptions;
@@ -425,6 +441,9 @@ int main(int argc, char** argv) {
         CheckOptions(o, config->count() > 0);
         if (screenshot->count() > 0 && o.headless)
             throw tools::UsageError("tarnwick: --screenshot needs the window; leave out --headless");
+        if (stress->count() > 0 && o.headless)
+            throw tools::UsageError(
+                "tarnwick: --stress needs the window; leave out --headless (tarnwick sim --stress N plays it headless)");
     } catch (const tools::UsageError& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return tools::kUsageStatus;

@@ -4,6 +4,7 @@
 
 #include "app/game_app.h"
 #include "app/pause_key.h"
+#include "app/stress_window.h"
 #include "platform/core/desktop_settings.h"
 #include "platform/core/log.h"
 #include "platform/core/settings.h"
@@ -16,7 +17,7 @@ namespace {
 // Screenshots and bounded runs are reproducible: they neither read nor change the
 // remembered window.
 bool RemembersWindow(const WindowedOptions& o) {
-    return o.screenshot.empty() && o.frames < 0 && o.seconds < 0.0 &&
+    return o.screenshot.empty() && o.stress == 0 && o.frames < 0 && o.seconds < 0.0 &&
            eng::Settings::Global().GetBool("window.remember", true);
 }
 
@@ -48,6 +49,7 @@ std::unique_ptr<eng::FrontEnd> OpenWindow(eng::Engine& engine, const WindowedOpt
     w.vsync = desktop.vsync;
     w.pauseOnFocusLoss = desktop.pauseOnFocusLoss;
     w.hidden = s.GetBool("window.hidden", false);
+    w.figurePicturePixels = s.GetFloat("window.figure_picture_pixels", w.figurePicturePixels);
     w.gamepadMappings = s.GetString("input.gamepad_mappings", GamepadMappingsPath(o));
     return std::make_unique<eng::FrontEnd>(engine, w, eng::render::FontPaths::FromSettings(s));
 }
@@ -57,6 +59,7 @@ int RunWindowed(eng::Engine& engine, eng::FrontEnd& front, const WindowedOptions
         in->SetScreenSize(front.window().drawableWidth(), front.window().drawableHeight());
     AddPauseKeyToLevels(engine);
     engine.LoadSceneNow(kStartupScene);
+    if (o.stress > 0) StartStressLevel(engine, o.stress);
     eng::FrontEndRun run;
     run.frames = o.frames;
     run.seconds = o.seconds;

@@ -17,6 +17,7 @@ struct WindowedOptions {
     double seconds = -1.0;     // --seconds
     float frameTime = 0.0f;    // > 0: fixed frame time (with --screenshot or --frame-time)
     std::string screenshot;    // --screenshot FILE.png
+    int stress = 0;            // --stress N: the level with N enemies instead of the menu
 };
 
 // Opens the window for `engine` (throws eng::WindowError without a display).

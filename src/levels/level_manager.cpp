@@ -335,7 +335,11 @@ void LevelManager::DeactivateLoadingScreen() {
     if (!screen) return;
     screen->Play("Load");
     // What lies under the cover is playable from now on: a press goes through it.
-    if (covered_) SetLoadingScreenLeaving(screen->gameObject());
+    if (covered_) {
+        SetLoadingScreenLeaving(screen->gameObject());
+        // The start-up benchmark reads this line's time: the menu takes input from here.
+        eng::Log::Infof("The loading screen lifts: input reaches the scene");
+    }
     // The cover goes once the uncovering clip has played, counted on unscaled time so
     // a game left paused cannot keep it up.
     const float length = screen->HasClip("Load") ? screen->ClipLength("Load") : 0.0f;

@@ -112,6 +112,8 @@ private:
 
 }  // namespace
 
+const char* StressLevelText() { return kStressLevel; }
+
 StressResult Stress(int enemies, float frameTime, double seconds) {
     StressResult result;
     result.enemies = enemies;

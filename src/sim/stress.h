@@ -18,6 +18,10 @@ struct StressResult {
     uint64_t endState = 0;  // StateHash when the run ends
 };
 
+// The level file of a stress run: one endless wave of walkers that spawns none by
+// itself (the runs keep the count), and no level-ups (a card choice would stop the clock).
+const char* StressLevelText();
+
 // Throws std::runtime_error when the level cannot be played.
 StressResult Stress(int enemies, float frameTime, double seconds = 60.0);
 // The command: prints the figures; returns the exit status.

@@ -60,6 +60,28 @@ TEST(WindowCommand, ScreenshotWritesThePngOfTheWindow) {
     EXPECT_NE(outBad.find("needs the window"), std::string::npos) << outBad;
 }
 
+// --stress plays the level in the window with the horde kept at its count, on a
+// store in memory: the data folder gets no stored progress from it.
+TEST(WindowCommand, StressShowsTheHordeAndLeavesTheStoredProgressAlone) {
+    testing_support::SoftwareGLWithoutThreads();
+    eng::VirtualDisplay display(1280, 1024);
+    testing_support::TempDir data;
+    std::ofstream(data.path() + "/settings.json") << "{}";
+    const std::string shot = data.path() + "/horde.png";
+    auto [rc, out] = RunTarnwick("--stress 60 --screenshot " + shot + " --frames 90 --set audio.backend=silent "
+                                 "--set window.width=320 --set window.height=180 --data-dir " + data.path() +
+                                 " --config " + data.path() + "/settings.json");
+    ASSERT_EQ(rc, 0) << out;
+    EXPECT_NE(out.find("Screenshot of frame 90 written"), std::string::npos) << out;
+    EXPECT_FALSE(std::ifstream(data.path() + "/preferences.db").good()) << "nothing stored";
+
+    auto [rcBad, outBad] = RunTarnwick("--headless --stress 60");
+    EXPECT_EQ(rcBad, 2);
+    EXPECT_NE(outBad.find("--stress needs the window"), std::string::npos) << outBad;
+    auto [rcZero, outZero] = RunTarnwick("--stress 0");
+    EXPECT_EQ(rcZero, 2) << outZero;
+}
+
 // A mapping database beside the settings file is read when the game starts; a bad
 // one is a warning and the game plays on.
 TEST(WindowCommand, GamepadMappingsBesideTheSettingsFileAreReadAtStart) {

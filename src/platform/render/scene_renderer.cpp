@@ -3,18 +3,24 @@
 // [SECTION] Shaders
 // [SECTION] Meshes on the GPU
 // [SECTION] Instances of one frame (figures, animation)
+// [SECTION] Far figures as pictures
 // [SECTION] Effects (shadows, particles, trails)
 // [SECTION] Draw
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <optional>
 #include <vector>
 
 #include "platform/core/engine.h"
+#include "platform/core/log.h"
 #include "platform/core/object.h"
 #include "platform/presentation/animator.h"
 #include "platform/presentation/particle_effect.h"
+#include "platform/render/figure_impostors.h"
 #include "platform/render/figures.h"
 #include "platform/render/gl_util.h"
 #include "platform/render/mesh_builder.h"
@@ -44,6 +50,7 @@ uniform vec3 uSunColor;
 uniform vec3 uAmbient;
 uniform vec3 uSky;
 uniform vec3 uCamPos;
+uniform float uFog;
 out vec3 vColor;
 flat out float vFade;
 void main() {
@@ -63,7 +70,7 @@ void main() {
     lit += rim * rim * rim * 0.18 * uSky;
     lit = mix(lit, iColor.rgb, iParams.y);
     lit = mix(lit, vec3(1.0), iParams.x);
-    float fog = clamp((dist - 60.0) / 140.0, 0.0, 0.85);
+    float fog = clamp((dist - 60.0) / 140.0, 0.0, 0.85) * uFog;
     vColor = mix(lit, uSky, fog);
     gl_Position = uViewProj * w;
 }
@@ -89,7 +96,7 @@ void main() {
 // A unit quad on the ground per shadow: (x, z, radius, alpha).
 const char* kShadowVS = R"(#version 330 core
 layout(location = 0) in vec2 aCorner;
-layout(location = 1) in vec4 iShadow;
+layout(location = 1) in vec4 iShadow;  // per vertex: its quad's
 uniform mat4 uViewProj;
 uniform float uGround;
 out vec2 vLocal;
@@ -162,6 +169,49 @@ out vec4 fragColor;
 void main() { fragColor = vColor; }
 )";
 
+// Far figures: a quad in the camera's plane showing the part of an atlas tile the
+// figure can cover. iCentreFlash: the quad's centre and the hit flash; iTileHalf:
+// the tile's column and row, the quad's half width and height (metres); iUVHalf:
+// the same halves in tiles. The fog is the lit shader's, per figure.
+const char* kImpostorVS = R"(#version 330 core
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 iCentreFlash;
+layout(location = 2) in vec4 iTileHalf;
+layout(location = 3) in vec2 iUVHalf;
+uniform mat4 uViewProj;
+uniform vec3 uRight;
+uniform vec3 uUp;
+uniform vec3 uCamPos;
+uniform float uTiles;
+out vec2 vUV;
+out float vFlash;
+out float vFog;
+void main() {
+    vec3 p = iCentreFlash.xyz + uRight * (aCorner.x * iTileHalf.z) + uUp * (aCorner.y * iTileHalf.w);
+    vUV = (iTileHalf.xy + 0.5 + aCorner * iUVHalf) / uTiles;
+    vFlash = iCentreFlash.w;
+    vFog = clamp((length(uCamPos - iCentreFlash.xyz) - 60.0) / 140.0, 0.0, 0.85);
+    gl_Position = uViewProj * vec4(p, 1.0);
+}
+)";
+
+// The atlas is cleared to transparent black, so filtered texels carry colour times
+// coverage: dividing by the coverage gives the figure's colour back at its edges.
+const char* kImpostorFS = R"(#version 330 core
+in vec2 vUV;
+in float vFlash;
+in float vFog;
+uniform sampler2D uAtlas;
+uniform vec3 uSky;
+out vec4 fragColor;
+void main() {
+    vec4 t = texture(uAtlas, vUV);
+    if (t.a < 0.5) discard;
+    vec3 c = mix(t.rgb / t.a, vec3(1.0), vFlash);
+    fragColor = vec4(mix(c, uSky, vFog), 1.0);
+}
+)";
+
 struct Instance {
     float model[16];
     float color[4];
@@ -171,6 +221,32 @@ struct Instance {
 struct ShadowInstance {
     float x, z, radius, alpha;
 };
+
+struct ImpostorInstance {
+    float centre[3];
+    float flash;
+    float tile[2];    // column, row
+    float half[2];    // the quad's half width and height, metres
+    float uvHalf[2];  // the same in tiles
+};
+
+// Quads go to the GPU as plain triangles, each vertex carrying its quad's values:
+// Mesa's software GL runs its whole vertex pipeline once per instance, which costs
+// far more than the six vertices of a quad.
+template <class Q>
+struct QuadVertex {
+    float corner[2];
+    Q quad;
+};
+
+template <class Q>
+void ExpandQuads(const std::vector<Q>& quads, std::vector<QuadVertex<Q>>& out) {
+    static constexpr float kCorners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
+    out.clear();
+    out.reserve(quads.size() * 6);
+    for (const Q& q : quads)
+        for (const auto& c : kCorners) out.push_back({{c[0], c[1]}, q});
+}
 
 struct ParticleInstance {
     float pos[3];
@@ -192,16 +268,16 @@ float Hash(uint32_t v) {
     return static_cast<float>(v & 0xFFFFFF) / static_cast<float>(0x1000000);
 }
 
-Color SlotColor(const Visual& v, PartColor slot) {
+Color SlotColor(Color main, Color accent, PartColor slot) {
     switch (slot) {
-        case PartColor::Main: return v.color;
-        case PartColor::Accent: return v.accent;
+        case PartColor::Main: return main;
+        case PartColor::Accent: return accent;
         case PartColor::Skin: return {0.96f, 0.78f, 0.64f, 1};
         case PartColor::Dark: return {0.13f, 0.12f, 0.15f, 1};
         case PartColor::White: return {0.97f, 0.97f, 0.97f, 1};
         case PartColor::Gold: return {1.0f, 0.8f, 0.25f, 1};
     }
-    return v.color;
+    return main;
 }
 
 // A figure part's matrices, worked out once per shape: limbs as the part about its
@@ -230,6 +306,22 @@ const std::vector<PreparedPart>& PreparedPartsOf(VisualShape shape) {
     return table[static_cast<size_t>(shape)];
 }
 
+// How far each leg swings forward and back while a figure runs (radians).
+constexpr float kLegSwing = 0.55f;
+
+using Batches = std::array<std::vector<Instance>, static_cast<size_t>(MeshId::Count)>;
+
+// Changes whenever the light the pictures of far figures were taken in changes.
+uint64_t LightKey(std::initializer_list<float> values) {
+    uint64_t h = 1469598103934665603ULL;
+    for (float f : values) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &f, sizeof bits);
+        h = (h ^ bits) * 1099511628211ULL;
+    }
+    return h;
+}
+
 // Radius around the object's origin that holds the whole shape at scale 1.
 float BoundingRadius(VisualShape s) {
     switch (s) {
@@ -252,11 +344,11 @@ struct SceneRenderer::Impl {
         GLsizei indexCount = 0;
     };
     std::array<GpuMesh, static_cast<size_t>(MeshId::Count)> meshes{};
-    std::array<std::vector<Instance>, static_cast<size_t>(MeshId::Count)> batches;
+    Batches batches;
     // Shapes drawn as a silhouette where hidden: drawn after the rest, once flat where
     // the depth test fails and once normally (see Draw).
-    std::array<std::vector<Instance>, static_cast<size_t>(MeshId::Count)> silhouetteBatches;
-    std::array<std::vector<Instance>, static_cast<size_t>(MeshId::Count)> silhouetteFlat;
+    Batches silhouetteBatches;
+    Batches silhouetteFlat;
     StreamBuffer instanceBuffer{GL_ARRAY_BUFFER};
     StreamBuffer shadowBuffer{GL_ARRAY_BUFFER};
     StreamBuffer particleBuffer{GL_ARRAY_BUFFER};
@@ -265,14 +357,26 @@ struct SceneRenderer::Impl {
     GLuint shadowVao = 0, particleVao = 0, trailVao = 0;
     GLuint lit = 0, shadow = 0, particle = 0, trail = 0;
     std::vector<ShadowInstance> shadows;
+    std::vector<QuadVertex<ShadowInstance>> shadowVertices;
     std::vector<ParticleInstance> particlesAlpha, particlesAdd;
     std::vector<TrailVertex> trails;
+
+    // Far figures as pictures (see figure_impostors.h): the atlas texture is made at
+    // the first picture taken.
+    StreamBuffer impostorBuffer{GL_ARRAY_BUFFER};
+    GLuint impostorVao = 0, impostor = 0;
+    GLuint atlasTexture = 0, atlasFbo = 0, atlasDepth = 0;
+    ImpostorAtlas atlas;
+    float impostorPixels = 48.0f;
+    Vector3 viewDir{0, 0, 1};
+    Quaternion viewRot;
 
     Impl() {
         lit = BuildProgram("lit", kLitVS, kLitFS);
         shadow = BuildProgram("shadow", kShadowVS, kShadowFS);
         particle = BuildProgram("particle", kParticleVS, kParticleFS);
         trail = BuildProgram("trail", kTrailVS, kTrailFS);
+        impostor = BuildProgram("impostor", kImpostorVS, kImpostorFS);
         for (int i = 0; i < static_cast<int>(MeshId::Count); ++i) Upload(static_cast<MeshId>(i));
 
         const float quad[] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
@@ -282,13 +386,12 @@ struct SceneRenderer::Impl {
 
         glGenVertexArrays(1, &shadowVao);
         glBindVertexArray(shadowVao);
-        glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
         glBindBuffer(GL_ARRAY_BUFFER, shadowBuffer.id());
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex<ShadowInstance>), nullptr);
         glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ShadowInstance), nullptr);
-        glVertexAttribDivisor(1, 1);
+        glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(QuadVertex<ShadowInstance>),
+                              reinterpret_cast<void*>(offsetof(QuadVertex<ShadowInstance>, quad)));
 
         glGenVertexArrays(1, &particleVao);
         glBindVertexArray(particleVao);
@@ -312,6 +415,21 @@ struct SceneRenderer::Impl {
         glEnableVertexAttribArray(1);
         glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(TrailVertex),
                               reinterpret_cast<void*>(offsetof(TrailVertex, color)));
+
+        using IV = QuadVertex<ImpostorInstance>;
+        glGenVertexArrays(1, &impostorVao);
+        glBindVertexArray(impostorVao);
+        glBindBuffer(GL_ARRAY_BUFFER, impostorBuffer.id());
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(IV), nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(IV), reinterpret_cast<void*>(offsetof(IV, quad)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(IV),
+                              reinterpret_cast<void*>(offsetof(IV, quad) + offsetof(ImpostorInstance, tile)));
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(IV),
+                              reinterpret_cast<void*>(offsetof(IV, quad) + offsetof(ImpostorInstance, uvHalf)));
         glBindVertexArray(0);
     }
 
@@ -324,8 +442,14 @@ struct SceneRenderer::Impl {
         glDeleteVertexArrays(1, &shadowVao);
         glDeleteVertexArrays(1, &particleVao);
         glDeleteVertexArrays(1, &trailVao);
+        glDeleteVertexArrays(1, &impostorVao);
         glDeleteBuffers(1, &quadVbo);
-        for (GLuint p : {lit, shadow, particle, trail}) glDeleteProgram(p);
+        if (atlasTexture) {
+            glDeleteFramebuffers(1, &atlasFbo);
+            glDeleteRenderbuffers(1, &atlasDepth);
+            glDeleteTextures(1, &atlasTexture);
+        }
+        for (GLuint p : {lit, shadow, particle, trail, impostor}) glDeleteProgram(p);
     }
 
     void Upload(MeshId id) {
@@ -372,6 +496,23 @@ struct SceneRenderer::Impl {
         float spin = 0;  // degrees about y
     };
 
+    struct PendingImpostor {
+        Visual* visual;
+        Mat4 root;  // for the figure's parts when its look gets no slot
+        Pose pose;
+        size_t look;  // into frameLooks
+        int heading, stride;
+        Vector3 centre;
+        float scale;
+        ImpostorFrame frame;
+    };
+    std::vector<PendingImpostor> pending;
+    std::vector<ImpostorLook> frameLooks;
+    std::vector<const Visual*> frameLookColours;  // the first figure of each look: its colours
+    std::vector<ImpostorInstance> impostors;
+    std::vector<QuadVertex<ImpostorInstance>> impostorVertices;
+    Batches bakeBatches;
+
     static Pose Animate(Visual& v, double time, float dt) {
         Pose pose;
         Visual::DrawState& ds = v.drawState();
@@ -381,7 +522,7 @@ struct SceneRenderer::Impl {
             if (running && IsFigure(v.shape)) {
                 float phase = Hash(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&v) >> 4)) * 6.283f;
                 float s = std::sin(static_cast<float>(time) * 11.0f + phase);
-                pose.legSwing = s * 0.55f;
+                pose.legSwing = s * kLegSwing;
                 pose.bob = std::fabs(s) * 0.06f;
             }
             pose.aimLeft = a->GetBool("LeftAim");
@@ -437,6 +578,39 @@ struct SceneRenderer::Impl {
         return true;
     }
 
+    // The instances of a shape's parts at `root` in `pose`, into `out`; the count.
+    static int AddParts(const std::vector<PreparedPart>& parts, const Mat4& root, const Pose& pose, bool animated,
+                        bool small, const Visual& colours, float flash, Batches& out) {
+        std::array<Mat4, 4> limbs;
+        if (animated) limbs = LimbRotations(pose);
+        int drawn = 0;
+        for (const PreparedPart& p : parts) {
+            if (small && p.detail) continue;
+            ++drawn;
+            Mat4 m;
+            int limb = p.role == PartRole::LegLeft    ? 0
+                       : p.role == PartRole::LegRight ? 1
+                       : p.role == PartRole::ArmLeft  ? 2
+                       : p.role == PartRole::ArmRight ? 3
+                                                      : -1;
+            if (animated && limb >= 0) m = root * (p.toJoint * (limbs[static_cast<size_t>(limb)] * p.fromJoint));
+            else m = root * p.local;
+            Instance inst;
+            std::copy(std::begin(m.m), std::end(m.m), inst.model);
+            Color c = SlotColor(colours.color, colours.accent, p.color);
+            inst.color[0] = c.r;
+            inst.color[1] = c.g;
+            inst.color[2] = c.b;
+            inst.color[3] = 1.0f;
+            inst.params[0] = flash;
+            inst.params[1] = colours.emission;
+            inst.params[2] = std::clamp(colours.fade, 0.0f, 1.0f);
+            inst.params[3] = 0.0f;
+            out[static_cast<size_t>(p.mesh)].push_back(inst);
+        }
+        return drawn;
+    }
+
     void AddVisual(Visual& v, double time, float dt, const Lighting* light, FrameStats& stats) {
         const std::vector<PreparedPart>& parts = PreparedPartsOf(v.shape);
         Transform& t = v.transform();
@@ -455,48 +629,6 @@ struct SceneRenderer::Impl {
         if (pose.spin != 0.0f) local = local * Quaternion::Euler(0, pose.spin, 0);
         Mat4 root = Mat4::TRS(worldPos, worldRot, worldScale) *
                     Mat4::TRS(v.offset + Vector3{0, pose.bob, 0}, local, v.scale);
-        bool animated = IsFigure(v.shape);
-        std::array<Mat4, 4> limbs;
-        if (animated) limbs = LimbRotations(pose);
-        // Figures a few dozen pixels tall leave out their small parts.
-        bool small = radius * pixelsPerMetre < 45.0f * std::max(0.1f, Vector3::Distance(centre, eye));
-        int drawn = 0;
-        for (const PreparedPart& p : parts) {
-            if (small && p.detail) continue;
-            ++drawn;
-            Mat4 m;
-            int limb = p.role == PartRole::LegLeft    ? 0
-                       : p.role == PartRole::LegRight ? 1
-                       : p.role == PartRole::ArmLeft  ? 2
-                       : p.role == PartRole::ArmRight ? 3
-                                                      : -1;
-            if (animated && limb >= 0) m = root * (p.toJoint * (limbs[static_cast<size_t>(limb)] * p.fromJoint));
-            else m = root * p.local;
-            Instance inst;
-            std::copy(std::begin(m.m), std::end(m.m), inst.model);
-            Color c = SlotColor(v, p.color);
-            inst.color[0] = c.r;
-            inst.color[1] = c.g;
-            inst.color[2] = c.b;
-            inst.color[3] = 1.0f;
-            inst.params[0] = pose.flash;
-            inst.params[1] = v.emission;
-            inst.params[2] = std::clamp(v.fade, 0.0f, 1.0f);
-            inst.params[3] = 0.0f;
-            if (v.silhouette) {
-                silhouetteBatches[static_cast<size_t>(p.mesh)].push_back(inst);
-                Instance flat = inst;
-                flat.color[0] = v.silhouetteColor.r;
-                flat.color[1] = v.silhouetteColor.g;
-                flat.color[2] = v.silhouetteColor.b;
-                flat.params[0] = 0.0f;
-                flat.params[1] = 1.0f;  // unlit: one even colour
-                silhouetteFlat[static_cast<size_t>(p.mesh)].push_back(flat);
-            } else {
-                batches[static_cast<size_t>(p.mesh)].push_back(inst);
-            }
-        }
-        stats.instances += drawn;
         if (v.castShadow && !parts.empty()) {
             float r = ShadowRadius(v.shape) * std::max(std::fabs(worldScale.x * v.scale.x), std::fabs(worldScale.z * v.scale.z));
             float ground = light ? light->groundHeight : 0.0f;
@@ -506,6 +638,200 @@ struct SceneRenderer::Impl {
                 shadows.push_back({worldPos.x + v.offset.x, worldPos.z + v.offset.z, r * (1.0f + h * 0.04f), alpha});
             }
         }
+        const float distance = std::max(0.1f, Vector3::Distance(centre, eye));
+        // Figures a few dozen pixels tall leave out their small parts.
+        bool small = radius * pixelsPerMetre < 45.0f * distance;
+        if (AddImpostor(v, root, worldRot * local, Vector3::Scale(worldScale, v.scale), pose, distance)) return;
+        if (!v.silhouette) {
+            stats.instances += AddParts(parts, root, pose, IsFigure(v.shape), small, v, pose.flash, batches);
+            return;
+        }
+        std::array<size_t, static_cast<size_t>(MeshId::Count)> before{};
+        for (size_t i = 0; i < before.size(); ++i) before[i] = silhouetteBatches[i].size();
+        stats.instances += AddParts(parts, root, pose, IsFigure(v.shape), small, v, pose.flash, silhouetteBatches);
+        // The flat copies: one even, unlit colour.
+        for (size_t i = 0; i < before.size(); ++i)
+            for (size_t k = before[i]; k < silhouetteBatches[i].size(); ++k) {
+                Instance flat = silhouetteBatches[i][k];
+                flat.color[0] = v.silhouetteColor.r;
+                flat.color[1] = v.silhouetteColor.g;
+                flat.color[2] = v.silhouetteColor.b;
+                flat.params[0] = 0.0f;
+                flat.params[1] = 1.0f;
+                silhouetteFlat[i].push_back(flat);
+            }
+    }
+
+    // [SECTION] Far figures as pictures
+
+    // Queues a far figure for a picture: an upright figure, evenly scaled, in its
+    // walk (an aim or a raised pose keeps its parts), shorter on screen than the
+    // setting allows. False: draw its parts.
+    bool AddImpostor(Visual& v, const Mat4& root, Quaternion rotation, Vector3 scale, const Pose& pose, float distance) {
+        std::optional<ImpostorFrame> frame = ImpostorFrameOf(v.shape);
+        if (!frame || impostorPixels <= 0.0f || pose.aimLeft || pose.aimRight || pose.armsUp) return false;
+        const float s = scale.y;
+        if (!(s > 0.0f) || std::fabs(scale.x - s) > 0.02f * s || std::fabs(scale.z - s) > 0.02f * s) return false;
+        const Vector3 forward = rotation * Vector3::forward();
+        if (std::fabs(forward.y) > 0.2f) return false;
+        const float extent = frame->extent * s;
+        if (extent * pixelsPerMetre >= impostorPixels * distance) return false;
+        const ImpostorLook look = LookOf(v.shape, v.color, v.accent, v.emission);
+        size_t index = 0;
+        while (index < frameLooks.size() && !(frameLooks[index] == look)) ++index;
+        if (index == frameLooks.size()) {
+            frameLooks.push_back(look);
+            frameLookColours.push_back(&v);
+        }
+        // The heading as seen along the ray to the figure: at the edge of the view that
+        // is up to half the field of view off the camera's own direction.
+        const Vector3 centre = root.TransformPoint({0, frame->centreY, 0});
+        pending.push_back({&v, root, pose, index, ImpostorHeading(forward, centre - eye),
+                           ImpostorStride(pose.legSwing, kLegSwing), centre, s,
+                           *frame});
+        return true;
+    }
+
+    void EnsureAtlas() {
+        if (atlasTexture) return;
+        const int size = kImpostorTilePixels * kImpostorAtlasTiles;
+        glGenTextures(1, &atlasTexture);
+        glBindTexture(GL_TEXTURE_2D, atlasTexture);
+        // Four levels: a tile keeps a margin round its figure down to the smallest.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 3);
+        for (int level = 0; level <= 3; ++level)
+            glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, size >> level, size >> level, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glGenRenderbuffers(1, &atlasDepth);
+        glBindRenderbuffer(GL_RENDERBUFFER, atlasDepth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size, size);
+        GLint previous = 0;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
+        glGenFramebuffers(1, &atlasFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, atlasFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, atlasTexture, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, atlasDepth);
+        const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+        if (status != GL_FRAMEBUFFER_COMPLETE)
+            throw RenderError("the picture atlas of far figures cannot be drawn into (framebuffer status " +
+                              std::to_string(status) + ")");
+    }
+
+    // Takes the pictures of one look into its slot: every heading and stride, seen
+    // along the camera's direction (orthographic, so a picture fits any place on
+    // screen), lit as this frame is (the lit program's light is set), without fog.
+    int Bake(int slot, const ImpostorLook& look, const Visual& colours) {
+        const ImpostorFrame frame = *ImpostorFrameOf(look.shape);
+        const float e = frame.extent;
+        const Vector3 right = viewRot * Vector3::right(), up = viewRot * Vector3::up();
+        const float viewYaw = std::atan2(viewDir.x, viewDir.z) * 180.0f / 3.14159265f;
+        for (auto& b : bakeBatches) b.clear();
+        for (int stride = 0; stride < kImpostorStrides; ++stride)
+            for (int heading = 0; heading < kImpostorHeadings; ++heading) {
+                const std::array<int, 2> tile = ImpostorTile(0, heading, stride);
+                const Vector3 at = right * ((static_cast<float>(tile[0]) + 0.5f) * e) +
+                                   up * ((static_cast<float>(tile[1]) + 0.5f) * e) - Vector3{0, frame.centreY, 0};
+                Pose pose;
+                pose.legSwing = ImpostorStrideSwing(stride, kLegSwing);
+                const Mat4 root = Mat4::TRS(at, Quaternion::Euler(0, ImpostorBakeYaw(heading, viewYaw), 0), {1, 1, 1});
+                AddParts(PreparedPartsOf(look.shape), root, pose, true, false, colours, 0.0f, bakeBatches);
+            }
+        const Vector3 bakeEye = viewDir * -100.0f;
+        const Mat4 vp = Mat4::Ortho(0, e * static_cast<float>(kImpostorAtlasTiles), 0, e * kImpostorRowsPerLook, 1.0f, 200.0f) *
+                        Mat4::View(bakeEye, viewRot);
+        const int px = kImpostorTilePixels;
+        const int y0 = slot * kImpostorRowsPerLook * px, w = px * kImpostorAtlasTiles, h = px * kImpostorRowsPerLook;
+        glBindFramebuffer(GL_FRAMEBUFFER, atlasFbo);
+        glViewport(0, y0, w, h);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, y0, w, h);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glUniformMatrix4fv(glGetUniformLocation(lit, "uViewProj"), 1, GL_FALSE, vp.m);
+        glUniform3f(glGetUniformLocation(lit, "uCamPos"), bakeEye.x, bakeEye.y, bakeEye.z);
+        glUniform1f(glGetUniformLocation(lit, "uFog"), 0.0f);
+        const int calls = DrawBatches(bakeBatches);
+        glDisable(GL_SCISSOR_TEST);
+        return calls;
+    }
+
+    // Gives the queued far figures their pictures (taking the new looks' pictures
+    // first) or, past the atlas's size, their parts. The lit program is in use with
+    // this frame's light; the caller sets the framebuffer, viewport and camera back.
+    void ResolveImpostors(FrameStats& stats) {
+        impostors.clear();
+        if (pending.empty()) return;
+        if (!atlasTexture) {
+            try {
+                EnsureAtlas();
+            } catch (const RenderError& e) {
+                // A driver that cannot draw into the atlas still draws every figure whole.
+                Log::Warningf("{}: far figures are drawn whole", e.what());
+                impostorPixels = 0.0f;
+                for (const PendingImpostor& p : pending)
+                    stats.instances += AddParts(PreparedPartsOf(p.visual->shape), p.root, p.pose, true, true, *p.visual,
+                                                p.pose.flash, batches);
+                return;
+            }
+        }
+        const std::vector<ImpostorAtlas::Placement> placed = atlas.Place(frameLooks);
+        bool baked = false;
+        for (size_t i = 0; i < placed.size(); ++i)
+            if (placed[i].bake && placed[i].slot) {
+                baked = true;
+                stats.drawCalls += Bake(*placed[i].slot, frameLooks[i], *frameLookColours[i]);
+            }
+        if (baked) {
+            glBindTexture(GL_TEXTURE_2D, atlasTexture);
+            glGenerateMipmap(GL_TEXTURE_2D);
+        }
+        for (const PendingImpostor& p : pending) {
+            const ImpostorAtlas::Placement& at = placed[p.look];
+            if (!at.slot) {
+                stats.instances += AddParts(PreparedPartsOf(p.visual->shape), p.root, p.pose, true, true, *p.visual,
+                                            p.pose.flash, batches);
+                continue;
+            }
+            const std::array<int, 2> tile = ImpostorTile(*at.slot, p.heading, p.stride);
+            const ImpostorFrame& f = p.frame;
+            impostors.push_back({{p.centre.x, p.centre.y, p.centre.z},
+                                 p.pose.flash,
+                                 {static_cast<float>(tile[0]), static_cast<float>(tile[1])},
+                                 {f.halfWidth * p.scale, f.halfHeight * p.scale},
+                                 {f.halfWidth / f.extent, f.halfHeight / f.extent}});
+        }
+        stats.impostors += static_cast<int>(impostors.size());
+    }
+
+    // One instanced draw per mesh of `b`, from one upload; the number of draws.
+    int DrawBatches(const Batches& b) {
+        size_t total = 0;
+        for (const auto& list : b) total += list.size();
+        if (total == 0) return 0;
+        std::vector<Instance> all;
+        all.reserve(total);
+        for (const auto& list : b) all.insert(all.end(), list.begin(), list.end());
+        instanceBuffer.Upload(all.data(), all.size() * sizeof(Instance));
+        size_t first = 0;
+        int calls = 0;
+        for (size_t i = 0; i < b.size(); ++i) {
+            size_t n = b[i].size();
+            if (n == 0) continue;
+            GpuMesh& m = meshes[i];
+            glBindVertexArray(m.vao);
+            glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer.id());
+            for (GLuint a = 2; a <= 7; ++a)
+                glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                      reinterpret_cast<void*>(first * sizeof(Instance) + (a - 2) * 16));
+            glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(n));
+            ++calls;
+            first += n;
+        }
+        return calls;
     }
 
     // [SECTION] Effects (shadows, particles, trails)
@@ -586,6 +912,8 @@ struct SceneRenderer::Impl {
 SceneRenderer::SceneRenderer() : impl_(std::make_unique<Impl>()) {}
 SceneRenderer::~SceneRenderer() = default;
 
+void SceneRenderer::SetImpostorPixels(float pixels) { impl_->impostorPixels = std::max(0.0f, pixels); }
+
 Camera* SceneRenderer::FindCamera(Engine& engine) {
     Camera* c = camera_.get();
     bool valid = c && c->isActiveAndEnabled() && c->gameObject().CompareTag("MainCamera");
@@ -628,6 +956,16 @@ void SceneRenderer::Draw(Engine& engine, int width, int height, float dt, FrameS
     im.eye = camPos;
     im.pixelsPerMetre = static_cast<float>(height) * 0.5f / std::tan(cam->fieldOfView * 0.5f * 3.14159265f / 180.0f);
 
+    Vector3 toSun = -(light ? light->sunDirection : kDefaults.sunDirection).Normalized();
+    if (toSun.SqrMagnitude() < 0.5f) toSun = -kDefaults.sunDirection.Normalized();
+    Color sunC = light ? light->sunColor : kDefaults.sunColor;
+    float sunI = light ? light->sunIntensity : 1.0f;
+    Color amb = light ? light->ambient : kDefaults.ambient;
+    im.viewRot = camRot;
+    im.viewDir = camRot * Vector3::forward();
+    im.atlas.Prepare(im.viewDir, LightKey({toSun.x, toSun.y, toSun.z, sunC.r * sunI, sunC.g * sunI, sunC.b * sunI, amb.r,
+                                           amb.g, amb.b, sky.r, sky.g, sky.b}));
+
     for (auto& b : im.batches) b.clear();
     for (auto& b : im.silhouetteBatches) b.clear();
     for (auto& b : im.silhouetteFlat) b.clear();
@@ -635,6 +973,9 @@ void SceneRenderer::Draw(Engine& engine, int width, int height, float dt, FrameS
     im.particlesAlpha.clear();
     im.particlesAdd.clear();
     im.trails.clear();
+    im.pending.clear();
+    im.frameLooks.clear();
+    im.frameLookColours.clear();
     double time = engine.time().time;
     for (Visual* v : Visual::ActiveIn(engine)) {
         if (!v->visible) continue;
@@ -643,12 +984,6 @@ void SceneRenderer::Draw(Engine& engine, int width, int height, float dt, FrameS
         else if (v->shape == VisualShape::Trail) im.AddTrail(*v, dt, camPos);
         else im.AddVisual(*v, time, dt, light, stats);
     }
-
-    Vector3 toSun = -(light ? light->sunDirection : kDefaults.sunDirection).Normalized();
-    if (toSun.SqrMagnitude() < 0.5f) toSun = -kDefaults.sunDirection.Normalized();
-    Color sunC = light ? light->sunColor : kDefaults.sunColor;
-    float sunI = light ? light->sunIntensity : 1.0f;
-    Color amb = light ? light->ambient : kDefaults.ambient;
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -659,49 +994,51 @@ void SceneRenderer::Draw(Engine& engine, int width, int height, float dt, FrameS
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
     glUseProgram(im.lit);
-    glUniformMatrix4fv(glGetUniformLocation(im.lit, "uViewProj"), 1, GL_FALSE, viewProj_.m);
     glUniform3f(glGetUniformLocation(im.lit, "uToSun"), toSun.x, toSun.y, toSun.z);
     glUniform3f(glGetUniformLocation(im.lit, "uSunColor"), sunC.r * sunI, sunC.g * sunI, sunC.b * sunI);
     glUniform3f(glGetUniformLocation(im.lit, "uAmbient"), amb.r, amb.g, amb.b);
     glUniform3f(glGetUniformLocation(im.lit, "uSky"), sky.r, sky.g, sky.b);
+    if (!im.pending.empty()) {
+        GLint framebuffer = 0;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
+        im.ResolveImpostors(stats);
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
+        glViewport(0, 0, width, height);
+    }
+    glUniformMatrix4fv(glGetUniformLocation(im.lit, "uViewProj"), 1, GL_FALSE, viewProj_.m);
     glUniform3f(glGetUniformLocation(im.lit, "uCamPos"), camPos.x, camPos.y, camPos.z);
-    // One instance upload for every mesh; each draw starts at its own offset. The
-    // silhouetted shapes come last: the rest of the scene fills the depth buffer, their
-    // flat copies are drawn only where that depth hides them (without writing depth),
-    // then the shapes themselves cover the flat colour wherever they are in view.
-    size_t total = 0;
-    for (auto* group : {&im.batches, &im.silhouetteFlat, &im.silhouetteBatches})
-        for (auto& b : *group) total += b.size();
-    std::vector<Instance> all;
-    all.reserve(total);
-    for (auto* group : {&im.batches, &im.silhouetteFlat, &im.silhouetteBatches})
-        for (auto& b : *group) all.insert(all.end(), b.begin(), b.end());
-    im.instanceBuffer.Upload(all.data(), all.size() * sizeof(Instance));
-    size_t first = 0;
-    auto drawGroup = [&](const std::array<std::vector<Instance>, static_cast<size_t>(MeshId::Count)>& group) {
-        for (size_t i = 0; i < group.size(); ++i) {
-            size_t n = group[i].size();
-            if (n == 0) continue;
-            Impl::GpuMesh& m = im.meshes[i];
-            glBindVertexArray(m.vao);
-            glBindBuffer(GL_ARRAY_BUFFER, im.instanceBuffer.id());
-            for (GLuint a = 2; a <= 7; ++a)
-                glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                                      reinterpret_cast<void*>(first * sizeof(Instance) + (a - 2) * 16));
-            glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(n));
-            ++stats.drawCalls;
-            first += n;
-        }
-    };
-    drawGroup(im.batches);
+    glUniform1f(glGetUniformLocation(im.lit, "uFog"), 1.0f);
+    stats.drawCalls += im.DrawBatches(im.batches);
+    // The silhouetted shapes come last: the rest of the scene fills the depth buffer,
+    // their flat copies are drawn only where that depth hides them (without writing
+    // depth), then the shapes themselves cover the flat colour wherever they are in view.
     glDepthFunc(GL_GREATER);
     glDepthMask(GL_FALSE);
-    drawGroup(im.silhouetteFlat);
+    stats.drawCalls += im.DrawBatches(im.silhouetteFlat);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
-    drawGroup(im.silhouetteBatches);
+    stats.drawCalls += im.DrawBatches(im.silhouetteBatches);
 
+    Vector3 right = camRot * Vector3::right(), up = camRot * Vector3::up();
     glDisable(GL_CULL_FACE);
+    if (!im.impostors.empty()) {
+        glUseProgram(im.impostor);
+        glUniformMatrix4fv(glGetUniformLocation(im.impostor, "uViewProj"), 1, GL_FALSE, viewProj_.m);
+        glUniform3f(glGetUniformLocation(im.impostor, "uRight"), right.x, right.y, right.z);
+        glUniform3f(glGetUniformLocation(im.impostor, "uUp"), up.x, up.y, up.z);
+        glUniform3f(glGetUniformLocation(im.impostor, "uCamPos"), camPos.x, camPos.y, camPos.z);
+        glUniform3f(glGetUniformLocation(im.impostor, "uSky"), sky.r, sky.g, sky.b);
+        glUniform1f(glGetUniformLocation(im.impostor, "uTiles"), static_cast<float>(kImpostorAtlasTiles));
+        glUniform1i(glGetUniformLocation(im.impostor, "uAtlas"), 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, im.atlasTexture);
+        ExpandQuads(im.impostors, im.impostorVertices);
+        im.impostorBuffer.Upload(im.impostorVertices.data(), im.impostorVertices.size() * sizeof(im.impostorVertices[0]));
+        glBindVertexArray(im.impostorVao);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(im.impostorVertices.size()));
+        ++stats.drawCalls;
+    }
+
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
@@ -709,9 +1046,10 @@ void SceneRenderer::Draw(Engine& engine, int width, int height, float dt, FrameS
         glUseProgram(im.shadow);
         glUniformMatrix4fv(glGetUniformLocation(im.shadow, "uViewProj"), 1, GL_FALSE, viewProj_.m);
         glUniform1f(glGetUniformLocation(im.shadow, "uGround"), light ? light->groundHeight : 0.0f);
-        im.shadowBuffer.Upload(im.shadows.data(), im.shadows.size() * sizeof(ShadowInstance));
+        ExpandQuads(im.shadows, im.shadowVertices);
+        im.shadowBuffer.Upload(im.shadowVertices.data(), im.shadowVertices.size() * sizeof(im.shadowVertices[0]));
         glBindVertexArray(im.shadowVao);
-        glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(im.shadows.size()));
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(im.shadowVertices.size()));
         ++stats.drawCalls;
     }
     if (!im.trails.empty()) {
@@ -722,7 +1060,6 @@ void SceneRenderer::Draw(Engine& engine, int width, int height, float dt, FrameS
         glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(im.trails.size()));
         ++stats.drawCalls;
     }
-    Vector3 right = camRot * Vector3::right(), up = camRot * Vector3::up();
     for (int pass = 0; pass < 2; ++pass) {
         auto& list = pass == 0 ? im.particlesAlpha : im.particlesAdd;
         if (list.empty()) continue;

@@ -20,6 +20,7 @@ struct FrameStats {
     int instances = 0;
     int visuals = 0;
     int particles = 0;
+    int impostors = 0;  // far figures drawn as pictures (not counted in instances)
 };
 
 class SceneRenderer {
@@ -32,6 +33,11 @@ public:
     // Clears the framebuffer to the sky and draws the scene into a `width` x `height`
     // viewport. `dt` (unscaled seconds) ages hit flashes and trails.
     void Draw(Engine& engine, int width, int height, float dt, FrameStats& stats);
+
+    // Enemy figures shorter on screen than `pixels` (their picture's tile, at least
+    // the figure's height) are drawn as pictures of themselves; 0 draws every figure
+    // whole.
+    void SetImpostorPixels(float pixels);
 
     // The camera of the last Draw and its view-projection (world canvases use them).
     bool hasCamera() const { return hasCamera_; }

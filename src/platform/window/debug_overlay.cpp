@@ -55,7 +55,8 @@ void DebugOverlay::Draw(Engine& engine, const render::FrameStats& stats, bool vi
                      Visual::CountIn(engine, VisualShape::Boss);
     ImGui::Text("scene %s, time scale %.2f", engine.activeSceneName().c_str(), engine.time().timeScale);
     ImGui::Text("objects %zu, visuals %d, enemies %zu", engine.objectCount(), stats.visuals, enemies);
-    ImGui::Text("draw calls %d, instances %d, particles %d", stats.drawCalls, stats.instances, stats.particles);
+    ImGui::Text("draw calls %d, instances %d, pictures %d, particles %d", stats.drawCalls, stats.instances,
+                stats.impostors, stats.particles);
     ImGui::Text("framebuffer %d x %d", window_.drawableWidth(), window_.drawableHeight());
     ImGui::End();
     ImGui::Render();

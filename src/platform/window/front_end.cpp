@@ -22,6 +22,7 @@ FrontEnd::FrontEnd(Engine& engine, const WindowOptions& window, const render::Fo
     fonts_ = std::make_shared<render::FontLibrary>(fonts);
     window_ = std::make_unique<Window>(window);
     scene_ = std::make_unique<render::SceneRenderer>();
+    scene_->SetImpostorPixels(window.figurePicturePixels);
     ui_ = std::make_unique<render::UIRenderer>(fonts_);
     overlay_ = std::make_unique<DebugOverlay>(*window_);
     FontMetrics::SetActive(std::make_shared<render::FreeTypeFontMetrics>(fonts_));

@@ -42,6 +42,9 @@ struct WindowOptions {
     // SDL's gamepad mapping database (gamecontrollerdb.txt lines), read at start when
     // the file exists; empty: none. A file that cannot be read is a warning.
     std::string gamepadMappings;
+    // Enemy figures shorter on screen than this many pixels are drawn as pictures of
+    // themselves (setting window.figure_picture_pixels; 0: always whole).
+    float figurePicturePixels = 48.0f;
 };
 
 class Window {

@@ -2,10 +2,12 @@
 // a resize, and a crowd drawn with a handful of draw calls.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-
+#include <array>
 #include <fstream>
 #include <string>
+#include <vector>
+
+#include <SDL.h>
 
 #include "platform/core/object.h"
 #include "platform/presentation/animator.h"
@@ -180,8 +182,8 @@ TEST_F(WindowRenderTest, ASilhouetteShowsThroughAWallAndAFadedWallLetsTheViewThr
     EXPECT_GT(throughAll, throughHalf * 3 / 2) << "fully faded: the wall is gone";
 }
 
-// Two thousand enemy figures (about ten parts each) are drawn by instancing: one
-// draw call per primitive mesh plus the shadows, not one per enemy or part.
+// Two thousand enemy figures are a handful of draw calls: the near ones by
+// instancing (one call per primitive mesh), the far ones as pictures in one call.
 TEST_F(WindowRenderTest, ACrowdOfEnemiesIsAHandfulOfDrawCalls) {
     Open(320, 180);
     AddCamera({0, 40, -40}, {0, 0, 0});
@@ -191,9 +193,110 @@ TEST_F(WindowRenderTest, ACrowdOfEnemiesIsAHandfulOfDrawCalls) {
     Step();
     const auto& s = front->lastStats();
     EXPECT_EQ(s.visuals, 2000);
-    EXPECT_GE(s.instances, 2000 * 8);
-    EXPECT_LE(s.drawCalls, 6);
+    EXPECT_GT(s.impostors, 1000) << "at 320 x 180 from 50 m most are a few pixels tall";
+    EXPECT_GE(s.instances / 8 + s.impostors, 2000 - 200) << "every figure in view is drawn one way or the other";
+    EXPECT_LE(s.drawCalls, 7);
+    Step();
+    EXPECT_LE(front->lastStats().drawCalls, 5) << "the pictures are taken once, not every frame";
 }
+
+// A far figure's picture shows what its parts would: the same pixels within a
+// picture's blur, its face where it faces the camera and none where it turns away.
+class FigurePictureTest : public WindowRenderTest {
+protected:
+    static constexpr eng::Color kOutfit{0.95f, 0.1f, 0.6f};
+    // `count` enemies 9 m off in a row, turned `yaw` degrees (0: away from the camera).
+    std::vector<eng::Visual*> Crowd(float yaw, int count = 3) {
+        AddCamera({0, 5, -7.5f}, {0, 0.7f, 0});
+        std::vector<eng::Visual*> out;
+        for (int i = 0; i < count; ++i) {
+            eng::Visual& v = AddVisual(eng::VisualShape::Enemy, kOutfit,
+                                       {(static_cast<float>(i) - static_cast<float>(count - 1) / 2) * 3.0f, 0, 0});
+            v.transform().SetRotation(eng::Quaternion::Euler(0, yaw, 0));
+            v.castShadow = false;
+            out.push_back(&v);
+        }
+        return out;
+    }
+    std::vector<bool> Mask(bool (*test)(Pixel)) const {
+        std::vector<bool> m;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) m.push_back(test(At(x, y)));
+        return m;
+    }
+    void Draw(float pictureBelow) {
+        front.reset();
+        eng::WindowOptions o;
+        o.figurePicturePixels = pictureBelow;
+        Open(640, 360, o);
+        Step();
+        Step();
+        Read();
+    }
+    static bool Outfit(Pixel p) { return p.r > 90 && p.g < 70 && p.b > 40 && p.r > p.b; }
+    static bool Eye(Pixel p) { return p.min() > 170; }
+};
+
+TEST_F(FigurePictureTest, APictureCoversWhatTheFigureDoes) {
+    Crowd(0);
+    Draw(0);
+    ASSERT_EQ(front->lastStats().impostors, 0);
+    const std::vector<bool> whole = Mask(Outfit);
+    Draw(200);
+    ASSERT_EQ(front->lastStats().impostors, 3);
+    const std::vector<bool> picture = Mask(Outfit);
+    int both = 0, either = 0, inWhole = 0;
+    for (size_t i = 0; i < whole.size(); ++i) {
+        both += whole[i] && picture[i];
+        either += whole[i] || picture[i];
+        inWhole += whole[i];
+    }
+    ASSERT_GT(inWhole, 3 * 1000) << "each figure is a thousand pixels or more";
+    EXPECT_GT(static_cast<double>(both) / either, 0.7) << both << " of " << either << " pixels agree";
+}
+
+// The eyes (the only white of the figure) show where the figure's parts show them:
+// none turned away, and otherwise at the same place within a couple of pixels (one
+// figure in the middle of the view: off to a side, perspective turns it a little).
+struct Facing {
+    const char* name;
+    float yaw;
+};
+
+class FigurePictureFacingTest : public FigurePictureTest, public testing::WithParamInterface<Facing> {};
+
+TEST_P(FigurePictureFacingTest, APictureFacesTheWayItsFigureDoes) {
+    Crowd(GetParam().yaw, 1);
+    auto eyes = [this] {
+        int n = 0;
+        double sumX = 0, sumY = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (Eye(At(x, y))) {
+                    ++n;
+                    sumX += x;
+                    sumY += y;
+                }
+        return std::array<double, 3>{static_cast<double>(n), n ? sumX / n : 0.0, n ? sumY / n : 0.0};
+    };
+    Draw(0);
+    const std::array<double, 3> whole = eyes();
+    Draw(200);
+    ASSERT_EQ(front->lastStats().impostors, 1);
+    const std::array<double, 3> picture = eyes();
+    if (whole[0] == 0) {
+        EXPECT_EQ(picture[0], 0) << "turned away: no eyes";
+        return;
+    }
+    EXPECT_GT(picture[0], whole[0] / 3) << "the eyes show";
+    EXPECT_NEAR(picture[1], whole[1], 2.5) << "across";
+    EXPECT_NEAR(picture[2], whole[2], 2.5) << "up and down";
+}
+
+INSTANTIATE_TEST_SUITE_P(Headings, FigurePictureFacingTest,
+                         testing::Values(Facing{"Away", 0}, Facing{"Towards", 180}, Facing{"Left", -90},
+                                         Facing{"Right", 90}, Facing{"TowardsRight", 135}),
+                         [](const testing::TestParamInfo<Facing>& p) { return std::string(p.param.name); });
 
 // A text's glyphs are drawn inside its rectangle and nowhere else; emoji come out in
 // colour (not a white or grey box), with the real font metrics behind the layout.
