@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "levels/loading_screen.h"
+#include "levels/scene_index.h"
 #include "persistence/storage_service.h"
 #include "persistence/string_extensions.h"
 #include "platform/core/engine.h"

@@ -34,11 +34,6 @@ class StorageData;
 
 class LevelManager : public eng::Behaviour, public RunLevelManager, public eng::SingleInstance<LevelManager> {
 public:
-    // Scene build indexes.
-    static constexpr int kStartupScene = 0;
-    static constexpr int kMenuScene = 1;
-    static constexpr int kLevelScene = 2;
-
     // Makes the manager's object and its loading screen (covering, as at start-up)
     // in the current scene build. `initialStates` are the first launch's states.
     static LevelManager& Create(eng::Engine& engine, std::vector<LevelState> initialStates);

@@ -7,6 +7,7 @@
 #include "app/game_app.h"
 #include "levels/level_loader.h"
 #include "levels/level_manager.h"
+#include "levels/scene_index.h"
 #include "persistence/storage_fixture.h"
 #include "platform/core/object.h"
 #include "platform/core/settings.h"
@@ -36,7 +37,7 @@ protected:
         LevelLoader::ClearInstance();
         StateManager::ClearInstance();
         app::RegisterScenes(E());
-        E().LoadSceneNow(app::kStartupScene);
+        E().LoadSceneNow(kStartupScene);
     }
     ~RewardScreensMenuTest() override {
         engine.reset();
@@ -53,7 +54,7 @@ protected:
 };
 
 TEST_F(RewardScreensMenuTest, TheMenusButtonsOpenTheWheelAndAskForANameBeforeTheBoard) {
-    ASSERT_TRUE(Until([&] { return E().activeSceneIndex() == app::kMenuScene; }, 1.0));
+    ASSERT_TRUE(Until([&] { return E().activeSceneIndex() == kMenuScene; }, 1.0));
     ASSERT_TRUE(Until(
         [&] {
             TimeManager* tm = E().FindObjectOfType<TimeManager>();

@@ -11,6 +11,7 @@
 #include "levels/level_button.h"
 #include "levels/level_loader.h"
 #include "levels/level_manager.h"
+#include "levels/scene_index.h"
 #include "persistence/storage_fixture.h"
 #include "platform/core/object.h"
 #include "platform/core/settings.h"
@@ -39,7 +40,7 @@ protected:
         LevelLoader::ClearInstance();
         StateManager::ClearInstance();
         app::RegisterScenes(E());
-        E().LoadSceneNow(app::kStartupScene);
+        E().LoadSceneNow(kStartupScene);
     }
     ~SceneFlowTest() override {
         engine.reset();
@@ -69,9 +70,9 @@ protected:
 
 TEST_F(SceneFlowTest, StartUpMenuLevelWinAndHomeAgain) {
     Seconds(0.1);
-    EXPECT_EQ(E().activeSceneIndex(), app::kStartupScene);
+    EXPECT_EQ(E().activeSceneIndex(), kStartupScene);
     Seconds(0.2);
-    ASSERT_EQ(E().activeSceneIndex(), app::kMenuScene);
+    ASSERT_EQ(E().activeSceneIndex(), kMenuScene);
     ASSERT_NE(E().Find("PlayButton"), nullptr);
     ASSERT_NE(E().Find("EndlessButton"), nullptr);
     LevelManager* levels = LevelManager::Instance();
@@ -93,7 +94,7 @@ TEST_F(SceneFlowTest, StartUpMenuLevelWinAndHomeAgain) {
     Click("BackpackPlayButton");
     EXPECT_TRUE(levels->isCovered());
     Seconds(0.6);
-    ASSERT_EQ(E().activeSceneIndex(), app::kLevelScene);
+    ASSERT_EQ(E().activeSceneIndex(), kLevelScene);
     LevelLoader* loader = LevelLoader::Instance();
     ASSERT_NE(loader, nullptr);
     EXPECT_EQ(loader->levelNumber(), 1);
@@ -110,7 +111,7 @@ TEST_F(SceneFlowTest, StartUpMenuLevelWinAndHomeAgain) {
     // Home goes through the level manager: its cover, the load, then the uncovering.
     Click("HomeButton");
     EXPECT_TRUE(levels->isCovered());
-    ASSERT_TRUE(Until([&] { return E().activeSceneIndex() == app::kMenuScene && !levels->isCovered(); }, 2.0));
+    ASSERT_TRUE(Until([&] { return E().activeSceneIndex() == kMenuScene && !levels->isCovered(); }, 2.0));
     // Home from a win opens the level selection with its hint; day 1 shows won.
     EXPECT_EQ(TextOf("SelectMenuText"), "Unlock a new Level Or Wait Until Tomorrow!");
     EXPECT_EQ(E().Find("LevelButton1")->GetComponent<eng::Image>()->color, LevelButton::CompletedColor);
@@ -123,7 +124,7 @@ TEST_F(SceneFlowTest, StartUpMenuLevelWinAndHomeAgain) {
     Click("PlayButton");
     Click("BackpackPlayButton");
     Seconds(0.6);
-    ASSERT_EQ(E().activeSceneIndex(), app::kLevelScene);
+    ASSERT_EQ(E().activeSceneIndex(), kLevelScene);
     EXPECT_EQ(LevelLoader::Instance()->levelNumber(), 2);
     EXPECT_EQ(Stored(StorageCommonKeyType::LevelNumber), "2");
 }
@@ -138,7 +139,7 @@ TEST_F(SceneFlowTest, AGridDayPlaysThatDayAndRestartPlaysItAgain) {
     EXPECT_EQ(TextOf("TargetLevelText"), "DAY 9");
     Click("BackpackPlayButton");
     Seconds(0.6);
-    ASSERT_EQ(E().activeSceneIndex(), app::kLevelScene);
+    ASSERT_EQ(E().activeSceneIndex(), kLevelScene);
     EXPECT_EQ(LevelLoader::Instance()->levelNumber(), 9);
 
     StateManager* run = StateManager::Instance();
@@ -154,14 +155,14 @@ TEST_F(SceneFlowTest, AGridDayPlaysThatDayAndRestartPlaysItAgain) {
     TrustedTime();
     Click("BackpackPlayButton");
     Seconds(0.6);
-    ASSERT_EQ(E().activeSceneIndex(), app::kLevelScene);
+    ASSERT_EQ(E().activeSceneIndex(), kLevelScene);
     EXPECT_EQ(LevelLoader::Instance()->levelNumber(), 9);
     EXPECT_FALSE(StateManager::Instance()->endlessMode);
 }
 
 TEST_F(SceneFlowTest, TheEndlessButtonStartsAnEndlessRunOnMapThree) {
     Seconds(0.3);
-    ASSERT_EQ(E().activeSceneIndex(), app::kMenuScene);
+    ASSERT_EQ(E().activeSceneIndex(), kMenuScene);
     TrustedTime();
     Uncovered();
     Click("EndlessButton");
@@ -169,7 +170,7 @@ TEST_F(SceneFlowTest, TheEndlessButtonStartsAnEndlessRunOnMapThree) {
     EXPECT_EQ(Stored(StorageCommonKeyType::EndlessMode), "False") << "requested only once the load is accepted";
     Click("BackpackPlayButton");
     Seconds(0.6);
-    ASSERT_EQ(E().activeSceneIndex(), app::kLevelScene);
+    ASSERT_EQ(E().activeSceneIndex(), kLevelScene);
     StateManager* run = StateManager::Instance();
     ASSERT_NE(run, nullptr);
     EXPECT_TRUE(run->endlessMode);
@@ -191,7 +192,7 @@ TEST_F(SceneFlowTest, TheEndlessButtonStartsAnEndlessRunOnMapThree) {
     TrustedTime();
     Click("BackpackPlayButton");
     Seconds(0.6);
-    ASSERT_EQ(E().activeSceneIndex(), app::kLevelScene);
+    ASSERT_EQ(E().activeSceneIndex(), kLevelScene);
     EXPECT_TRUE(StateManager::Instance()->endlessMode);
 }
 

@@ -16,6 +16,7 @@
 #include "app/level_scene.h"
 #include "levels/level_data.h"
 #include "levels/level_loader.h"
+#include "levels/scene_index.h"
 #include "persistence/storage_fixture.h"
 #include "persistence/string_extensions.h"
 #include "platform/ads/advertising.h"

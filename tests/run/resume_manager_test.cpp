@@ -10,6 +10,7 @@
 #include "app/game_app.h"
 #include "levels/level_loader.h"
 #include "levels/level_manager.h"
+#include "levels/scene_index.h"
 #include "persistence/storage_fixture.h"
 #include "platform/core/object.h"
 #include "platform/core/settings.h"
@@ -55,7 +56,7 @@ protected:
     // stored first (as the last launch left it).
     void Boot(bool record, const std::function<void(StorageService&)>& spoil = {}) {
         app::RegisterScenes(E());
-        E().LoadSceneNow(app::kStartupScene);
+        E().LoadSceneNow(kStartupScene);
         if (record) {
             StorageService& s = *StorageService::Instance();
             StorageService::WriteGroup([&] {
@@ -70,7 +71,7 @@ protected:
             if (spoil) spoil(s);
         }
         Seconds(0.3);
-        ASSERT_EQ(E().activeSceneIndex(), app::kMenuScene);
+        ASSERT_EQ(E().activeSceneIndex(), kMenuScene);
     }
     void TrustedTime() {
         ASSERT_TRUE(testing_support::RunUntil(
@@ -101,7 +102,7 @@ TEST_F(ResumeOfferTest, OfferedOnceAndResumePlaysTheSavedRun) {
     Uncovered();
     Click("ResumeSavedGameButton");
     EXPECT_FALSE(DialogShown());
-    ASSERT_TRUE(Until([&] { return E().activeSceneIndex() == app::kLevelScene && StateManager::Instance(); }, 2.0));
+    ASSERT_TRUE(Until([&] { return E().activeSceneIndex() == kLevelScene && StateManager::Instance(); }, 2.0));
     Frame();
     StateManager* run = StateManager::Instance();
     EXPECT_EQ(run->CurrentWave, 1);
@@ -113,7 +114,7 @@ TEST_F(ResumeOfferTest, OfferedOnceAndResumePlaysTheSavedRun) {
     run->Pause();
     ASSERT_EQ(Stored(Key::SavedGame), "True");
     LevelManager::Instance()->LoadLevel(0, 0.1f);
-    ASSERT_TRUE(Until([&] { return E().activeSceneIndex() == app::kMenuScene; }, 2.0));
+    ASSERT_TRUE(Until([&] { return E().activeSceneIndex() == kMenuScene; }, 2.0));
     Seconds(0.5);
     EXPECT_FALSE(DialogShown());
 }
@@ -134,7 +135,7 @@ TEST_F(ResumeOfferTest, NoRecordNoOfferAndCancelDiscardsTheRecord) {
     EXPECT_FALSE(DialogShown());
     EXPECT_EQ(Stored(Key::SavedGame), "False");
     EXPECT_EQ(Stored(Key::SavedCurrentCoins), "0");
-    EXPECT_EQ(E().activeSceneIndex(), app::kMenuScene);
+    EXPECT_EQ(E().activeSceneIndex(), kMenuScene);
 }
 
 // A record the level scene would refuse is not offered: the dialog would promise a
@@ -176,7 +177,7 @@ TEST_F(ResumeOfferTest, AResumeRefusedWithoutATrustedTimeLeavesNoRequest) {
     Uncovered();  // after five seconds without a time
     Click("ResumeSavedGameButton");
     ASSERT_TRUE(log.Contains("is refused (no_trusted_time)")) << "the tap reached the dialog";
-    EXPECT_EQ(E().activeSceneIndex(), app::kMenuScene);
+    EXPECT_EQ(E().activeSceneIndex(), kMenuScene);
     EXPECT_FALSE(LevelManager::Instance()->isLoadingLevel);
     EXPECT_FALSE(LevelManager::Instance()->isSavedGame()) << "a refused resume must not stay requested";
     EXPECT_TRUE(DialogShown()) << "the player may try again";

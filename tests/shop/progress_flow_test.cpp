@@ -11,6 +11,7 @@
 #include "app/game_app.h"
 #include "levels/level_loader.h"
 #include "levels/level_manager.h"
+#include "levels/scene_index.h"
 #include "persistence/storage_fixture.h"
 #include "platform/core/object.h"
 #include "platform/core/settings.h"
@@ -48,7 +49,7 @@ protected:
         LevelLoader::ClearInstance();
         StateManager::ClearInstance();
         app::RegisterScenes(E());
-        E().LoadSceneNow(app::kStartupScene);
+        E().LoadSceneNow(kStartupScene);
         GameEventLog::OpenStream(events);
     }
     ~ProgressFlowTest() override {
@@ -94,7 +95,7 @@ protected:
 };
 
 TEST_F(ProgressFlowTest, AnUpgradeAndAHatBoughtInTheMenuShowInTheNextRun) {
-    ASSERT_TRUE(Until([&] { return E().activeSceneIndex() == app::kMenuScene; }));
+    ASSERT_TRUE(Until([&] { return E().activeSceneIndex() == kMenuScene; }));
     LevelManager* levels = LevelManager::Instance();
     ASSERT_TRUE(Until([&] { return !levels->isCovered(); }));
     // The day's gems came with the menu.
@@ -124,7 +125,7 @@ TEST_F(ProgressFlowTest, AnUpgradeAndAHatBoughtInTheMenuShowInTheNextRun) {
 
     Click("PlayButton");
     Click("BackpackPlayButton");  // every level starts from the backpack
-    ASSERT_TRUE(Until([&] { return E().activeSceneIndex() == app::kLevelScene && StateManager::Instance(); }));
+    ASSERT_TRUE(Until([&] { return E().activeSceneIndex() == kLevelScene && StateManager::Instance(); }));
     Frames(2);
     const float hp = RunTuning::Load().Value("MaxHP");
     const nlohmann::json values = LastEvent("run_values");
