@@ -126,13 +126,8 @@ public:
     bool isCovered() const;
 
 private:
-    struct Delayed {
-        float left;  // unscaled seconds
-        std::function<void()> fn;
-    };
     // Runs `fn` after `seconds` of unscaled time (while this manager lives).
     void After(float seconds, std::function<void()> fn);
-    void RunDue(float dt);
     void SetCovered(bool covered);
     void Refuse(int levelNumber, const char* reason);
     void PushToast(const std::string& text);
@@ -152,7 +147,6 @@ private:
     bool issuedLoad_ = false;  // the scene load in flight is one of ours
     bool covered_ = false;
     float uncoverLeft_ = 0.0f;  // unscaled seconds until the cover goes; 0: none pending
-    std::vector<Delayed> pending_;
     std::string reportedDamage_;  // the damaged text reported last, so it is reported once
     eng::WeakRef<TimeManager> subscribedTo_;
 };
