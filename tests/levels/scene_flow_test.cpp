@@ -12,52 +12,26 @@
 #include "levels/level_loader.h"
 #include "levels/level_manager.h"
 #include "levels/scene_index.h"
-#include "persistence/storage_fixture.h"
 #include "platform/core/object.h"
 #include "platform/core/settings.h"
 #include "platform/input/input_system.h"
-#include "platform/net/http_server.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 #include "run/state_manager.h"
 #include "services/time_manager.h"
-#include "services/time_service_stand_in.h"
+#include "support/game_fixture.h"
 #include "support/net_support.h"
 
 namespace {
 
-class SceneFlowTest : public testing_support::StorageTest {
+class SceneFlowTest : public testing_support::GameTest {
 protected:
-    SceneFlowTest() {
-        // The time service and the trace endpoint, standing in on 127.0.0.1 (the 20th of July).
-        TimeServiceStandIn(eng::DateTime{2026, 7, 20, 9, 0, 0}).Install(server);
-        server.Start();
-        eng::Settings::Global().Set("net.reachability", "online");
-        eng::Settings::Global().Set("net.time_host", server.baseUrl());
-        eng::Settings::Global().Set("net.trace_hosts", server.baseUrl());
-        LevelManager::ClearInstance();
-        LevelLoader::ClearInstance();
-        StateManager::ClearInstance();
-        app::RegisterScenes(E());
-        E().LoadSceneNow(kStartupScene);
-    }
-    ~SceneFlowTest() override {
-        engine.reset();
-        LevelManager::ClearInstance();
-        LevelLoader::ClearInstance();
-        StateManager::ClearInstance();
-    }
+    SceneFlowTest() { Boot(); }
 
     // Frames (game time going on) until the scene's time manager has the trusted time.
     void TrustedTime() {
-        ASSERT_TRUE(testing_support::RunUntil(
-            E(),
-            [&] {
-                TimeManager* tm = E().FindObjectOfType<TimeManager>();
-                return tm && tm->GetTime().has_value();
-            },
-            kFrame));
+        ASSERT_TRUE(UntilTrustedTime());
         TimeManager* tm = E().FindObjectOfType<TimeManager>();
         EXPECT_EQ(tm->GetCurrentDay(), 20);
     }
@@ -65,7 +39,6 @@ protected:
     // The menu once its cover has lifted, so a tap reaches the screen.
     void Uncovered() { ASSERT_TRUE(Until([] { return !LevelManager::Instance()->isCovered(); }, 2.0)); }
 
-    eng::HttpServer server;
 };
 
 TEST_F(SceneFlowTest, StartUpMenuLevelWinAndHomeAgain) {

@@ -11,11 +11,9 @@
 #include "levels/level_loader.h"
 #include "levels/level_manager.h"
 #include "levels/scene_index.h"
-#include "persistence/storage_fixture.h"
 #include "platform/core/object.h"
 #include "platform/core/settings.h"
 #include "platform/input/input_system.h"
-#include "platform/net/http_server.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "run/game_data.h"
@@ -23,40 +21,21 @@
 #include "run/saved_game_service.h"
 #include "run/state_manager.h"
 #include "services/time_manager.h"
-#include "services/time_service_stand_in.h"
+#include "support/game_fixture.h"
 #include "support/net_support.h"
 
 namespace {
 
 using Key = StorageCommonKeyType;
 
-class ResumeOfferTest : public testing_support::StorageTest {
+class ResumeOfferTest : public testing_support::GameTest {
 protected:
-    ResumeOfferTest() {
-        TimeServiceStandIn(eng::DateTime{2026, 7, 20, 9, 0, 0}).Install(server);
-        server.Start();
-        eng::Settings::Global().Set("net.reachability", "online");
-        eng::Settings::Global().Set("net.time_host", server.baseUrl());
-        eng::Settings::Global().Set("net.trace_hosts", server.baseUrl());
-        ClearSingles();
-        ResumeManager::FirstCall = true;  // a new launch
-    }
-    ~ResumeOfferTest() override {
-        engine.reset();
-        ClearSingles();
-    }
-    static void ClearSingles() {
-        LevelManager::ClearInstance();
-        LevelLoader::ClearInstance();
-        StateManager::ClearInstance();
-        SavedGameService::ClearInstance();
-    }
+    ResumeOfferTest() { ResumeManager::FirstCall = true; }  // a new launch
 
     // Boots the game; with `record`, a run of day 1 saved in its second wave is
     // stored first (as the last launch left it).
     void Boot(bool record, const std::function<void(StorageService&)>& spoil = {}) {
-        app::RegisterScenes(E());
-        E().LoadSceneNow(kStartupScene);
+        GameTest::Boot();
         if (record) {
             StorageService& s = *StorageService::Instance();
             StorageService::WriteGroup([&] {
@@ -73,15 +52,7 @@ protected:
         Seconds(0.3);
         ASSERT_EQ(E().activeSceneIndex(), kMenuScene);
     }
-    void TrustedTime() {
-        ASSERT_TRUE(testing_support::RunUntil(
-            E(),
-            [&] {
-                TimeManager* tm = E().FindObjectOfType<TimeManager>();
-                return tm && tm->GetTime().has_value();
-            },
-            kFrame));
-    }
+    void TrustedTime() { ASSERT_TRUE(UntilTrustedTime()); }
     // Frames until the start-up cover has lifted from the menu.
     void Uncovered() {
         ASSERT_TRUE(Until([&] { return !LevelManager::Instance()->isCovered(); }, 6.0));
@@ -89,7 +60,6 @@ protected:
     bool DialogShown() { return E().Find("ResumeSavedGameDialog") != nullptr; }
     std::string Stored(Key k) { return StorageService::Instance()->GetData(k)->Read(); }
 
-    eng::HttpServer server;
 };
 
 TEST_F(ResumeOfferTest, OfferedOnceAndResumePlaysTheSavedRun) {
