@@ -79,9 +79,9 @@ private:
 }  // namespace
 
 CLI::App* LevelCommand::Add(CLI::App& cli) {
-    Raw& raw = raw_;
+    headless::LevelRunOptions& raw = options_;
     CLI::App* sub = cli.add_subcommand("level", "Play a level headless from a script of timed inputs");
-    sub->add_option("N", raw.level, "Level number, a day of the event month (default 1)");
+    sub->add_option("N", level_, "Level number, a day of the event month (default 1)");
     sub->add_flag("--endless", raw.endless, "Play an endless run");
     sub->add_option("--script", raw.script, "Script of timed inputs (required)")->type_name("FILE");
     sub->add_option("--events", raw.events, "Write the game events to this file, one JSON object per line")
@@ -102,8 +102,7 @@ CLI::App* LevelCommand::Add(CLI::App& cli) {
 
 int LevelCommand::Run(const CommandContext& context) {
     OpenLog(context);
-    const Raw& raw = raw_;
-    LevelRunOptions o;
+    LevelRunOptions o = options_;
     auto bad = [](const std::string& what) {
         std::fprintf(stderr, "tarnwick level: %s\n", what.c_str());
         return kBadInput;
@@ -117,20 +116,12 @@ int LevelCommand::Run(const CommandContext& context) {
         std::fprintf(stderr, "tarnwick level: %s\n", e.what());
         return 1;
     }
-    const std::optional<long long> level = eng::ReadWholeNumber(raw.level);
-    if (!level) return bad("N expects a level number from 1 to " + std::to_string(count) + ", got '" + raw.level + "'");
+    const std::optional<long long> level = eng::ReadWholeNumber(level_);
+    if (!level) return bad("N expects a level number from 1 to " + std::to_string(count) + ", got '" + level_ + "'");
     if (*level < 1 || *level > count)
-        return bad("there is no level " + raw.level + ": the levels are 1 to " + std::to_string(count));
+        return bad("there is no level " + level_ + ": the levels are 1 to " + std::to_string(count));
     o.level = static_cast<int>(*level);
-    o.maxSeconds = raw.maxSeconds;
-    if (raw.script.empty()) return bad("--script FILE is required");
-    o.endless = raw.endless;
-    o.script = raw.script;
-    o.events = raw.events;
-    o.levelFile = raw.levelFile;
-    o.network = raw.network;
-    o.menu = raw.menu;
-    o.record = raw.record;
+    if (o.script.empty()) return bad("--script FILE is required");
     return RunLevel(o, {context.frameTime, context.seed, context.quiet, {}}, std::cout, std::cerr);
 }
 

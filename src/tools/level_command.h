@@ -24,18 +24,8 @@ public:
 
 private:
     // As given; Run checks them.
-    struct Raw {
-        std::string level = "1";
-        bool endless = false;
-        std::string script;
-        std::string events;
-        std::string levelFile;
-        double maxSeconds = 3600.0;
-        bool network = false;
-        bool menu = false;
-        std::string record;
-    };
-    Raw raw_;
+    std::string level_ = "1";
+    headless::LevelRunOptions options_;
 };
 
 // The runner with the script of `options` (and, with options.record, its recorder).
