@@ -2,14 +2,14 @@
 // must end in DesignDataError.
 #include "fuzz_input.h"
 #include "platform/core/design_data.h"
-#include "tools/level_command.h"
+#include "headless/level_run.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Quiet();
     const std::string& path = fuzz::File("level.json").Write(fuzz::Text(data, size));
     for (const bool endless : {false, true}) {
         try {
-            tools::CheckLevelFile(path, endless);
+            headless::CheckLevelFile(path, endless);
         } catch (const eng::DesignDataError&) {
         }
     }

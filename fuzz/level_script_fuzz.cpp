@@ -1,6 +1,6 @@
 // A level-runner script: bad lines must end in LevelScriptError.
 #include "fuzz_input.h"
-#include "tools/level_script.h"
+#include "headless/level_script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Quiet();

@@ -10,6 +10,7 @@
 #include "levels/level_data.h"
 #include "levels/level_manager.h"
 #include "levels/menu_screen.h"
+#include "levels/scene_index.h"
 #include "platform/ads/ad_panel.h"
 #include "persistence/storage_service.h"
 #include "platform/ads/advertising.h"

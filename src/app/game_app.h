@@ -1,12 +1,9 @@
 #pragma once
 // The composition root: registers the game's scenes and systems with an engine.
+#include "levels/scene_index.h"
 #include "platform/core/engine.h"
 
 namespace app {
-
-inline constexpr int kStartupScene = 0;
-inline constexpr int kMenuScene = 1;
-inline constexpr int kLevelScene = 2;
 
 // Registers the three scenes by build index (0 start-up, 1 menu, 2 level).
 void RegisterScenes(eng::Engine& engine);

@@ -1,6 +1,6 @@
 #pragma once
 // The menu's wheel and leaderboard screens, wired to the menu's "WheelButton" and
-// "LeaderboardButton" (made here when the menu has none).
+// "LeaderboardButton".
 #include <memory>
 
 #include "leaderboard/leaderboard_data.h"

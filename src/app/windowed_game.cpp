@@ -3,12 +3,13 @@
 #include <filesystem>
 
 #include "app/game_app.h"
-#include "app/pause_key.h"
 #include "app/stress_window.h"
+#include "levels/scene_index.h"
 #include "platform/core/desktop_settings.h"
 #include "platform/core/log.h"
 #include "platform/core/settings.h"
 #include "platform/input/input_system.h"
+#include "ui/pause_key.h"
 
 namespace app {
 

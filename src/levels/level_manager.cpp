@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "levels/loading_screen.h"
+#include "levels/scene_index.h"
 #include "persistence/storage_service.h"
 #include "persistence/string_extensions.h"
 #include "platform/core/engine.h"
@@ -90,8 +91,6 @@ void LevelManager::Start() {
 
 void LevelManager::Update() {
     const float dt = eng::Time::unscaledDeltaTime();
-    RunDue(dt);
-
     if (isLoadingLevel) {
         loadingLevelTimer += dt;
         if (loadingLevelTimer > loadingLevelDelay) {
@@ -372,23 +371,7 @@ bool LevelManager::isCovered() const { return covered_; }
 // [SECTION] Helpers
 
 void LevelManager::After(float seconds, std::function<void()> fn) {
-    pending_.push_back({seconds, std::move(fn)});
-}
-
-void LevelManager::RunDue(float dt) {
-    // Due actions may schedule more; those wait for the next frame.
-    std::vector<Delayed> due;
-    for (auto it = pending_.begin(); it != pending_.end();) {
-        it->left -= dt;
-        if (it->left <= 0.0f) {
-            due.push_back(std::move(*it));
-            it = pending_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    std::stable_sort(due.begin(), due.end(), [](const Delayed& x, const Delayed& y) { return x.left < y.left; });
-    for (Delayed& d : due) d.fn();
+    InvokeUnscaled("LevelManager.after", seconds, std::move(fn));
 }
 
 void LevelManager::SetCovered(bool covered) {

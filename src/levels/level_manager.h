@@ -34,11 +34,6 @@ class StorageData;
 
 class LevelManager : public eng::Behaviour, public RunLevelManager, public eng::SingleInstance<LevelManager> {
 public:
-    // Scene build indexes.
-    static constexpr int kStartupScene = 0;
-    static constexpr int kMenuScene = 1;
-    static constexpr int kLevelScene = 2;
-
     // Makes the manager's object and its loading screen (covering, as at start-up)
     // in the current scene build. `initialStates` are the first launch's states.
     static LevelManager& Create(eng::Engine& engine, std::vector<LevelState> initialStates);
@@ -131,13 +126,8 @@ public:
     bool isCovered() const;
 
 private:
-    struct Delayed {
-        float left;  // unscaled seconds
-        std::function<void()> fn;
-    };
     // Runs `fn` after `seconds` of unscaled time (while this manager lives).
     void After(float seconds, std::function<void()> fn);
-    void RunDue(float dt);
     void SetCovered(bool covered);
     void Refuse(int levelNumber, const char* reason);
     void PushToast(const std::string& text);
@@ -157,7 +147,6 @@ private:
     bool issuedLoad_ = false;  // the scene load in flight is one of ours
     bool covered_ = false;
     float uncoverLeft_ = 0.0f;  // unscaled seconds until the cover goes; 0: none pending
-    std::vector<Delayed> pending_;
     std::string reportedDamage_;  // the damaged text reported last, so it is reported once
     eng::WeakRef<TimeManager> subscribedTo_;
 };

@@ -14,6 +14,7 @@
 #include "levels/level_buttons_menu.h"
 #include "levels/level_manager.h"
 #include "levels/level_timer_ui_event.h"
+#include "levels/scene_index.h"
 #include "ui/icon_catalogue.h"
 #include "ui/widgets.h"
 #include "levels/open_screen_button.h"
@@ -27,7 +28,7 @@
 void MenuScreen::Start() { GameEventLog::Emit("menu_loaded"); }
 
 void LoadMenu::Start() {
-    Invoke("LoadMenu", kDelay, [this] { engine().LoadScene(LevelManager::kMenuScene); });
+    Invoke("LoadMenu", kDelay, [this] { engine().LoadScene(kMenuScene); });
 }
 
 namespace {

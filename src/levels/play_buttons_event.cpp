@@ -4,6 +4,7 @@
 #include "levels/level_buttons_menu.h"
 #include "levels/level_manager.h"
 #include "levels/menu_actions.h"
+#include "levels/scene_index.h"
 #include "platform/core/engine.h"
 #include "platform/core/object.h"
 #include "run/state_manager.h"
@@ -14,7 +15,7 @@ void PlayButtonsEvent::OnClickHome() {
     if (!levels) {
         // A scene without the manager (tests, tools) loads the menu itself.
         engine().SetTimeScale(1.0f);  // a frozen run must not carry its time scale into the menu
-        engine().LoadScene(LevelManager::kMenuScene);
+        engine().LoadScene(kMenuScene);
         return;
     }
     // Level 0 is the menu: the way home needs no trusted time.
@@ -45,5 +46,5 @@ void PlayButtonsEvent::OnClickRestart() {
         return;
     }
     engine().SetTimeScale(1.0f);
-    engine().LoadScene(LevelManager::kLevelScene);
+    engine().LoadScene(kLevelScene);
 }

@@ -91,3 +91,15 @@ void StateManager::LoadSavedGame(const GameData& record) {
     if (RunHud* hud = GetUIManager()) hud->setHealthUI();
     onCoinCollected.Invoke(Coins);
 }
+
+// [SECTION] Saving and clearing the record
+
+void StateManager::SaveGame() {
+    if (!gameIsRunning) return;
+    if (reviveState != ReviveState::NotStarted && reviveState != ReviveState::Revive) return;
+    WithNeighbour<RunSavedGame>([this](RunSavedGame& s) { s.SaveCurrentGame(*this); });
+}
+
+void StateManager::RemoveSavedGame() {
+    WithNeighbour<RunSavedGame>([](RunSavedGame& s) { s.ResetSavedData(); });
+}

@@ -11,14 +11,13 @@
 #include <memory>
 #include <sstream>
 
-#include "persistence/prefs_command.h"
 #include "persistence/storage_service.h"
 #include "persistence/storage_setup.h"
 #include "platform/core/design_data.h"
 #include "platform/crypto/crypto.h"
 #include "platform/storage/preference_store.h"
 #include "sim/state_hash.h"
-#include "tools/level_script.h"
+#include "headless/level_script.h"
 
 namespace sim {
 
@@ -44,17 +43,17 @@ bool FromHex(const std::string& s, uint64_t& out) {
     return true;
 }
 
-const char* KindName(tools::LevelInputEvent::Kind k) {
+const char* KindName(headless::LevelInputEvent::Kind k) {
     switch (k) {
-        case tools::LevelInputEvent::Kind::Press: return "press";
-        case tools::LevelInputEvent::Kind::Move: return "move";
-        case tools::LevelInputEvent::Kind::Release: return "release";
-        case tools::LevelInputEvent::Kind::Action: return "action";
+        case headless::LevelInputEvent::Kind::Press: return "press";
+        case headless::LevelInputEvent::Kind::Move: return "move";
+        case headless::LevelInputEvent::Kind::Release: return "release";
+        case headless::LevelInputEvent::Kind::Action: return "action";
     }
     return "?";
 }
 
-std::string Outcome(const tools::LevelRun& run, int status) {
+std::string Outcome(const headless::LevelRun& run, int status) {
     if (run.events().won) return "win";
     if (status == 3) return "timeout";
     if (status != 0) return "failed";
@@ -89,7 +88,7 @@ void Replay::Save(const std::string& path) const {
     j["settings"] = std::move(s);
     nlohmann::json in = nlohmann::json::array();
     for (const ReplayInput& i : inputs) {
-        if (i.event.kind == tools::LevelInputEvent::Kind::Action)
+        if (i.event.kind == headless::LevelInputEvent::Kind::Action)
             in.push_back({i.frame, KindName(i.event.kind), i.event.action});
         else
             in.push_back({i.frame, KindName(i.event.kind), i.event.at.x, i.event.at.y});
@@ -177,7 +176,7 @@ Replay Replay::Load(const std::string& path) {
             if (in.frame < last) throw fail("the inputs are not in frame order (frame " + std::to_string(in.frame) + ")");
             last = in.frame;
             const std::string kind = i.at(1).get<std::string>();
-            using K = tools::LevelInputEvent::Kind;
+            using K = headless::LevelInputEvent::Kind;
             if (kind == "action") {
                 in.event.kind = K::Action;
                 in.event.action = i.at(2).get<std::string>();
@@ -330,7 +329,7 @@ void InstallMemoryStore(const std::map<std::string, std::string>& values) {
 
 // [SECTION] Recording and playing back
 
-ReplayRecorder::ReplayRecorder(tools::LevelDriver& inner, ReplaySettings settings) : inner_(inner) {
+ReplayRecorder::ReplayRecorder(headless::LevelDriver& inner, ReplaySettings settings) : inner_(inner) {
     replay_.gameVersion = TARNWICK_VERSION;
     replay_.content = ContentDigest();
     replay_.settings = std::move(settings);
@@ -339,22 +338,22 @@ ReplayRecorder::ReplayRecorder(tools::LevelDriver& inner, ReplaySettings setting
 
 void ReplayRecorder::SnapshotStore() { replay_.settings.store = SnapshotStoredValues(); }
 
-void ReplayRecorder::Begin(tools::LevelRun& run) {
+void ReplayRecorder::Begin(headless::LevelRun& run) {
     auto previous = run.onInput;
-    run.onInput = [this, &run, previous](const tools::LevelInputEvent& e) {
+    run.onInput = [this, &run, previous](const headless::LevelInputEvent& e) {
         replay_.inputs.push_back({run.Frame(), e});
         if (previous) previous(e);
     };
     inner_.Begin(run);
 }
 
-void ReplayRecorder::AfterFrame(tools::LevelRun& run) {
+void ReplayRecorder::AfterFrame(headless::LevelRun& run) {
     replay_.frameHashes.push_back(FrameHash(run.engine()));
     if (run.Frame() % checkpointFrames_ == 0) replay_.checkpoints.emplace_back(run.Frame() - 1, StateHash(run.engine()));
     inner_.AfterFrame(run);
 }
 
-void ReplayRecorder::End(tools::LevelRun& run, int status) {
+void ReplayRecorder::End(headless::LevelRun& run, int status) {
     inner_.End(run, status);
     replay_.finalFrame = run.Frame();
     replay_.finalHash = StateHash(run.engine());
@@ -365,10 +364,10 @@ void ReplayRecorder::End(tools::LevelRun& run, int status) {
 
 ReplayPlayer::ReplayPlayer(const Replay& replay) : replay_(replay) {}
 
-void ReplayPlayer::BeforeFrame(tools::LevelRun& run) {
-    using K = tools::LevelInputEvent::Kind;
+void ReplayPlayer::BeforeFrame(headless::LevelRun& run) {
+    using K = headless::LevelInputEvent::Kind;
     while (next_ < replay_.inputs.size() && replay_.inputs[next_].frame <= run.Frame()) {
-        const tools::LevelInputEvent& e = replay_.inputs[next_++].event;
+        const headless::LevelInputEvent& e = replay_.inputs[next_++].event;
         switch (e.kind) {
             case K::Press: run.Press(e.at); break;
             case K::Move: run.Move(e.at); break;
@@ -386,7 +385,7 @@ void ReplayPlayer::Part(long long frame, double seconds, const std::string& what
     if (!divergence_) divergence_ = ReplayDivergence{frame, seconds, what};
 }
 
-void ReplayPlayer::AfterFrame(tools::LevelRun& run) {
+void ReplayPlayer::AfterFrame(headless::LevelRun& run) {
     const long long frame = run.Frame() - 1;  // the frame just played
     frames_ = run.Frame();
     if (static_cast<size_t>(frame) < replay_.frameHashes.size() &&
@@ -401,7 +400,7 @@ void ReplayPlayer::AfterFrame(tools::LevelRun& run) {
     }
 }
 
-void ReplayPlayer::End(tools::LevelRun& run, int /*status*/) {
+void ReplayPlayer::End(headless::LevelRun& run, int /*status*/) {
     frames_ = run.Frame();
     finalHash_ = StateHash(run.engine());
     if (frames_ < replay_.finalFrame)

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/level_command.h"
+#include "headless/level_run.h"
 #include "platform/core/file_text.h"
 
 namespace sim {
@@ -45,7 +45,7 @@ struct ReplaySettings {
 
 struct ReplayInput {
     long long frame = 0;
-    tools::LevelInputEvent event;
+    headless::LevelInputEvent event;
 };
 
 struct Replay {
@@ -97,23 +97,23 @@ void InstallMemoryStore(const std::map<std::string, std::string>& values);
 // [SECTION] Recording and playing back
 
 // Passes everything to the driver it wraps and records its inputs and the digests.
-class ReplayRecorder : public tools::LevelDriver {
+class ReplayRecorder : public headless::LevelDriver {
 public:
-    ReplayRecorder(tools::LevelDriver& inner, ReplaySettings settings);
+    ReplayRecorder(headless::LevelDriver& inner, ReplaySettings settings);
 
     // Takes the stored values the run starts from (call once the run's store is installed).
     void SnapshotStore();
-    void Begin(tools::LevelRun& run) override;
-    void BeforeFrame(tools::LevelRun& run) override { inner_.BeforeFrame(run); }
-    void AfterFrame(tools::LevelRun& run) override;
-    bool Finished(tools::LevelRun& run) override { return inner_.Finished(run); }
-    void End(tools::LevelRun& run, int status) override;
+    void Begin(headless::LevelRun& run) override;
+    void BeforeFrame(headless::LevelRun& run) override { inner_.BeforeFrame(run); }
+    void AfterFrame(headless::LevelRun& run) override;
+    bool Finished(headless::LevelRun& run) override { return inner_.Finished(run); }
+    void End(headless::LevelRun& run, int status) override;
 
     const Replay& replay() const { return replay_; }
     void Save(const std::string& path) const { replay_.Save(path); }
 
 private:
-    tools::LevelDriver& inner_;
+    headless::LevelDriver& inner_;
     Replay replay_;
     long long checkpointFrames_ = 180;
 };
@@ -126,14 +126,14 @@ struct ReplayDivergence {
 };
 
 // Plays a replay's inputs at their frames and compares the digests as it goes.
-class ReplayPlayer : public tools::LevelDriver {
+class ReplayPlayer : public headless::LevelDriver {
 public:
     explicit ReplayPlayer(const Replay& replay);
 
-    void BeforeFrame(tools::LevelRun& run) override;
-    void AfterFrame(tools::LevelRun& run) override;
-    bool Finished(tools::LevelRun& run) override { return run.Frame() >= replay_.finalFrame; }
-    void End(tools::LevelRun& run, int status) override;
+    void BeforeFrame(headless::LevelRun& run) override;
+    void AfterFrame(headless::LevelRun& run) override;
+    bool Finished(headless::LevelRun& run) override { return run.Frame() >= replay_.finalFrame; }
+    void End(headless::LevelRun& run, int status) override;
 
     // The first place the replay parted from the recording; none when it matched.
     const std::optional<ReplayDivergence>& divergence() const { return divergence_; }

@@ -16,7 +16,7 @@
 #include "sim/bot.h"
 #include "sim/bot_view.h"
 #include "sim/replay.h"
-#include "tools/level_command.h"
+#include "headless/level_run.h"
 
 namespace sim {
 
@@ -51,17 +51,17 @@ double Percentile(std::vector<float> v, double q) {
 }
 
 // Plays the bot and gathers the run's figures.
-class SimDriver : public tools::LevelDriver {
+class SimDriver : public headless::LevelDriver {
 public:
     SimDriver(Bot& bot, SimRunResult& result) : bot_(bot), result_(result) {}
 
-    void Begin(tools::LevelRun& run) override {
+    void Begin(headless::LevelRun& run) override {
         observer_ = GameEventLog::AddFieldObserver(
             [this](std::string_view event, std::initializer_list<GameEventField> fields) { Observe(event, fields); });
         (void)run;
     }
 
-    void BeforeFrame(tools::LevelRun& run) override {
+    void BeforeFrame(headless::LevelRun& run) override {
         const double now = run.Now();
         if (now + 1e-9 >= nextSample_) {
             Sample(run);
@@ -74,13 +74,13 @@ public:
         stepStart_ = Clock::now();
     }
 
-    void AfterFrame(tools::LevelRun&) override {
+    void AfterFrame(headless::LevelRun&) override {
         steps_.push_back(std::chrono::duration<float, std::milli>(Clock::now() - stepStart_).count());
     }
 
-    bool Finished(tools::LevelRun&) override { return settled_; }
+    bool Finished(headless::LevelRun&) override { return settled_; }
 
-    void End(tools::LevelRun& run, int status) override {
+    void End(headless::LevelRun& run, int status) override {
         observer_.Reset();
         result_.gameSeconds = std::round(run.Now() * 1e4) / 1e4;
         if (!settled_) result_.gems = lootGems_ + rewardGems_;
@@ -91,7 +91,7 @@ public:
     }
 
 private:
-    void Act(tools::LevelRun& run, const BotCommand& c) {
+    void Act(headless::LevelRun& run, const BotCommand& c) {
         switch (c.kind) {
             case BotCommand::Kind::None: break;
             case BotCommand::Kind::Hold:
@@ -110,7 +110,7 @@ private:
         }
     }
 
-    void Sample(tools::LevelRun& run) {
+    void Sample(headless::LevelRun& run) {
         const StateManager* state = StateManager::Instance();
         if (state) result_.hp.push_back(state->HP);
         // The guns in the hands while the run goes on (the end of a run lets go of them).
@@ -243,20 +243,20 @@ SimRunResult RunOne(const SimRunSpec& spec) {
         result.error = "no bot is named '" + spec.bot + "'";
         return result;
     }
-    tools::LevelCommandOptions o;
+    headless::LevelRunOptions o;
     o.level = spec.level;
     o.endless = spec.endless;
     o.levelFile = spec.levelFile;
     o.maxSeconds = spec.maxSeconds;
     o.events = spec.events;
-    tools::LevelRunContext ctx;
+    headless::LevelRunContext ctx;
     ctx.frameTime = spec.frameTime;
     ctx.seed = spec.seed;
     ctx.quiet = true;
 
     SimDriver driver(*bot, result);
     std::unique_ptr<ReplayRecorder> recorder;
-    tools::LevelDriver* top = &driver;
+    headless::LevelDriver* top = &driver;
     if (!spec.record.empty()) {
         ReplaySettings settings;
         settings.source = "bot:" + spec.bot;
@@ -276,7 +276,7 @@ SimRunResult RunOne(const SimRunSpec& spec) {
     std::ostringstream err;
     int status = 1;
     try {
-        status = tools::RunLevel(o, ctx, *top, err);
+        status = headless::RunLevel(o, ctx, *top, err);
         // A run that never started (a bad level file) leaves no replay.
         if (recorder && status != 2) recorder->Save(spec.record);
     } catch (const std::exception& e) {

@@ -19,8 +19,8 @@
 #include "platform/render/visual.h"
 #include "run/state_manager.h"
 #include "sim/replay.h"
+#include "headless/level_run.h"
 #include "sim/state_hash.h"
-#include "tools/level_command.h"
 
 namespace sim {
 
@@ -49,11 +49,11 @@ int EnemiesOnMap(const eng::Engine& e) {
     return static_cast<int>(eng::Visual::CountIn(e, eng::VisualShape::Enemy));
 }
 
-class StressDriver : public tools::LevelDriver {
+class StressDriver : public headless::LevelDriver {
 public:
     StressDriver(int enemies, double seconds, StressResult& result) : enemies_(enemies), seconds_(seconds), r_(result) {}
 
-    void BeforeFrame(tools::LevelRun& run) override {
+    void BeforeFrame(headless::LevelRun& run) override {
         const double now = run.Now();
         StateManager* state = StateManager::Instance();
         if (state && run.Frame() > 0) {
@@ -73,11 +73,11 @@ public:
         run.HoldJoystick(std::cos(a), std::sin(a));
         start_ = ThreadCpuMs();
     }
-    void AfterFrame(tools::LevelRun& run) override {
+    void AfterFrame(headless::LevelRun& run) override {
         if (run.Now() >= kWarmup) steps_.push_back(ThreadCpuMs() - start_);
     }
-    bool Finished(tools::LevelRun& run) override { return run.Now() >= kWarmup + seconds_; }
-    void End(tools::LevelRun& run, int) override {
+    bool Finished(headless::LevelRun& run) override { return run.Now() >= kWarmup + seconds_; }
+    void End(headless::LevelRun& run, int) override {
         r_.endState = sim::StateHash(run.engine());
         if (steps_.empty()) return;
         double sum = 0;
@@ -124,18 +124,18 @@ StressResult Stress(int enemies, float frameTime, double seconds) {
         out << kStressLevel;
         if (!out) throw std::runtime_error("cannot write '" + file.string() + "'");
     }
-    tools::LevelCommandOptions o;
+    headless::LevelRunOptions o;
     o.level = 1;  // map 0
     o.levelFile = file.string();
     o.maxSeconds = kWarmup + seconds + 10.0;
-    tools::LevelRunContext ctx;
+    headless::LevelRunContext ctx;
     ctx.frameTime = frameTime;
     ctx.seed = 1;
     ctx.quiet = true;
     ctx.openStore = [] { InstallMemoryStore({}); };
     StressDriver driver(enemies, seconds, result);
     std::ostringstream err;
-    const int status = tools::RunLevel(o, ctx, driver, err);
+    const int status = headless::RunLevel(o, ctx, driver, err);
     std::error_code ec;
     std::filesystem::remove(file, ec);
     if (status != 0) throw std::runtime_error(err.str().empty() ? "the stress run failed" : err.str());

@@ -2,152 +2,34 @@
 
 #include <CLI/CLI.hpp>
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <ostream>
-#include <stdexcept>
 
-#include "app/design_data_checks.h"
-#include "app/game_app.h"
-#include "persistence/storage_service.h"
-#include "persistence/storage_setup.h"
-#include "platform/audio/audio_system.h"
+#include "headless/level_script.h"
 #include "levels/level_data.h"
-#include "levels/level_loader.h"
-#include "platform/core/design_data.h"
-#include "platform/core/engine.h"
-#include "platform/core/log.h"
+#include "persistence/storage_setup.h"
 #include "platform/core/number_text.h"
-#include "platform/core/object.h"
-#include "platform/core/random.h"
 #include "platform/core/settings.h"
-#include "platform/input/input_system.h"
-#include "platform/net/http_client.h"
-#include "platform/net/http_server.h"
-#include "platform/storage/preference_store.h"
-#include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_tree_dump.h"
-#include "run/game_event_log.h"
-#include "run/resume_manager.h"
-#include "run/run_neighbours.h"
-#include "run/state_manager.h"
-#include "services/time_service_stand_in.h"
 #include "sim/replay.h"
 #include "tools/command_line.h"
-#include "tools/level_script.h"
-
-// [SECTION] Options
-// [SECTION] The level of --level-file
-// [SECTION] Script actions
-// [SECTION] The run
 
 namespace tools {
 
 namespace {
 
+using headless::LevelDriver;
+using headless::LevelRun;
+using headless::LevelRunContext;
+using headless::LevelRunOptions;
+using headless::RunFailure;
+
 constexpr int kBadInput = 2;
-constexpr int kSafetyLimit = 3;
-
-// Where the runner's finger holds the joystick: low in the middle of the screen,
-// where the touch zone is, and how far one unit of the value moves it (half the
-// joystick's 250-unit base).
-constexpr eng::Vector2 kJoystickAnchor{540.0f, 480.0f};
-constexpr float kJoystickReach = 125.0f;
-
-// [SECTION] Options
-
-struct RawOptions {
-    std::string level = "1";
-    bool endless = false;
-    std::string script;
-    std::string events;
-    std::string levelFile;
-    double maxSeconds = 3600.0;
-    bool network = false;
-    bool menu = false;
-    std::string record;
-};
-
-RawOptions& Raw() {
-    static RawOptions raw;
-    return raw;
-}
-
-// [SECTION] The level of --level-file
-
-// One level in the form of an entry of data/levels.json, over level N: its wave
-// table, and the run's starting values, the enemy kinds and the boss where it names
-// them (each optional here); level N's map and whatever else it leaves out stay.
-struct LevelFile {
-    bool endless = false;  // read by the rule of an endless run's wave table
-    std::vector<Wave> waves;
-    std::optional<float> hp, shield, gain, difficulty;
-    std::optional<int> currentLevel, rewardGems;
-    // The enemy kinds (an empty list: none) and the boss ("": none), when the file
-    // names them; otherwise level N's own stay.
-    std::optional<std::vector<EnemyReg>> enemies;
-    std::optional<std::string> boss;
-
-    void ApplyTo(StateManager& run) const {
-        run.Waves = waves;
-        if (hp) run.HP = *hp;
-        if (shield) run.Shield = *shield;
-        if (currentLevel) run.CurrentLevel = *currentLevel;
-        if (gain) run.LevelProgressGainInPercent = *gain;
-        if (difficulty) run.LevelProgressDifficulty = *difficulty;
-        if (rewardGems) run.RewardGemAmounts = *rewardGems;
-        LevelLoader* loader = LevelLoader::Instance();
-        if (loader && (enemies || boss)) {
-            const Levels* own = loader->currentDefinition();
-            loader->SetEnemies(enemies ? *enemies : (own ? own->enemyRegistry : std::vector<EnemyReg>{}),
-                               boss ? *boss : (own ? own->boss : std::string()));
-        }
-    }
-};
-
-// The wave table is read by the game's own rule (LevelDataFiles::ReadWaves), so a
-// level that data/levels.json accepts plays here too: a daily level's boss wave has
-// Time 0, an endless run counts every wave down.
-LevelFile ReadLevelFile(const eng::DataFile& file, bool endless) {
-    const eng::DataNode root = file.root().Named("id");
-    root.OnlyKeys({"id", "mapId", "boss", "enemyRegistry", "waves", "HP", "Shield", "CurrentLevel",
-                   "LevelProgressGainInPercent", "LevelProgressDifficulty", "RewardGemAmounts"});
-    LevelFile level;
-    level.endless = endless;
-    level.waves = LevelDataFiles::ReadWaves(root.Field("waves"), endless);
-    if (auto v = root.Optional("HP")) level.hp = v->Float(0.0f);
-    if (auto v = root.Optional("Shield")) level.shield = v->Float(0.0f);
-    // The progress per coin divides by both: a 0 is refused here, never divided by.
-    if (auto v = root.Optional("CurrentLevel")) {
-        level.currentLevel = v->Int();
-        if (*level.currentLevel < 1) v->Fail("must be at least 1 (the level progress divides by it)");
-    }
-    if (auto v = root.Optional("LevelProgressDifficulty")) {
-        level.difficulty = v->Float();
-        if (!(*level.difficulty > 0.0f)) v->Fail("must be above 0 (the level progress divides by it)");
-    }
-    if (auto v = root.Optional("LevelProgressGainInPercent")) level.gain = v->Float(0.0f);
-    if (auto v = root.Optional("RewardGemAmounts")) level.rewardGems = v->Int(0);
-    if (auto v = root.Optional("enemyRegistry")) {
-        level.enemies.emplace();
-        for (const eng::DataNode& e : v->Items()) {
-            e.OnlyKeys({"enemy", "chance"});
-            level.enemies->push_back({e.Field("enemy").NonEmptyText(), e.Field("chance").Float(0.0f)});
-        }
-    }
-    if (auto v = root.Optional("boss")) level.boss = v->Text();
-    return level;
-}
-
-// The file, or the text a replay carries (never written to disk).
-LevelFile LoadLevelFile(const LevelCommandOptions& o, bool endless) {
-    return ReadLevelFile(o.levelText ? eng::DataFile::Parse(*o.levelText, o.levelFile) : eng::DataFile::Load(o.levelFile),
-                         endless);
-}
 
 // [SECTION] Script actions
 
@@ -196,188 +78,10 @@ private:
 
 }  // namespace
 
-// [SECTION] The run as its driver sees it
-
-void LevelRunEvents::Observe(std::string_view event) {
-    if (event == "win") won = true;
-    if (event == "lose") lost = true;
-    if (event == "wave_ended") betweenWaves = true;
-    if (event == "wave_started") betweenWaves = false;
-    if (event == "level_up") cardChoice = true;
-    if (event == "card_chosen") cardChoice = false;
-}
-
-LevelRun::LevelRun(eng::Engine& engine) : engine_(engine) {}
-
-double LevelRun::Now() const { return engine_.time().unscaledTime - startTime; }
-
-void LevelRun::Send(const LevelInputEvent& event) {
-    eng::InputSystem* input = engine_.GetSystem<eng::InputSystem>();
-    if (!input) throw RunFailure("the engine has no input system");
-    if (onInput) onInput(event);
-    switch (event.kind) {
-        case LevelInputEvent::Kind::Press: input->PointerPress(event.at); break;
-        case LevelInputEvent::Kind::Move: input->PointerMove(event.at); break;
-        case LevelInputEvent::Kind::Release: input->PointerRelease(event.at); break;
-        case LevelInputEvent::Kind::Action: break;
-    }
-}
-
-void LevelRun::Press(eng::Vector2 at) { Send({LevelInputEvent::Kind::Press, at, {}}); }
-void LevelRun::Move(eng::Vector2 at) { Send({LevelInputEvent::Kind::Move, at, {}}); }
-void LevelRun::Release(eng::Vector2 at) { Send({LevelInputEvent::Kind::Release, at, {}}); }
-
-void LevelRun::BeginFrame() {
-    if (pendingMove_) {
-        eng::Vector2 to = *pendingMove_;
-        pendingMove_.reset();
-        Move(to);
-    }
-}
-
-void LevelRun::HoldJoystick(float x, float y) {
-    eng::Vector2 target{kJoystickAnchor.x + x * kJoystickReach, kJoystickAnchor.y + y * kJoystickReach};
-    if (!held_) {
-        // The joystick appears where the finger lands; the drag comes next frame.
-        Press(kJoystickAnchor);
-        pendingMove_ = std::make_unique<eng::Vector2>(target);
-        held_ = true;
-    } else {
-        pendingMove_.reset();
-        Move(target);
-    }
-    finger_ = target;
-}
-
-void LevelRun::ReleaseJoystick() {
-    if (held_) Release(finger_);
-    held_ = false;
-    pendingMove_.reset();
-}
-
-void LevelRun::Click(std::string_view name, const std::string& what) {
-    eng::Object* target = engine_.Find(name);
-    eng::RectTransform* rect = target ? target->GetComponent<eng::RectTransform>() : nullptr;
-    if (!rect) throw RunFailure(what + "no active UI element is named '" + std::string(name) + "'");
-    if (held_) throw RunFailure(what + "the joystick holds the pointer; release it first");
-    eng::Vector2 at = rect->worldRect().center();
-    Press(at);
-    Release(at);
-}
-
-void LevelRun::Apply(const LevelScriptAction& a) {
-    using Kind = LevelScriptAction::Kind;
-    auto fail = [&a](const std::string& what) -> RunFailure {
-        return RunFailure("line " + std::to_string(a.line) + " (" + a.source + "): " + what);
-    };
-    auto state = [&]() -> StateManager& {
-        StateManager* run = StateManager::Instance();
-        if (!run) throw fail("the level scene has no run (StateManager)");
-        return *run;
-    };
-    // The statement as a replay plays it again: without its "at T".
-    LevelInputEvent recorded{LevelInputEvent::Kind::Action, {}, {}};
-    {
-        std::string_view src(a.source);
-        for (int word = 0; word < 2; ++word) {
-            size_t sp = src.find_first_of(" \t");
-            src = sp == std::string_view::npos ? std::string_view{} : src.substr(sp);
-            while (!src.empty() && (src.front() == ' ' || src.front() == '\t')) src.remove_prefix(1);
-        }
-        recorded.action = std::string(src);
-    }
-    switch (a.kind) {
-        case Kind::Joystick: HoldJoystick(a.x, a.y); return;
-        case Kind::Release: ReleaseJoystick(); return;
-        case Kind::Click: Click(a.text, "line " + std::to_string(a.line) + " (" + a.source + "): "); return;
-        case Kind::DumpUI: return;
-        default: break;
-    }
-    Send(recorded);
-    switch (a.kind) {
-        // With a HUD, its controls (so its screens open and close as for a player).
-        case Kind::Pause:
-            if (RunHud* hud = RunNeighbour<RunHud>::Find())
-                hud->OnHitPause();
-            else
-                state().Pause();
-            break;
-        case Kind::Resume:
-            if (RunHud* hud = RunNeighbour<RunHud>::Find())
-                hud->OnHitResume();
-            else
-                state().Resume();
-            break;
-        case Kind::NextWave: {
-            StateManager& run = state();
-            // Only where the continue control is on screen: between two waves.
-            if (!events_.betweenWaves || run.gameIsOver) throw fail("the run is not between two waves");
-            if (RunHud* hud = RunNeighbour<RunHud>::Find())
-                hud->OnStartNextWave();
-            else
-                run.StartWave();
-            break;
-        }
-        case Kind::Coin: state().GetCoin(a.amount); break;
-        case Kind::Gem: state().GetGem(a.amount); break;
-        case Kind::Damage: state().TakeDamage(a.x); break;
-        case Kind::TakeCard: {
-            StateManager& run = state();
-            if (!events_.cardChoice) throw fail("no level-up card choice is open");
-            events_.cardChoice = false;
-            run.OnPlayerUpgraded();
-            break;
-        }
-        case Kind::Boost: state().EnableBoostSpeed(); break;
-        case Kind::Revive:
-        case Kind::DeclineRevive: {
-            StateManager& run = state();
-            if (run.reviveState != ReviveState::WaitForUser && run.reviveState != ReviveState::WaitForAdComplete)
-                throw fail("no revive offer is open");
-            run.reviveState = a.kind == Kind::Revive ? ReviveState::Revive : ReviveState::Canceled;
-            break;
-        }
-        case Kind::BossKilled: {
-            StateManager& run = state();
-            if (!run.IsBossWave) throw fail("the boss wave is not in play");
-            run.Win();
-            break;
-        }
-        // The window raises these on focus loss and minimising, and when it is closed.
-        case Kind::AppPause: engine_.SendApplicationPause(true); break;
-        case Kind::AppResume: engine_.SendApplicationPause(false); break;
-        case Kind::Quit:
-            engine_.Quit();
-            quit_ = true;
-            break;
-        default: break;
-    }
-}
-
-namespace {
-
-// Stores what the level scene reads at its start: the level number and the endless request.
-void StoreLevelChoice(int level, bool endless) {
-    StorageService* storage = StorageService::Instance();
-    if (!storage) throw RunFailure("the start-up scene has no storage service");
-    StorageData* number = storage->GetData(StorageCommonKeyType::LevelNumber);
-    StorageData* endlessMode = storage->GetData(StorageCommonKeyType::EndlessMode);
-    if (!number || !endlessMode) throw RunFailure("the stored entries LevelNumber and EndlessMode are missing");
-    StorageService::WriteGroup([&] {
-        number->Write(level);
-        endlessMode->Write(endless);
-    });
-}
-
-}  // namespace
-
-// [SECTION] The run
-
-LevelCommand& LevelCommand::Add(CLI::App& cli) {
-    static LevelCommand command;
-    RawOptions& raw = Raw();
+CLI::App* LevelCommand::Add(CLI::App& cli) {
+    headless::LevelRunOptions& raw = options_;
     CLI::App* sub = cli.add_subcommand("level", "Play a level headless from a script of timed inputs");
-    sub->add_option("N", raw.level, "Level number, a day of the event month (default 1)");
+    sub->add_option("N", level_, "Level number, a day of the event month (default 1)");
     sub->add_flag("--endless", raw.endless, "Play an endless run");
     sub->add_option("--script", raw.script, "Script of timed inputs (required)")->type_name("FILE");
     sub->add_option("--events", raw.events, "Write the game events to this file, one JSON object per line")
@@ -393,15 +97,12 @@ LevelCommand& LevelCommand::Add(CLI::App& cli) {
     sub->add_option("--record", raw.record, "Write a replay of the run (seed, settings, every input) to FILE")
         ->type_name("FILE");
     sub->fallthrough();
-    command.sub_ = sub;
-    return command;
+    return sub;
 }
 
-bool LevelCommand::Parsed() const { return sub_ && sub_->parsed(); }
-
-int LevelCommand::Run(const LevelRunContext& context) const {
-    const RawOptions& raw = Raw();
-    LevelCommandOptions o;
+int LevelCommand::Run(const CommandContext& context) {
+    OpenLog(context);
+    LevelRunOptions o = options_;
     auto bad = [](const std::string& what) {
         std::fprintf(stderr, "tarnwick level: %s\n", what.c_str());
         return kBadInput;
@@ -415,26 +116,16 @@ int LevelCommand::Run(const LevelRunContext& context) const {
         std::fprintf(stderr, "tarnwick level: %s\n", e.what());
         return 1;
     }
-    const std::optional<long long> level = eng::ReadWholeNumber(raw.level);
-    if (!level) return bad("N expects a level number from 1 to " + std::to_string(count) + ", got '" + raw.level + "'");
+    const std::optional<long long> level = eng::ReadWholeNumber(level_);
+    if (!level) return bad("N expects a level number from 1 to " + std::to_string(count) + ", got '" + level_ + "'");
     if (*level < 1 || *level > count)
-        return bad("there is no level " + raw.level + ": the levels are 1 to " + std::to_string(count));
+        return bad("there is no level " + level_ + ": the levels are 1 to " + std::to_string(count));
     o.level = static_cast<int>(*level);
-    o.maxSeconds = raw.maxSeconds;
-    if (raw.script.empty()) return bad("--script FILE is required");
-    o.endless = raw.endless;
-    o.script = raw.script;
-    o.events = raw.events;
-    o.levelFile = raw.levelFile;
-    o.network = raw.network;
-    o.menu = raw.menu;
-    o.record = raw.record;
-    return RunLevel(o, context, std::cout, std::cerr);
+    if (o.script.empty()) return bad("--script FILE is required");
+    return RunLevel(o, {context.frameTime, context.seed, context.quiet, {}}, std::cout, std::cerr);
 }
 
-void CheckLevelFile(const std::string& path, bool endless) { (void)ReadLevelFile(eng::DataFile::Load(path), endless); }
-
-int RunLevel(const LevelCommandOptions& o, const LevelRunContext& context, std::ostream& out, std::ostream& err) {
+int RunLevel(const LevelRunOptions& o, const LevelRunContext& context, std::ostream& out, std::ostream& err) {
     // Everything that can be wrong with the input is found before the run starts.
     LevelScript script;
     try {
@@ -505,130 +196,6 @@ int RunLevel(const LevelCommandOptions& o, const LevelRunContext& context, std::
         out << ": the script's end was reached at " << std::round(end * 1e4) / 1e4 << " s\n";
     }
     return rc;
-}
-
-int RunLevel(const LevelCommandOptions& o, const LevelRunContext& context, LevelDriver& driver, std::ostream& err) {
-    std::optional<LevelFile> levelFile;
-    try {
-        // From the menu the kind of run is known only once a level starts.
-        if (!o.levelFile.empty()) levelFile = LoadLevelFile(o, o.endless && !o.menu);
-    } catch (const std::exception& e) {
-        err << "tarnwick level: " << e.what() << "\n";
-        return kBadInput;
-    }
-    if (context.quiet) eng::Log::SetConsoleEnabled(false);
-    // Bad content stops the runner as it stops the game, with file, entry and field.
-    if (!app::CheckDesignData(err)) return 1;
-    try {
-        if (context.openStore)
-            context.openStore();
-        else
-            StorageSetup::OpenForGame(eng::Settings::Global().DataDir());
-    } catch (const std::exception& e) {
-        err << "tarnwick level: " << e.what() << "\n";
-        return 1;
-    }
-    const int failedBefore = eng::PreferenceStore::Current().failedWrites();
-    // Without a network the game would cover the screen with its retry overlay: the
-    // time and IP-trace answers come from a stand-in on 127.0.0.1 instead.
-    eng::HttpServer timeService;
-    if (!o.network) {
-        TimeServiceStandIn().Install(timeService);
-        timeService.Start(0);
-        eng::Settings& settings = eng::Settings::Global();
-        settings.Set("net.time_host", timeService.baseUrl());
-        settings.Set("net.trace_hosts", timeService.baseUrl());
-        settings.Set("net.reachability", "online");
-    }
-    eng::Random::InitState(context.seed >= 0 ? static_cast<uint64_t>(context.seed) : 1);
-
-    std::string levelProblem;  // before the engine: its listener below writes it
-    eng::Engine engine;
-    eng::AudioSystem::Install(engine, "silent");
-    app::RegisterScenes(engine);
-    app::RegisterAdvertising(engine, /*headless=*/true);
-    // The run's clock is not the wall's: each answer of the stand-in (or of another
-    // local host) comes in the frame after its request, so a script plays the same
-    // every time.
-    eng::HttpClient::Of(engine).WaitForLocalHosts(eng::Settings::Global().GetFloat("net.headless_local_wait_seconds", 5.0f));
-    engine.LoadSceneNow(app::kStartupScene);
-
-    LevelRun run(engine);
-    eng::Registration observer = GameEventLog::AddObserver([&run](std::string_view event) { run.events().Observe(event); });
-    struct Cleanup {
-        ~Cleanup() { GameEventLog::Close(); }
-    } cleanup;
-
-    // Every level scene (also one the script's clicks start) gets the level file
-    // before its run starts: the run reads its wave table at its start, in the next frame.
-    engine.sceneLoaded.AddListener(&engine, [&](int index) {
-        // The menu's resume offer judges a saved wave by the table the level scene will play.
-        if (index == app::kMenuScene && levelFile) {
-            if (auto* offer = engine.FindObjectOfType<ResumeManager>(/*includeInactive=*/true))
-                offer->levelWaveCounts.assign(offer->levelWaveCounts.size(), static_cast<int>(levelFile->waves.size()));
-            return;
-        }
-        if (index != app::kLevelScene) return;
-        StateManager* state = StateManager::Instance();
-        if (!state) {
-            levelProblem = "the level scene has no run (StateManager)";
-            return;
-        }
-        if (levelFile && levelFile->endless != state->endlessMode) {
-            try {
-                levelFile = LoadLevelFile(o, state->endlessMode);
-            } catch (const std::exception& e) {
-                levelProblem = e.what();
-                return;
-            }
-        }
-        if (levelFile) levelFile->ApplyTo(*state);
-        if (state->Waves.empty())
-            levelProblem = "level " + std::to_string(LevelLoader::Instance() ? LevelLoader::Instance()->levelNumber() : o.level) +
-                           " has no wave table here; give --level-file FILE";
-    }, "level runner");
-
-    int status = 0;
-    try {
-        if (!o.menu) StoreLevelChoice(o.level, o.endless);
-        if (!o.events.empty()) GameEventLog::Open(o.events);
-        // From the menu the start-up scene goes on by itself, as at a launch.
-        if (!o.menu) engine.LoadSceneNow(app::kLevelScene);
-        if (!levelProblem.empty()) throw RunFailure(levelProblem);
-
-        run.startTime = engine.time().unscaledTime;
-        driver.Begin(run);
-        for (;;) {
-            run.BeginFrame();
-            driver.BeforeFrame(run);
-            if (driver.Finished(run)) break;
-            if (run.quit()) throw RunFailure("the script quit the game before its end");
-            if (run.Now() + 1e-9 >= o.maxSeconds) {
-                err << "tarnwick level: the safety limit of " << o.maxSeconds << " s ended the run first\n";
-                status = kSafetyLimit;
-                break;
-            }
-            engine.Tick(context.frameTime);
-            run.FramePlayed();
-            if (!levelProblem.empty()) throw RunFailure(levelProblem);
-            driver.AfterFrame(run);
-            if (engine.quitRequested()) throw RunFailure("the game quit before the script's end");
-        }
-    } catch (const RunFailure& e) {
-        err << "tarnwick level: " << e.what() << "\n";
-        status = 1;
-    }
-    driver.End(run, status);
-    engine.Quit();
-    // The game logs a refused save and plays on; the runner's caller must learn that
-    // what the run stored is not all there (a full disk, a file-size limit).
-    const eng::PreferenceStore& store = eng::PreferenceStore::Current();
-    if (store.failedWrites() > failedBefore) {
-        err << "tarnwick level: " << store.failedWrites() - failedBefore
-            << " writes to the stored progress failed during the run, the last: " << store.lastWriteFailure() << "\n";
-        if (status == 0) status = 1;
-    }
-    return status;
 }
 
 }  // namespace tools

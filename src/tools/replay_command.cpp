@@ -7,7 +7,6 @@
 #include <sstream>
 
 #include "sim/replay.h"
-#include "tools/level_command.h"
 
 namespace tools {
 
@@ -20,20 +19,19 @@ std::string& File() {
 
 }  // namespace
 
-ReplayCommand& ReplayCommand::Add(CLI::App& cli) {
-    static ReplayCommand command;
+CLI::App* ReplayCommand::Add(CLI::App& cli) {
     CLI::App* sub = cli.add_subcommand("replay", "Play a recorded run again and check that it comes out the same");
     sub->add_option("FILE", File(), "A replay of tarnwick level --record or tarnwick sim --record")->required();
     sub->fallthrough();
-    command.sub_ = sub;
-    return command;
+    return sub;
 }
 
-bool ReplayCommand::Parsed() const { return sub_ && sub_->parsed(); }
+int ReplayCommand::Run(const CommandContext& context) {
+    OpenLog(context);
+    return RunReplay(File(), {context.frameTime, context.seed, context.quiet, {}}, std::cout, std::cerr);
+}
 
-int ReplayCommand::Run(const LevelRunContext& context) const { return RunReplay(File(), context, std::cout, std::cerr); }
-
-int RunReplay(const std::string& path, const LevelRunContext& context, std::ostream& out, std::ostream& err) {
+int RunReplay(const std::string& path, const headless::LevelRunContext& context, std::ostream& out, std::ostream& err) {
     sim::Replay replay;
     try {
         replay = sim::Replay::Load(path);
@@ -46,7 +44,7 @@ int RunReplay(const std::string& path, const LevelRunContext& context, std::ostr
 
     // The level file played travels inside the replay and is read from there: no
     // file of it is written.
-    LevelCommandOptions o;
+    headless::LevelRunOptions o;
     o.level = replay.settings.level;
     o.endless = replay.settings.endless;
     o.menu = replay.settings.menu;
@@ -55,14 +53,14 @@ int RunReplay(const std::string& path, const LevelRunContext& context, std::ostr
         o.levelFile = path + " (its level file)";
         o.levelText = replay.settings.levelFile;
     }
-    LevelRunContext ctx = context;
+    headless::LevelRunContext ctx = context;
     ctx.frameTime = replay.settings.frameTime;
     ctx.seed = replay.settings.seed;
     ctx.quiet = true;
     ctx.openStore = [&replay] { sim::InstallMemoryStore(replay.settings.store); };
     sim::ReplayPlayer player(replay);
     std::ostringstream runErr;
-    const int status = RunLevel(o, ctx, player, runErr);
+    const int status = headless::RunLevel(o, ctx, player, runErr);
     if (status == 2) {
         err << "tarnwick replay: " << path << ": the recorded level does not load: " << runErr.str();
         return 2;

@@ -9,25 +9,18 @@
 #include <iosfwd>
 #include <string>
 
-namespace CLI {
-class App;
-}
+#include "headless/level_run.h"
+#include "tools/command.h"
 
 namespace tools {
 
-struct LevelRunContext;
-
-class ReplayCommand {
+class ReplayCommand : public Command {
 public:
-    static ReplayCommand& Add(CLI::App& cli);
-    bool Parsed() const;
-    int Run(const LevelRunContext& context) const;
-
-private:
-    CLI::App* sub_ = nullptr;
+    CLI::App* Add(CLI::App& cli) override;
+    int Run(const CommandContext& context) override;
 };
 
 // The replay itself, for tests and the command.
-int RunReplay(const std::string& path, const LevelRunContext& context, std::ostream& out, std::ostream& err);
+int RunReplay(const std::string& path, const headless::LevelRunContext& context, std::ostream& out, std::ostream& err);
 
 }  // namespace tools

@@ -25,7 +25,7 @@
 #include "sim/report.h"
 #include "sim/stress.h"
 #include "tools/command_line.h"
-#include "tools/level_command.h"
+#include "headless/level_run.h"
 
 // [SECTION] Options
 // [SECTION] Stored values: --profile, --from-my-progress
@@ -141,8 +141,7 @@ std::string Minutes(double seconds) {
 
 std::map<std::string, std::string> LoadSimProfile(const std::string& path) { return LoadProfile(path); }
 
-SimCommand& SimCommand::Add(CLI::App& cli) {
-    static SimCommand command;
+CLI::App* SimCommand::Add(CLI::App& cli) {
     RawOptions& raw = Raw();
     CLI::App* sub = cli.add_subcommand("sim", "Play levels with an autoplay bot and report win rates (balance)");
     sub->add_option("--level", raw.level, "One daily level N")->type_name("N");
@@ -170,13 +169,12 @@ SimCommand& SimCommand::Add(CLI::App& cli) {
     sub->add_option("--stress", raw.stress, "N enemies chase the hero on map 0 for 60 s; the step's times and memory")
         ->type_name("N");
     sub->fallthrough();
-    command.sub_ = sub;
-    return command;
+    return sub;
 }
 
-bool SimCommand::Parsed() const { return sub_ && sub_->parsed(); }
-
-int SimCommand::Run(const LevelRunContext& context) const {
+int SimCommand::Run(const CommandContext& command) {
+    OpenLog(command);
+    const headless::LevelRunContext context{command.frameTime, command.seed, command.quiet, {}};
     const RawOptions& raw = Raw();
     sim::BatchSpec batch;
     std::string jsonPath, csvPath, reportDir;
@@ -214,7 +212,7 @@ int SimCommand::Run(const LevelRunContext& context) const {
         batch.frameTime = context.frameTime;
         if (!raw.levelFile.empty()) {
             try {
-                CheckLevelFile(raw.levelFile, raw.endless);
+                headless::CheckLevelFile(raw.levelFile, raw.endless);
             } catch (const std::exception& e) {
                 throw BadOption(std::string("--level-file: ") + e.what());
             }

@@ -10,9 +10,7 @@
 #include <map>
 #include <string>
 
-namespace CLI {
-class App;
-}
+#include "tools/command.h"
 
 namespace tools {
 
@@ -21,17 +19,10 @@ namespace tools {
 // std::runtime_error naming the file.
 std::map<std::string, std::string> LoadSimProfile(const std::string& path);
 
-struct LevelRunContext;
-
-class SimCommand {
+class SimCommand : public Command {
 public:
-    // Adds the subcommand to `cli`; Parsed() tells whether it was chosen.
-    static SimCommand& Add(CLI::App& cli);
-    bool Parsed() const;
-    int Run(const LevelRunContext& context) const;
-
-private:
-    CLI::App* sub_ = nullptr;
+    CLI::App* Add(CLI::App& cli) override;
+    int Run(const CommandContext& context) override;
 };
 
 }  // namespace tools

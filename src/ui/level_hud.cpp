@@ -13,10 +13,10 @@
 #include <cmath>
 #include <string>
 
-#include "app/game_app.h"
 #include "levels/level_manager.h"
 #include "levels/level_state.h"
 #include "levels/play_buttons_event.h"
+#include "levels/scene_index.h"
 #include "platform/core/object.h"
 #include "platform/core/settings.h"
 #include "platform/presentation/clip_animation.h"
@@ -236,7 +236,7 @@ void GoHome(eng::Engine& e) {
         return;
     }
     e.SetTimeScale(1.0f);  // a paused run must not carry its time scale into the menu
-    e.LoadScene(app::kMenuScene);
+    e.LoadScene(kMenuScene);
 }
 
 // Home and restart of the end screens (the level selection's controls).

@@ -7,47 +7,32 @@
 #include "app/game_app.h"
 #include "levels/level_loader.h"
 #include "levels/level_manager.h"
-#include "persistence/storage_fixture.h"
+#include "levels/scene_index.h"
 #include "platform/core/object.h"
 #include "platform/core/settings.h"
 #include "platform/input/input_system.h"
-#include "platform/net/http_server.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "run/state_manager.h"
 #include "services/time_manager.h"
-#include "services/time_service_stand_in.h"
+#include "support/game_fixture.h"
 #include "support/net_support.h"
+#include "support/toast_texts.h"
 #include "ui/toast.h"
 #include "ui/toast_item.h"
 #include "ui/toast_system.h"
 
 namespace {
 
-class RewardScreensMenuTest : public testing_support::StorageTest {
+class RewardScreensMenuTest : public testing_support::GameTest {
 protected:
-    RewardScreensMenuTest() {
-        TimeServiceStandIn(eng::DateTime{2026, 7, 20, 9, 0, 0}).Install(server);
-        server.Start();
-        eng::Settings::Global().Set("net.reachability", "online");
-        eng::Settings::Global().Set("net.time_host", server.baseUrl());
-        eng::Settings::Global().Set("net.trace_hosts", server.baseUrl());
-        app::RegisterScenes(E());
-        E().LoadSceneNow(app::kStartupScene);
-    }
-    ~RewardScreensMenuTest() override {
-        engine.reset();
-    }
-    std::string LastToast() {
-        ToastSystem* t = ToastSystem::Current();
-        return t && !t->toastQueue.empty() ? t->toastQueue.back()->toastItem->text->text : std::string();
-    }
+    RewardScreensMenuTest() { Boot(); }
+    std::string LastToast() { return testing_support::LastToastText(ToastSystem::Current()); }
 
-    eng::HttpServer server;
 };
 
 TEST_F(RewardScreensMenuTest, TheMenusButtonsOpenTheWheelAndAskForANameBeforeTheBoard) {
-    ASSERT_TRUE(Until([&] { return E().activeSceneIndex() == app::kMenuScene; }, 1.0));
+    ASSERT_TRUE(Until([&] { return E().activeSceneIndex() == kMenuScene; }, 1.0));
     ASSERT_TRUE(Until(
         [&] {
             TimeManager* tm = E().FindObjectOfType<TimeManager>();

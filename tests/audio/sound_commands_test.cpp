@@ -32,14 +32,32 @@ TEST(SoundCommands, ExportWritesOneWavPerSoundName) {
     size_t files = 0;
     for (const auto& e : fs::directory_iterator(dir / "out")) files += e.path().extension() == ".wav";
     EXPECT_EQ(files, table.effects.size());
+    // The clips of an effect follow each other a quarter second apart: 11025 silent
+    // samples at the table's 44.1 kHz, mono.
+    constexpr size_t kGap = 11025;
+    size_t joined = 0;
     for (const auto& fx : table.effects) {
         auto clip = eng::ReadWav((dir / "out" / (fx->Name + ".wav")).string());
-        size_t expected = 0;
-        for (const auto& c : fx->Sounds) expected += c->samples().size();
-        expected += (fx->Sounds.size() - 1) * static_cast<size_t>(0.25f * 44100.0f);
-        EXPECT_EQ(clip->samples().size(), expected) << fx->Name;
-        EXPECT_NEAR(clip->Peak(), fx->Sounds.front()->Peak(), 1e-3f) << fx->Name;
+        ASSERT_EQ(clip->frequency(), 44100) << fx->Name;
+        ASSERT_EQ(clip->channels(), 1) << fx->Name;
+        const std::vector<float>& got = clip->samples();
+        size_t at = 0;
+        for (size_t i = 0; i < fx->Sounds.size(); ++i) {
+            if (i > 0) {
+                ASSERT_LE(at + kGap, got.size()) << fx->Name;
+                for (size_t k = 0; k < kGap; ++k) ASSERT_EQ(got[at + k], 0.0f) << fx->Name << " gap " << i;
+                at += kGap;
+            }
+            const std::vector<float>& want = fx->Sounds[i]->samples();
+            ASSERT_LE(at + want.size(), got.size()) << fx->Name << " clip " << i;
+            // 16-bit samples in the file: within one step of 1/32768.
+            for (size_t k = 0; k < want.size(); k += 97) ASSERT_NEAR(got[at + k], want[k], 1.0f / 16384) << fx->Name;
+            at += want.size();
+        }
+        EXPECT_EQ(got.size(), at) << fx->Name << ": nothing after the last clip";
+        joined += fx->Sounds.size() > 1;
     }
+    EXPECT_GT(joined, 0u) << "no effect of several clips: the gap went untested";
 }
 
 TEST(SoundCommands, PlayRefusesUnknownNamesAndMissingOptions) {

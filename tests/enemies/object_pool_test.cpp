@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/game_app.h"
+#include "levels/scene_index.h"
 #include "support/engine_fixture.h"
 
 using eng::Object;
@@ -325,10 +326,10 @@ class LevelScenePool : public testing_support::EngineTest {};
 
 TEST_F(LevelScenePool, TheLevelSceneHasOnePoolAndTheMenuNone) {
     app::RegisterScenes(E());
-    E().LoadSceneNow(app::kLevelScene);
+    E().LoadSceneNow(kLevelScene);
     ASSERT_NE(ObjectPool::Instance(), nullptr);
     EXPECT_EQ(E().FindObjectsOfType<ObjectPool>().size(), 1u);
-    E().LoadSceneNow(app::kMenuScene);
+    E().LoadSceneNow(kMenuScene);
     EXPECT_EQ(ObjectPool::Instance(), nullptr);
 }
 

@@ -12,6 +12,7 @@
 
 #include "levels/level_manager.h"
 #include "levels/loading_screen.h"
+#include "levels/scene_index.h"
 #include "persistence/storage_fixture.h"
 #include "platform/core/object.h"
 #include "platform/presentation/clip_animation.h"
@@ -31,7 +32,7 @@ protected:
         events_ = std::make_shared<std::ostringstream>();
         GameEventLog::OpenStream(events_);
         // The menu and the level scene: each has its toasts and its trusted time.
-        for (int index : {LevelManager::kMenuScene, LevelManager::kLevelScene})
+        for (int index : {kMenuScene, kLevelScene})
             E().RegisterScene(index, index == 1 ? "Menu" : "Level", [this](eng::Engine& e) {
                 BuildSceneUI(e);
                 auto& tm = e.CreateObject("TimeManager").AddComponent<TimeManager>();
@@ -44,7 +45,7 @@ protected:
                     tm.isUpdatedAtLeastOnce = true;
                 }
             });
-        E().LoadSceneNow(LevelManager::kMenuScene);
+        E().LoadSceneNow(kMenuScene);
     }
     ~LevelManagerTest() override {
         GameEventLog::Close();
@@ -129,7 +130,7 @@ TEST_F(LevelManagerTest, AfterJulyEveryDailyLevelOpensAndCompletedMarksStay) {
 
 TEST_F(LevelManagerTest, InJulyTheLevelsUpToTheTrustedDayOpen) {
     day = 5;
-    E().LoadSceneNow(LevelManager::kMenuScene);
+    E().LoadSceneNow(kMenuScene);
     LevelManager& m = Make();
     m.InJulyCheckingEachDay("1");
     EXPECT_EQ(m.GetLevelStatesFormatted(), (std::vector<int>{1, 2, 2, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
@@ -140,7 +141,7 @@ TEST_F(LevelManagerTest, InJulyTheLevelsUpToTheTrustedDayOpen) {
 
     // Without a trusted time the rule changes nothing.
     day = 0;
-    E().LoadSceneNow(LevelManager::kMenuScene);
+    E().LoadSceneNow(kMenuScene);
     const std::string before = Stored(StorageCommonKeyType::Levels);
     m.InJulyCheckingEachDay("1&1&1");
     EXPECT_EQ(m.GetLevelStatesFormatted()[1], 2);
@@ -160,7 +161,7 @@ TEST_F(LevelManagerTest, ADamagedStoredTextIsReportedOnceAndRepairedKeepingWhatP
 
     // Under the daily rule a damaged entry is locked until its day comes.
     day = 3;
-    E().LoadSceneNow(LevelManager::kMenuScene);
+    E().LoadSceneNow(kMenuScene);
     m.InJulyCheckingEachDay("1&?&1&?");
     EXPECT_EQ(StoredStates(), States({"1", "2", "1", "0"}, 31, "0"));
 }
@@ -217,7 +218,7 @@ TEST_P(LoadTypeTest, ResolvesItsTargetStoresItAndLoadsItsScene) {
     ASSERT_TRUE(m.LoadLevel(c.type, 0.2f));
     EXPECT_EQ(m.loadingLevel, c.target);
     Seconds(0.3);
-    EXPECT_EQ(E().activeSceneIndex(), c.target == 0 ? LevelManager::kMenuScene : LevelManager::kLevelScene);
+    EXPECT_EQ(E().activeSceneIndex(), c.target == 0 ? kMenuScene : kLevelScene);
     EXPECT_EQ(Stored(StorageCommonKeyType::LevelNumber), std::to_string(c.storedAfter));
     EXPECT_TRUE(log.Contains("Load Scene: " + std::to_string(c.target)));
 }
@@ -239,7 +240,7 @@ TEST_F(LevelManagerTest, LevelNumbersOutsideTheDailyLevelsAreRefusedWithTheToast
         EXPECT_EQ(Toasts(kRefused), ++refusals);
     }
     Seconds(0.5);
-    EXPECT_EQ(E().activeSceneIndex(), LevelManager::kMenuScene);
+    EXPECT_EQ(E().activeSceneIndex(), kMenuScene);
     EXPECT_FALSE(m.isCovered());
     EXPECT_EQ(Events("level_load_refused").size(), 4u);
 
@@ -258,7 +259,7 @@ TEST_F(LevelManagerTest, ASecondRequestWhileOneIsPendingIsRefusedAndTheFirstComp
     EXPECT_EQ(Toasts(kRefused), 2);
     m.OnStartCallback = [&] { firstCallback = true; };
     Seconds(0.6);
-    EXPECT_EQ(E().activeSceneIndex(), LevelManager::kLevelScene);
+    EXPECT_EQ(E().activeSceneIndex(), kLevelScene);
     EXPECT_EQ(Stored(StorageCommonKeyType::LevelNumber), "3");
     EXPECT_EQ(Stored(StorageCommonKeyType::EndlessMode), "False");
     EXPECT_TRUE(firstCallback);
@@ -267,7 +268,7 @@ TEST_F(LevelManagerTest, ASecondRequestWhileOneIsPendingIsRefusedAndTheFirstComp
 
 TEST_F(LevelManagerTest, WithoutATrustedTimeTheTypedLoadIsRefusedAndNothingIsCovered) {
     day = 0;
-    E().LoadSceneNow(LevelManager::kMenuScene);
+    E().LoadSceneNow(kMenuScene);
     LevelManager& m = Ready();
     EXPECT_FALSE(m.LoadLevel(LoadLevelType::nextLevel, 0.1f));
     EXPECT_FALSE(m.LoadEndless(0.1f));
@@ -286,9 +287,9 @@ TEST_F(LevelManagerTest, APendingLoadWaitsItsDelayOnUnscaledTimeBehindTheCover) 
     EXPECT_TRUE(m.isCovered());
     EXPECT_TRUE(m.LoadingScreenObject.get()->IsPlaying("Loading"));
     Seconds(0.2);
-    EXPECT_EQ(E().activeSceneIndex(), LevelManager::kMenuScene);
+    EXPECT_EQ(E().activeSceneIndex(), kMenuScene);
     Seconds(0.15);
-    EXPECT_EQ(E().activeSceneIndex(), LevelManager::kLevelScene);
+    EXPECT_EQ(E().activeSceneIndex(), kLevelScene);
     EXPECT_EQ(callbacks, 1);
     EXPECT_TRUE(m.isCovered());  // uncovered 0.1 s after the load, once "Load" has played
     Seconds(0.6);
@@ -297,7 +298,7 @@ TEST_F(LevelManagerTest, APendingLoadWaitsItsDelayOnUnscaledTimeBehindTheCover) 
 
     ASSERT_TRUE(m.LoadLevel(LoadLevelType::FirstLevel, 0.0f));
     Seconds(0.2);
-    EXPECT_EQ(E().activeSceneIndex(), LevelManager::kMenuScene);
+    EXPECT_EQ(E().activeSceneIndex(), kMenuScene);
     EXPECT_EQ(callbacks, 1);
 }
 
@@ -307,7 +308,7 @@ TEST_F(LevelManagerTest, EndlessIsRequestedOnlyWithAnAcceptedLoad) {
     ASSERT_TRUE(m.LoadEndless(0.0f));
     EXPECT_EQ(Stored(StorageCommonKeyType::EndlessMode), "True");
     Seconds(0.1);
-    EXPECT_EQ(E().activeSceneIndex(), LevelManager::kLevelScene);
+    EXPECT_EQ(E().activeSceneIndex(), kLevelScene);
     EXPECT_EQ(Stored(StorageCommonKeyType::LevelNumber), "2");  // no day of the event is skipped
 }
 
@@ -315,7 +316,7 @@ TEST_F(LevelManagerTest, EndlessIsRequestedOnlyWithAnAcceptedLoad) {
 
 TEST_F(LevelManagerTest, StartUpUncoversAtTheFirstTrustedTimeOrAfterFiveSeconds) {
     day = 0;
-    E().LoadSceneNow(LevelManager::kMenuScene);
+    E().LoadSceneNow(kMenuScene);
     LevelManager& m = Make();
     EXPECT_TRUE(m.isCovered());
     Seconds(1.0);
@@ -336,7 +337,7 @@ TEST_F(LevelManagerTest, StartUpUncoversAtTheFirstTrustedTimeOrAfterFiveSeconds)
 
 TEST_F(LevelManagerTest, StartUpUncoversAfterFiveSecondsWithoutATime) {
     day = 0;
-    E().LoadSceneNow(LevelManager::kMenuScene);
+    E().LoadSceneNow(kMenuScene);
     LevelManager& m = Make();
     Seconds(4.9);
     EXPECT_TRUE(m.isCovered());
@@ -352,7 +353,7 @@ TEST_F(LevelManagerTest, TheFirstManagerWinsAndSurvivesSceneLoads) {
     // The later copy went, and its loading screen with it.
     EXPECT_EQ(E().FindObjectsOfType<LevelManager>(true).size(), 1u);
     EXPECT_EQ(E().FindObjectsOfType<LoadingScreenManager>(true).size(), 1u);
-    E().LoadSceneNow(LevelManager::kLevelScene);
+    E().LoadSceneNow(kLevelScene);
     EXPECT_EQ(LevelManager::Instance(), &first);
     EXPECT_EQ(RunNeighbour<RunLevelManager>::Find(), &first);
 }

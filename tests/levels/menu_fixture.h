@@ -28,6 +28,8 @@
 #include "services/app_lovin_manager.h"
 #include "services/time_manager.h"
 #include "shop/currency_ui.h"
+#include "support/scripted_ads.h"
+#include "support/toast_texts.h"
 #include "ui/scene_ui.h"
 #include "ui/toast.h"
 #include "ui/toast_item.h"
@@ -43,22 +45,12 @@ protected:
     static constexpr double kManagerStartUp = 1.6;
 
     MenuTest() {
-        eng::DesktopAdProvider::Options o;
-        o.mode = eng::DesktopAdProvider::Mode::Scripted;
-        o.loadDelay = kAdLoadDelay;
-        o.duration = kAdDuration;
-        o.autoClose = 0.1f;
-        auto p = std::make_shared<eng::DesktopAdProvider>(o);
-        provider = p.get();
-        E().AddSystem<eng::Advertising>(E(), p);
-        eng::InstallUI(E());
-        input = E().GetSystem<eng::InputSystem>();
-        input->SetScreenSize(1080, 1920);
+        provider = &InstallScriptedAds(E(), kAdLoadDelay, kAdDuration, 0.1f);
+        input = &InstallPortraitScreen(E());
         E().Build([&] {
             StorageService::Create(E());
             AppLovinManager& ads = E().CreateObject("AppLovinManager").AddComponent<AppLovinManager>();
-            ads.AppLovinRegisteredAds.push_back(
-                std::make_shared<AppLovinAdData>("Rewarded", AdType::Rewarded, AdOccasion::Rewarded, "unit-r"));
+            AddRewardedEntry(ads);
             levels = &LevelManager::Create(E(), std::vector<LevelState>(31, LevelState::UnlockAndNotCompleted));
         });
     }
@@ -96,13 +88,7 @@ protected:
     BackpackUI& Backpack() { return *menu->backpack; }
 
     // The messages of the toasts on screen, oldest first.
-    std::vector<std::string> Toasts() const {
-        std::vector<std::string> out;
-        if (ToastSystem* t = engine->FindObjectOfType<ToastSystem>())
-            for (const auto& toast : t->toastQueue)
-                if (toast->toastItem) out.push_back(toast->toastItem->text->text);
-        return out;
-    }
+    std::vector<std::string> Toasts() const { return ToastTexts(engine->FindObjectOfType<ToastSystem>()); }
     StorageData& Data(StorageCommonKeyType key) { return *StorageService::Instance()->GetData(key); }
     int StoredInt(StorageCommonKeyType key) {
         return Vantorel::CommonTools::StringExtensions::ToInt(Data(key).Read());

@@ -11,46 +11,27 @@
 #include "levels/level_button.h"
 #include "levels/level_loader.h"
 #include "levels/level_manager.h"
-#include "persistence/storage_fixture.h"
+#include "levels/scene_index.h"
 #include "platform/core/object.h"
 #include "platform/core/settings.h"
 #include "platform/input/input_system.h"
-#include "platform/net/http_server.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 #include "run/state_manager.h"
 #include "services/time_manager.h"
-#include "services/time_service_stand_in.h"
+#include "support/game_fixture.h"
 #include "support/net_support.h"
 
 namespace {
 
-class SceneFlowTest : public testing_support::StorageTest {
+class SceneFlowTest : public testing_support::GameTest {
 protected:
-    SceneFlowTest() {
-        // The time service and the trace endpoint, standing in on 127.0.0.1 (the 20th of July).
-        TimeServiceStandIn(eng::DateTime{2026, 7, 20, 9, 0, 0}).Install(server);
-        server.Start();
-        eng::Settings::Global().Set("net.reachability", "online");
-        eng::Settings::Global().Set("net.time_host", server.baseUrl());
-        eng::Settings::Global().Set("net.trace_hosts", server.baseUrl());
-        app::RegisterScenes(E());
-        E().LoadSceneNow(app::kStartupScene);
-    }
-    ~SceneFlowTest() override {
-        engine.reset();
-    }
+    SceneFlowTest() { Boot(); }
 
     // Frames (game time going on) until the scene's time manager has the trusted time.
     void TrustedTime() {
-        ASSERT_TRUE(testing_support::RunUntil(
-            E(),
-            [&] {
-                TimeManager* tm = E().FindObjectOfType<TimeManager>();
-                return tm && tm->GetTime().has_value();
-            },
-            kFrame));
+        ASSERT_TRUE(UntilTrustedTime());
         TimeManager* tm = E().FindObjectOfType<TimeManager>();
         EXPECT_EQ(tm->GetCurrentDay(), 20);
     }
@@ -58,14 +39,13 @@ protected:
     // The menu once its cover has lifted, so a tap reaches the screen.
     void Uncovered() { ASSERT_TRUE(Until([] { return !LevelManager::Instance()->isCovered(); }, 2.0)); }
 
-    eng::HttpServer server;
 };
 
 TEST_F(SceneFlowTest, StartUpMenuLevelWinAndHomeAgain) {
     Seconds(0.1);
-    EXPECT_EQ(E().activeSceneIndex(), app::kStartupScene);
+    EXPECT_EQ(E().activeSceneIndex(), kStartupScene);
     Seconds(0.2);
-    ASSERT_EQ(E().activeSceneIndex(), app::kMenuScene);
+    ASSERT_EQ(E().activeSceneIndex(), kMenuScene);
     ASSERT_NE(E().Find("PlayButton"), nullptr);
     ASSERT_NE(E().Find("EndlessButton"), nullptr);
     LevelManager* levels = LevelManager::Instance();
@@ -87,7 +67,7 @@ TEST_F(SceneFlowTest, StartUpMenuLevelWinAndHomeAgain) {
     Click("BackpackPlayButton");
     EXPECT_TRUE(levels->isCovered());
     Seconds(0.6);
-    ASSERT_EQ(E().activeSceneIndex(), app::kLevelScene);
+    ASSERT_EQ(E().activeSceneIndex(), kLevelScene);
     LevelLoader* loader = LevelLoader::Instance();
     ASSERT_NE(loader, nullptr);
     EXPECT_EQ(loader->levelNumber(), 1);
@@ -104,7 +84,7 @@ TEST_F(SceneFlowTest, StartUpMenuLevelWinAndHomeAgain) {
     // Home goes through the level manager: its cover, the load, then the uncovering.
     Click("HomeButton");
     EXPECT_TRUE(levels->isCovered());
-    ASSERT_TRUE(Until([&] { return E().activeSceneIndex() == app::kMenuScene && !levels->isCovered(); }, 2.0));
+    ASSERT_TRUE(Until([&] { return E().activeSceneIndex() == kMenuScene && !levels->isCovered(); }, 2.0));
     // Home from a win opens the level selection with its hint; day 1 shows won.
     EXPECT_EQ(TextOf("SelectMenuText"), "Unlock a new Level Or Wait Until Tomorrow!");
     EXPECT_EQ(E().Find("LevelButton1")->GetComponent<eng::Image>()->color, LevelButton::CompletedColor);
@@ -117,7 +97,7 @@ TEST_F(SceneFlowTest, StartUpMenuLevelWinAndHomeAgain) {
     Click("PlayButton");
     Click("BackpackPlayButton");
     Seconds(0.6);
-    ASSERT_EQ(E().activeSceneIndex(), app::kLevelScene);
+    ASSERT_EQ(E().activeSceneIndex(), kLevelScene);
     EXPECT_EQ(LevelLoader::Instance()->levelNumber(), 2);
     EXPECT_EQ(Stored(StorageCommonKeyType::LevelNumber), "2");
 }
@@ -132,7 +112,7 @@ TEST_F(SceneFlowTest, AGridDayPlaysThatDayAndRestartPlaysItAgain) {
     EXPECT_EQ(TextOf("TargetLevelText"), "DAY 9");
     Click("BackpackPlayButton");
     Seconds(0.6);
-    ASSERT_EQ(E().activeSceneIndex(), app::kLevelScene);
+    ASSERT_EQ(E().activeSceneIndex(), kLevelScene);
     EXPECT_EQ(LevelLoader::Instance()->levelNumber(), 9);
 
     StateManager* run = StateManager::Instance();
@@ -148,14 +128,14 @@ TEST_F(SceneFlowTest, AGridDayPlaysThatDayAndRestartPlaysItAgain) {
     TrustedTime();
     Click("BackpackPlayButton");
     Seconds(0.6);
-    ASSERT_EQ(E().activeSceneIndex(), app::kLevelScene);
+    ASSERT_EQ(E().activeSceneIndex(), kLevelScene);
     EXPECT_EQ(LevelLoader::Instance()->levelNumber(), 9);
     EXPECT_FALSE(StateManager::Instance()->endlessMode);
 }
 
 TEST_F(SceneFlowTest, TheEndlessButtonStartsAnEndlessRunOnMapThree) {
     Seconds(0.3);
-    ASSERT_EQ(E().activeSceneIndex(), app::kMenuScene);
+    ASSERT_EQ(E().activeSceneIndex(), kMenuScene);
     TrustedTime();
     Uncovered();
     Click("EndlessButton");
@@ -163,7 +143,7 @@ TEST_F(SceneFlowTest, TheEndlessButtonStartsAnEndlessRunOnMapThree) {
     EXPECT_EQ(Stored(StorageCommonKeyType::EndlessMode), "False") << "requested only once the load is accepted";
     Click("BackpackPlayButton");
     Seconds(0.6);
-    ASSERT_EQ(E().activeSceneIndex(), app::kLevelScene);
+    ASSERT_EQ(E().activeSceneIndex(), kLevelScene);
     StateManager* run = StateManager::Instance();
     ASSERT_NE(run, nullptr);
     EXPECT_TRUE(run->endlessMode);
@@ -185,7 +165,7 @@ TEST_F(SceneFlowTest, TheEndlessButtonStartsAnEndlessRunOnMapThree) {
     TrustedTime();
     Click("BackpackPlayButton");
     Seconds(0.6);
-    ASSERT_EQ(E().activeSceneIndex(), app::kLevelScene);
+    ASSERT_EQ(E().activeSceneIndex(), kLevelScene);
     EXPECT_TRUE(StateManager::Instance()->endlessMode);
 }
 

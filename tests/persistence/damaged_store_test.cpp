@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -38,30 +39,18 @@ constexpr const char* kGameRun = "--headless --frame-time 0.05 --seconds 2 --set
 constexpr size_t kParallel = 3;
 constexpr size_t kOversized = 10u << 20;
 
-std::string Exe() {
-    const char* exe = std::getenv("TARNWICK_EXE");
-    return exe ? exe : TARNWICK_BINARY_DIR "/tarnwick";
-}
-
 std::string GameCommand(const std::string& dataDir, const std::string& args) {
-    return Exe() + " --data-dir " + dataDir + " " + args + " 2>&1";
+    return "--data-dir " + dataDir + " " + args;
 }
 
-// Runs every command at once, `kParallel` at a time; the results in the same order.
+// Runs every command line, `kParallel` at a time; the results in the same order.
 std::vector<RunResult> RunAll(const std::vector<std::string>& commands) {
-    std::vector<RunResult> out(commands.size(), RunResult{-1, ""});
+    std::vector<RunResult> out;
     for (size_t start = 0; start < commands.size(); start += kParallel) {
-        std::vector<std::pair<size_t, FILE*>> running;
-        for (size_t i = start; i < commands.size() && i < start + kParallel; ++i)
-            running.emplace_back(i, popen(commands[i].c_str(), "r"));
-        for (auto& [i, p] : running) {
-            if (!p) continue;
-            std::array<char, 4096> buf{};
-            size_t n = 0;
-            while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out[i].out.append(buf.data(), n);
-            const int status = pclose(p);
-            out[i].rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
+        const size_t end = std::min(commands.size(), start + kParallel);
+        for (RunResult& r : testing_support::RunTarnwickTogether({commands.begin() + static_cast<std::ptrdiff_t>(start),
+                                                                  commands.begin() + static_cast<std::ptrdiff_t>(end)}))
+            out.push_back(std::move(r));
     }
     return out;
 }

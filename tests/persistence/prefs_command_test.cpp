@@ -47,21 +47,8 @@ protected:
 
 // Two runs of the executable at the same moment.
 std::pair<Result, Result> RunTogether(const std::string& a, const std::string& b) {
-    const char* exe = std::getenv("TARNWICK_EXE");
-    std::string path = exe ? exe : TARNWICK_BINARY_DIR "/tarnwick";
-    FILE* pa = popen((path + " " + a + " 2>&1").c_str(), "r");
-    FILE* pb = popen((path + " " + b + " 2>&1").c_str(), "r");
-    auto finish = [](FILE* p) {
-        Result r{-1, ""};
-        if (!p) return r;
-        std::array<char, 512> buf{};
-        while (fgets(buf.data(), static_cast<int>(buf.size()), p)) r.out += buf.data();
-        int status = pclose(p);
-        r.rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return r;
-    };
-    Result ra = finish(pa);
-    return {ra, finish(pb)};
+    std::vector<Result> both = testing_support::RunTarnwickTogether({a, b});
+    return {both[0], both[1]};
 }
 
 TEST_F(Prefs, EditsBeforeTheFirstLaunchAreKeptByIt) {

@@ -6,6 +6,7 @@
 #include "platform/ui/text.h"
 #include "player_fixture.h"
 #include "run/state_manager.h"
+#include "support/toast_texts.h"
 #include "ui/scene_ui.h"
 #include "ui/toast_item.h"
 #include "ui/toast_system.h"
@@ -69,11 +70,7 @@ protected:
         Frame();  // Start: the default gun
         return m;
     }
-    std::vector<std::string> Toasts() const {
-        std::vector<std::string> out;
-        for (auto& t : ui.toasts->toastQueue) out.push_back(t->toastItem->text->text);
-        return out;
-    }
+    std::vector<std::string> Toasts() const { return testing_support::ToastTexts(ui.toasts); }
     int Errors() const {
         int n = 0;
         for (auto& e : log.entries()) n += e.level == eng::LogLevel::Error;

@@ -7,7 +7,6 @@
 #include <sstream>
 #include <string>
 
-#include "app/level_scene.h"
 #include "enemies/enemy.h"
 #include "enemies/object_pool.h"
 #include "levels/level_data.h"
@@ -20,6 +19,7 @@
 #include "run/game_layers.h"
 #include "run/run_tuning.h"
 #include "support/engine_fixture.h"
+#include "support/level_scene_support.h"
 
 namespace {
 
@@ -28,23 +28,15 @@ protected:
     HeroCombatTest() {
         eng::InstallUI(E());
         eng::PhysicsWorld::Of(E());
-        E().RegisterScene(2, "Level", [tuning = RunTuning::Load(), hud = LevelHudData::Load()](eng::Engine& e) {
-            // No map and no waves: the test sends the enemy.
-            app::BuildLevelScene(e, tuning, hud, LevelSceneContent{});
-        });
-        E().LoadSceneNow(2);
+        // No map and no waves: the test sends the enemy.
+        testing_support::RegisterEmptyLevelScene(E());
+        E().LoadSceneNow(kLevelScene);
         Frame();
         GameEventLog::OpenStream(log);
     }
     ~HeroCombatTest() override { GameEventLog::Close(); }
 
-    int Count(const std::string& event) const {
-        int n = 0;
-        const std::string s = log->str();
-        for (size_t p = s.find("\"" + event + "\""); p != std::string::npos; p = s.find("\"" + event + "\"", p + 1))
-            ++n;
-        return n;
-    }
+    int Count(const std::string& event) const { return testing_support::CountEvents(log->str(), event); }
     // A walker `distance` from the hero, `degrees` clockwise (seen from above) from the
     // way his model faces.
     eng::Object& Walker(float degrees, float distance) {

@@ -4,7 +4,6 @@
 
 #include <sstream>
 
-#include "app/level_scene.h"
 #include "enemies/enemy.h"
 #include "enemies/object_pool.h"
 #include "levels/level_data.h"
@@ -18,6 +17,7 @@
 #include "run/game_layers.h"
 #include "run/run_tuning.h"
 #include "support/engine_fixture.h"
+#include "support/level_scene_support.h"
 
 namespace {
 
@@ -26,22 +26,13 @@ protected:
     LevelSceneHeroTest() {
         eng::InstallUI(E());
         eng::PhysicsWorld::Of(E());
-        E().RegisterScene(2, "Level", [tuning = RunTuning::Load(), hud = LevelHudData::Load()](eng::Engine& e) {
-            // No level content: no map, no waves, no spawning; the test places its enemies.
-            app::BuildLevelScene(e, tuning, hud, LevelSceneContent{});
-        });
-        E().LoadSceneNow(2);
+        testing_support::RegisterEmptyLevelScene(E());  // the test places its enemies
+        E().LoadSceneNow(kLevelScene);
         Frame();
     }
     ~LevelSceneHeroTest() override { GameEventLog::Close(); }
     eng::InputSystem& Input() { return *E().GetSystem<eng::InputSystem>(); }
-    int Count(const std::string& event) const {
-        int n = 0;
-        for (size_t p = log->str().find("\"" + event + "\""); p != std::string::npos;
-             p = log->str().find("\"" + event + "\"", p + 1))
-            ++n;
-        return n;
-    }
+    int Count(const std::string& event) const { return testing_support::CountEvents(log->str(), event); }
     std::shared_ptr<std::ostringstream> log = std::make_shared<std::ostringstream>();
 };
 

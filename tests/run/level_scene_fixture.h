@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "app/level_scene.h"
 #include "levels/level_data.h"
 #include "levels/level_loader.h"
+#include "levels/scene_index.h"
 #include "persistence/storage_fixture.h"
 #include "persistence/string_extensions.h"
 #include "platform/ads/advertising.h"
@@ -39,6 +39,7 @@
 #include "ui/toast_item.h"
 #include "ui/toast_system.h"
 #include "ui/ui_manager.h"
+#include "support/level_scene_support.h"
 #include "ui/level_hud_fixture.h"
 
 namespace testing_support {
@@ -53,15 +54,11 @@ struct LevelManagerStandIn : RunLevelManager {
 
 class LevelSceneTest : public LevelHudTest {
 protected:
-    static constexpr int kLevelScene = 2;
-
     LevelSceneTest() {
         eng::PhysicsWorld::Of(E());
         SavedGameService::Create(E());
         levelsToken_ = RunNeighbour<RunLevelManager>::RegisterPlain(levels);
-        E().RegisterScene(kLevelScene, "Level", [tuning = RunTuning::Load(), hud = LevelHudData::Load()](eng::Engine& e) {
-            app::BuildLevelScene(e, tuning, hud, LevelSceneContent{});
-        });
+        RegisterEmptyLevelScene(E());
     }
     ~LevelSceneTest() override {
         engine.reset();

@@ -10,11 +10,10 @@
 #include "app/game_app.h"
 #include "levels/level_loader.h"
 #include "levels/level_manager.h"
-#include "persistence/storage_fixture.h"
+#include "levels/scene_index.h"
 #include "platform/core/object.h"
 #include "platform/core/settings.h"
 #include "platform/input/input_system.h"
-#include "platform/net/http_server.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "run/game_data.h"
@@ -22,31 +21,20 @@
 #include "run/saved_game_service.h"
 #include "run/state_manager.h"
 #include "services/time_manager.h"
-#include "services/time_service_stand_in.h"
+#include "support/game_fixture.h"
 #include "support/net_support.h"
 
 namespace {
 
 using Key = StorageCommonKeyType;
 
-class ResumeOfferTest : public testing_support::StorageTest {
+class ResumeOfferTest : public testing_support::GameTest {
 protected:
-    ResumeOfferTest() {
-        TimeServiceStandIn(eng::DateTime{2026, 7, 20, 9, 0, 0}).Install(server);
-        server.Start();
-        eng::Settings::Global().Set("net.reachability", "online");
-        eng::Settings::Global().Set("net.time_host", server.baseUrl());
-        eng::Settings::Global().Set("net.trace_hosts", server.baseUrl());
-    }
-    ~ResumeOfferTest() override {
-        engine.reset();
-    }
 
     // Boots the game; with `record`, a run of day 1 saved in its second wave is
     // stored first (as the last launch left it).
     void Boot(bool record, const std::function<void(StorageService&)>& spoil = {}) {
-        app::RegisterScenes(E());
-        E().LoadSceneNow(app::kStartupScene);
+        GameTest::Boot();
         if (record) {
             StorageService& s = *StorageService::Instance();
             StorageService::WriteGroup([&] {
@@ -61,17 +49,9 @@ protected:
             if (spoil) spoil(s);
         }
         Seconds(0.3);
-        ASSERT_EQ(E().activeSceneIndex(), app::kMenuScene);
+        ASSERT_EQ(E().activeSceneIndex(), kMenuScene);
     }
-    void TrustedTime() {
-        ASSERT_TRUE(testing_support::RunUntil(
-            E(),
-            [&] {
-                TimeManager* tm = E().FindObjectOfType<TimeManager>();
-                return tm && tm->GetTime().has_value();
-            },
-            kFrame));
-    }
+    void TrustedTime() { ASSERT_TRUE(UntilTrustedTime()); }
     // Frames until the start-up cover has lifted from the menu.
     void Uncovered() {
         ASSERT_TRUE(Until([&] { return !LevelManager::Instance()->isCovered(); }, 6.0));
@@ -79,7 +59,6 @@ protected:
     bool DialogShown() { return E().Find("ResumeSavedGameDialog") != nullptr; }
     std::string Stored(Key k) { return StorageService::Instance()->GetData(k)->Read(); }
 
-    eng::HttpServer server;
 };
 
 TEST_F(ResumeOfferTest, OfferedOnceAndResumePlaysTheSavedRun) {
@@ -92,7 +71,7 @@ TEST_F(ResumeOfferTest, OfferedOnceAndResumePlaysTheSavedRun) {
     Uncovered();
     Click("ResumeSavedGameButton");
     EXPECT_FALSE(DialogShown());
-    ASSERT_TRUE(Until([&] { return E().activeSceneIndex() == app::kLevelScene && StateManager::Instance(); }, 2.0));
+    ASSERT_TRUE(Until([&] { return E().activeSceneIndex() == kLevelScene && StateManager::Instance(); }, 2.0));
     Frame();
     StateManager* run = StateManager::Instance();
     EXPECT_EQ(run->CurrentWave, 1);
@@ -104,7 +83,7 @@ TEST_F(ResumeOfferTest, OfferedOnceAndResumePlaysTheSavedRun) {
     run->Pause();
     ASSERT_EQ(Stored(Key::SavedGame), "True");
     LevelManager::Instance()->LoadLevel(0, 0.1f);
-    ASSERT_TRUE(Until([&] { return E().activeSceneIndex() == app::kMenuScene; }, 2.0));
+    ASSERT_TRUE(Until([&] { return E().activeSceneIndex() == kMenuScene; }, 2.0));
     Seconds(0.5);
     EXPECT_FALSE(DialogShown());
 }
@@ -123,7 +102,7 @@ TEST_F(ResumeOfferTest, NoRecordNoOfferAndCancelDiscardsTheRecord) {
     EXPECT_FALSE(DialogShown());
     EXPECT_EQ(Stored(Key::SavedGame), "False");
     EXPECT_EQ(Stored(Key::SavedCurrentCoins), "0");
-    EXPECT_EQ(E().activeSceneIndex(), app::kMenuScene);
+    EXPECT_EQ(E().activeSceneIndex(), kMenuScene);
 }
 
 // A record the level scene would refuse is not offered: the dialog would promise a
@@ -162,7 +141,7 @@ TEST_F(ResumeOfferTest, AResumeRefusedWithoutATrustedTimeLeavesNoRequest) {
     Uncovered();  // after five seconds without a time
     Click("ResumeSavedGameButton");
     ASSERT_TRUE(log.Contains("is refused (no_trusted_time)")) << "the tap reached the dialog";
-    EXPECT_EQ(E().activeSceneIndex(), app::kMenuScene);
+    EXPECT_EQ(E().activeSceneIndex(), kMenuScene);
     EXPECT_FALSE(LevelManager::Instance()->isLoadingLevel);
     EXPECT_FALSE(LevelManager::Instance()->isSavedGame()) << "a refused resume must not stay requested";
     EXPECT_TRUE(DialogShown()) << "the player may try again";

@@ -14,6 +14,7 @@
 #include "platform/core/settings.h"
 #include "platform/ui/ui_system.h"
 #include "services/app_lovin_manager.h"
+#include "support/toast_texts.h"
 #include "ui/scene_ui.h"
 #include "ui/toast.h"
 #include "ui/toast_item.h"
@@ -91,12 +92,7 @@ protected:
     }
 
     // The toasts pushed so far, oldest first.
-    std::vector<std::string> Toasts() const {
-        std::vector<std::string> out;
-        if (toasts)
-            for (const auto& t : toasts->toastQueue) out.push_back(t->toastItem->text->text);
-        return out;
-    }
+    std::vector<std::string> Toasts() const { return ToastTexts(toasts.get()); }
 
     // Runs frames until `n` toasts have been pushed (at most `limit` seconds); the
     // unscaled time at which the n-th appeared.

@@ -19,7 +19,9 @@
 #include "platform/ui/ui_system.h"
 #include "services/ad_events.h"
 #include "services/app_lovin_manager.h"
+#include "support/scripted_ads.h"
 #include "shop/outfit_catalogue.h"
+#include "support/toast_texts.h"
 #include "ui/scene_ui.h"
 #include "ui/toast.h"
 #include "ui/toast_item.h"
@@ -51,8 +53,7 @@ protected:
     // With `failingStore`, the store is a FailingStore (`failing`).
     explicit ProgressTest(bool failingStore = false) {
         if (failingStore) UseStore(failing = std::make_shared<FailingStore>());
-        eng::InstallUI(E());
-        E().GetSystem<eng::InputSystem>()->SetScreenSize(1080, 1920);
+        InstallPortraitScreen(E());
         ui = BuildSceneUI(E(), 1e6f);  // toasts outlive the test: the queue is the record
         storage = &MakeService(StorageService::LoadData(StorageService::DefaultDataFile()));
     }
@@ -60,13 +61,7 @@ protected:
     // The scripted ad layer with the game's entries and the scene's ad events; the
     // rewarded ad is loaded and the listeners attached when it returns.
     void EnableAds() {
-        eng::DesktopAdProvider::Options o;
-        o.mode = eng::DesktopAdProvider::Mode::Scripted;
-        o.loadDelay = 0.5f;
-        o.duration = kAdDuration;
-        auto p = std::make_shared<eng::DesktopAdProvider>(o);
-        provider = p.get();
-        E().AddSystem<eng::Advertising>(E(), p);
+        provider = &InstallScriptedAds(E(), 0.5f, kAdDuration);
         AppLovinManager& m = E().CreateObject("AppLovinManager").AddComponent<AppLovinManager>();
         eng::Settings none;
         m.AddGameEntries(none);
@@ -84,16 +79,8 @@ protected:
     void Store(StorageCommonKeyType k, int v) { Entry(k).Write(v); }
     void Store(StorageCommonKeyType k, const std::string& v) { Entry(k).Write(std::string_view(v)); }
 
-    std::vector<std::string> Toasts() const {
-        std::vector<std::string> out;
-        if (ToastSystem* t = ui.toasts)
-            for (const auto& toast : t->toastQueue) out.push_back(toast->toastItem->text->text);
-        return out;
-    }
-    std::string LastToast() const {
-        auto all = Toasts();
-        return all.empty() ? std::string() : all.back();
-    }
+    std::vector<std::string> Toasts() const { return ToastTexts(ui.toasts); }
+    std::string LastToast() const { return LastToastText(ui.toasts); }
 
     static const OutfitCatalogue& Catalogue() {
         static const OutfitCatalogue c = OutfitCatalogue::Load();

@@ -11,11 +11,10 @@
 #include "app/game_app.h"
 #include "levels/level_loader.h"
 #include "levels/level_manager.h"
-#include "persistence/storage_fixture.h"
+#include "levels/scene_index.h"
 #include "platform/core/object.h"
 #include "platform/core/settings.h"
 #include "platform/input/input_system.h"
-#include "platform/net/http_server.h"
 #include "platform/render/visual.h"
 #include "platform/ui/rect_transform.h"
 #include "player/player_controller.h"
@@ -23,9 +22,9 @@
 #include "run/game_event_log.h"
 #include "run/run_tuning.h"
 #include "run/state_manager.h"
-#include "services/time_service_stand_in.h"
 #include "shop/outfit_catalogue.h"
 #include "shop/shop_screen.h"
+#include "support/game_fixture.h"
 #include "support/net_support.h"
 #include "ui/toast_system.h"
 #include "support/temp_dir.h"
@@ -35,40 +34,19 @@ namespace {
 
 using Key = StorageCommonKeyType;
 
-class ProgressFlowTest : public testing_support::StorageTest {
+class ProgressFlowTest : public testing_support::GameTest {
 protected:
     ProgressFlowTest() {
-        TimeServiceStandIn(eng::DateTime{2026, 7, 20, 9, 0, 0}).Install(server);
-        server.Start();
-        eng::Settings::Global().Set("net.reachability", "online");
-        eng::Settings::Global().Set("net.time_host", server.baseUrl());
-        eng::Settings::Global().Set("net.trace_hosts", server.baseUrl());
         eng::Settings::Global().Set("data_dir", dir.path());
-        app::RegisterScenes(E());
-        E().LoadSceneNow(app::kStartupScene);
+        Boot();
         GameEventLog::OpenStream(events);
     }
-    ~ProgressFlowTest() override {
-        GameEventLog::Close();
-        engine.reset();
-    }
-    // A press and release on the element; toasts over it (they take the pointer first)
-    // are let go by first, as a player would wait for them.
+    ~ProgressFlowTest() override { GameEventLog::Close(); }
+    // Toasts over the element take the pointer first: they are let go by first, as a
+    // player would wait for them.
     void Click(const std::string& name) {
-        Until([] { return ToastSystem::Current() && ToastSystem::Current()->toastQueue.empty(); }, 6.0);
-        eng::Object* o = E().Find(name);
-        ASSERT_NE(o, nullptr) << name;
-        eng::Vector2 at = o->GetComponent<eng::RectTransform>()->worldRect().center();
-        auto* input = E().GetSystem<eng::InputSystem>();
-        input->PointerPress(at);
-        input->PointerRelease(at);
-        Frame();
-    }
-    // Frames (game time going on) until `done` holds, at most `seconds` of game time.
-    bool Until(const std::function<bool()>& done, double seconds = 3.0) {
-        const double end = E().time().unscaledTime + seconds;
-        testing_support::RunUntil(E(), [&] { return done() || E().time().unscaledTime > end; }, kFrame);
-        return done();
+        UntilServed([] { return ToastSystem::Current() && ToastSystem::Current()->toastQueue.empty(); }, 6.0);
+        EngineTest::Click(name);
     }
     void Store(Key k, int v) { StorageService::Instance()->GetData(k)->Write(v); }
     int StoredInt(Key k) {
@@ -83,16 +61,15 @@ protected:
     }
 
     testing_support::TempDir dir;
-    eng::HttpServer server;
     std::shared_ptr<std::ostringstream> events = std::make_shared<std::ostringstream>();
 };
 
 TEST_F(ProgressFlowTest, AnUpgradeAndAHatBoughtInTheMenuShowInTheNextRun) {
-    ASSERT_TRUE(Until([&] { return E().activeSceneIndex() == app::kMenuScene; }));
+    ASSERT_TRUE(UntilServed([&] { return E().activeSceneIndex() == kMenuScene; }));
     LevelManager* levels = LevelManager::Instance();
-    ASSERT_TRUE(Until([&] { return !levels->isCovered(); }));
+    ASSERT_TRUE(UntilServed([&] { return !levels->isCovered(); }));
     // The day's gems came with the menu.
-    ASSERT_TRUE(Until([&] { return StoredInt(Key::Currency) == 2000; }));
+    ASSERT_TRUE(UntilServed([&] { return StoredInt(Key::Currency) == 2000; }));
 
     // Health: its first level costs one watched ad, its second 250 gems.
     Store(Key::RewardAd, 1);
@@ -118,7 +95,7 @@ TEST_F(ProgressFlowTest, AnUpgradeAndAHatBoughtInTheMenuShowInTheNextRun) {
 
     Click("PlayButton");
     Click("BackpackPlayButton");  // every level starts from the backpack
-    ASSERT_TRUE(Until([&] { return E().activeSceneIndex() == app::kLevelScene && StateManager::Instance(); }));
+    ASSERT_TRUE(UntilServed([&] { return E().activeSceneIndex() == kLevelScene && StateManager::Instance(); }));
     Frames(2);
     const float hp = RunTuning::Load().Value("MaxHP");
     const nlohmann::json values = LastEvent("run_values");

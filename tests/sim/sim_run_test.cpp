@@ -86,7 +86,7 @@ protected:
     }
     int Replay(const std::string& path, std::string& out, std::string& err) {
         std::ostringstream o, e;
-        tools::LevelRunContext ctx;
+        headless::LevelRunContext ctx;
         int rc = tools::RunReplay(path, ctx, o, e);
         out = o.str();
         err = e.str();

@@ -12,30 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "support/run_tarnwick.h"
-#include "support/temp_dir.h"
+#include "support/runner_fixture.h"
 
 namespace {
 
-class LevelCommandTest : public ::testing::Test {
+class LevelCommandTest : public testing_support::RunnerTest {
 protected:
-    std::string Write(const std::string& name, const std::string& text) {
-        std::string path = dir.path() + "/" + name;
-        std::ofstream(path) << text;
-        return path;
-    }
-    testing_support::RunResult Run(const std::string& args) {
-        return testing_support::RunTarnwick("--quiet --data-dir " + dir.path() + "/data " + args);
-    }
-    std::vector<nlohmann::json> Events(const std::string& path) {
-        std::vector<nlohmann::json> out;
-        std::ifstream in(path);
-        for (std::string l; std::getline(in, l);) out.push_back(nlohmann::json::parse(l));
-        return out;
-    }
     static std::string Level() { return std::string(TARNWICK_SOURCE_DIR) + "/tests/tools/data/two_wave_level.json"; }
-
-    testing_support::TempDir dir;
 };
 
 TEST_F(LevelCommandTest, ATwoWaveLevelPlayedFromAScriptWritesItsEvents) {

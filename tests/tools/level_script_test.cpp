@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "tools/level_script.h"
+#include "headless/level_script.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "persistence/string_extensions.h"
 #include "platform/core/settings.h"
 #include "tools/command_line.h"
-#include "tools/level_script.h"
+#include "headless/level_script.h"
 
 namespace {
 

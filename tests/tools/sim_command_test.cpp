@@ -11,23 +11,13 @@
 #include <string>
 
 #include "support/run_tarnwick.h"
-#include "support/temp_dir.h"
+#include "support/runner_fixture.h"
 
 namespace {
 
-class SimCommandTest : public ::testing::Test {
+class SimCommandTest : public testing_support::RunnerTest {
 protected:
-    testing_support::RunResult Run(const std::string& args) {
-        return testing_support::RunTarnwick("--quiet --data-dir " + dir.path() + "/data " + args);
-    }
-    std::string Write(const std::string& name, const std::string& text) {
-        std::string path = dir.path() + "/" + name;
-        std::ofstream(path) << text;
-        return path;
-    }
     static std::string ShortLevel() { return std::string(TARNWICK_SOURCE_DIR) + "/tests/sim/data/short_level.json"; }
-
-    testing_support::TempDir dir;
 };
 
 TEST_F(SimCommandTest, AShortLevelWithEveryOutputAndItsReplays) {

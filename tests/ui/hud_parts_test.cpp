@@ -16,22 +16,24 @@ TEST_F(HudPartsTest, AnElementFollowsAWorldPointAtDepthZero) {
     eng::Object& cam = E().CreateObject("Camera");
     cam.SetTag("MainCamera");
     cam.transform().SetPosition({0, 0, -10});
-    eng::Camera& camera = cam.AddComponent<eng::Camera>();
+    cam.AddComponent<eng::Camera>();
     eng::Canvas& canvas = MakeCanvas();
     eng::Object& marker = MakeBox("Marker", canvas.gameObject(), 0, 0, 40, 40);
     auto& follow = marker.AddComponent<FollowRealworldInUI>();
     follow.position = {2, 1, 5};
     Frame();
-    const eng::Vector3 expected = camera.WorldToScreenPoint({2, 1, 5});
-    EXPECT_NEAR(marker.transform().position().x, expected.x, 1e-3);
-    EXPECT_NEAR(marker.transform().position().y, expected.y, 1e-3);
+    // By hand: the point lies (2, 1) off the view axis at depth 15; a 60° vertical
+    // view on the 1080 × 1920 screen puts it at x = 540 + 540 · 2 / (15 · tan 30° · 9/16)
+    // = 761.70 and y = 960 + 960 · 1 / (15 · tan 30°) = 1070.85 pixels.
+    EXPECT_NEAR(marker.transform().position().x, 761.70f, 0.05f);
+    EXPECT_NEAR(marker.transform().position().y, 1070.85f, 0.05f);
     EXPECT_EQ(marker.transform().position().z, 0.0f);
 
-    // The point moves on screen when the camera moves.
+    // The camera a unit to the right: the point is 1 off the axis, x = 650.85.
     cam.transform().SetPosition({1, 0, -10});
     Frame();
-    EXPECT_NEAR(marker.transform().position().x, camera.WorldToScreenPoint({2, 1, 5}).x, 1e-3);
-    EXPECT_LT(marker.transform().position().x, expected.x);
+    EXPECT_NEAR(marker.transform().position().x, 650.85f, 0.05f);
+    EXPECT_NEAR(marker.transform().position().y, 1070.85f, 0.05f);
 }
 
 TEST_F(HudPartsTest, FrameTimeTextIsSmoothedTowardsTheUnscaledFrameTime) {

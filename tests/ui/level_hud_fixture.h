@@ -26,6 +26,8 @@
 #include "run/run_tuning.h"
 #include "run/state_manager.h"
 #include "services/app_lovin_manager.h"
+#include "support/scripted_ads.h"
+#include "support/toast_texts.h"
 #include "ui/level_hud.h"
 #include "ui/scene_ui.h"
 #include "ui/toast.h"
@@ -42,17 +44,8 @@ protected:
     static constexpr float kAdAutoClose = 0.2f;
 
     LevelHudTest() {
-        eng::DesktopAdProvider::Options o;
-        o.mode = eng::DesktopAdProvider::Mode::Scripted;
-        o.loadDelay = kAdLoadDelay;
-        o.duration = kAdDuration;
-        o.autoClose = kAdAutoClose;
-        auto p = std::make_shared<eng::DesktopAdProvider>(o);
-        provider = p.get();
-        E().AddSystem<eng::Advertising>(E(), p);
-        eng::InstallUI(E());
-        input = E().GetSystem<eng::InputSystem>();
-        input->SetScreenSize(1080, 1920);
+        provider = &InstallScriptedAds(E(), kAdLoadDelay, kAdDuration, kAdAutoClose);
+        input = &InstallPortraitScreen(E());
         StorageService::Create(E());
         events_ = std::make_shared<std::ostringstream>();
         GameEventLog::OpenStream(events_);
@@ -65,8 +58,7 @@ protected:
     // The ad manager with the rewarded entry; its first ad is loaded when this returns.
     void StartAds() {
         AppLovinManager& m = E().CreateObject("AppLovinManager").AddComponent<AppLovinManager>();
-        m.AppLovinRegisteredAds.push_back(
-            std::make_shared<AppLovinAdData>("Rewarded", AdType::Rewarded, AdOccasion::Rewarded, "unit-r"));
+        AddRewardedEntry(m);
         Frames(2);
         Seconds(kAdLoadDelay + 0.1);
     }
@@ -91,13 +83,7 @@ protected:
     }
 
     // The messages of the toasts on screen, oldest first.
-    std::vector<std::string> Toasts() const {
-        std::vector<std::string> out;
-        if (ToastSystem* t = engine->FindObjectOfType<ToastSystem>())
-            for (const auto& toast : t->toastQueue)
-                if (toast->toastItem) out.push_back(toast->toastItem->text->text);
-        return out;
-    }
+    std::vector<std::string> Toasts() const { return ToastTexts(engine->FindObjectOfType<ToastSystem>()); }
 
     int StoredInt(StorageCommonKeyType key) {
         return Vantorel::CommonTools::StringExtensions::ToInt(StorageService::Instance()->GetData(key)->Read());

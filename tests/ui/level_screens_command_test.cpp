@@ -9,30 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "support/run_tarnwick.h"
-#include "support/temp_dir.h"
+#include "support/runner_fixture.h"
 
 namespace {
 
-class LevelScreensCommandTest : public ::testing::Test {
-protected:
-    std::string Write(const std::string& name, const std::string& text) {
-        std::string path = dir.path() + "/" + name;
-        std::ofstream(path) << text;
-        return path;
-    }
-    testing_support::RunResult Run(const std::string& args) {
-        return testing_support::RunTarnwick("--quiet --data-dir " + dir.path() + "/data " + args);
-    }
-    std::vector<nlohmann::json> Events(const std::string& path) {
-        std::vector<nlohmann::json> out;
-        std::ifstream in(path);
-        for (std::string l; std::getline(in, l);) out.push_back(nlohmann::json::parse(l));
-        return out;
-    }
-
-    testing_support::TempDir dir;
-};
+using LevelScreensCommandTest = testing_support::RunnerTest;
 
 TEST_F(LevelScreensCommandTest, CardsAreClickedByNameAndAnIgnoredReviveEndsTheRun) {
     const std::string level = Write("level.json", R"({"waves": [{"Time": 60, "SpawnRate": 2}, {"Time": 60, "SpawnRate": 2}],

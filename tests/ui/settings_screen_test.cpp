@@ -17,6 +17,7 @@
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
 #include "support/temp_dir.h"
+#include "support/toast_texts.h"
 #include "ui/scene_ui.h"
 #include "ui/settings_screen.h"
 #include "ui/toast.h"
@@ -83,13 +84,7 @@ protected:
         Frame();
     }
     std::string Label(const std::string& name) { return Find(name).GetComponentInChildren<eng::Text>(true)->text; }
-    std::vector<std::string> Toasts() {
-        std::vector<std::string> out;
-        if (ToastSystem* t = E().FindObjectOfType<ToastSystem>())
-            for (const auto& toast : t->toastQueue)
-                if (toast->toastItem) out.push_back(toast->toastItem->text->text);
-        return out;
-    }
+    std::vector<std::string> Toasts() { return testing_support::ToastTexts(E().FindObjectOfType<ToastSystem>()); }
     nlohmann::json File() {
         std::ifstream f(path);
         return nlohmann::json::parse(f);

@@ -17,6 +17,8 @@
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
 #include "services/time_manager.h"
+#include "support/scripted_ads.h"
+#include "support/toast_texts.h"
 #include "ui/scene_ui.h"
 #include "ui/toast.h"
 #include "ui/toast_item.h"
@@ -27,9 +29,7 @@ namespace testing_support {
 class RewardScreensTest : public StorageTest {
 protected:
     RewardScreensTest() {
-        eng::InstallUI(E());
-        input = E().GetSystem<eng::InputSystem>();
-        input->SetScreenSize(1080, 1920);
+        input = &InstallPortraitScreen(E());
         E().Build([&] {
             storage = &E().CreateObject("StorageService").AddComponent<StorageService>();
             storage->SetEntries(StorageService::LoadData(StorageService::DefaultDataFile()));
@@ -59,16 +59,8 @@ protected:
     std::string Stored(StorageCommonKeyType k) { return storage->GetData(k)->Read(); }
     int StoredInt(StorageCommonKeyType k) { return Vantorel::CommonTools::StringExtensions::ToInt(Stored(k)); }
 
-    std::vector<std::string> Toasts() const {
-        std::vector<std::string> out;
-        if (ToastSystem* t = ui.toasts)
-            for (const auto& x : t->toastQueue) out.push_back(x->toastItem->text->text);
-        return out;
-    }
-    std::string LastToast() const {
-        auto t = Toasts();
-        return t.empty() ? std::string() : t.back();
-    }
+    std::vector<std::string> Toasts() const { return ToastTexts(ui.toasts); }
+    std::string LastToast() const { return LastToastText(ui.toasts); }
 
     StorageService* storage = nullptr;
     TimeManager* time = nullptr;

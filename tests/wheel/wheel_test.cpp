@@ -128,19 +128,36 @@ TEST_F(WheelTest, ASpinSettlesAtASegmentsMiddleAndPaysThatSegment) {
 
     SpinToRest();
     ASSERT_EQ(wheel->spinState, State::notAvailable);
-    // The prize is the segment under the pointer, near its middle.
-    const float angle = wheel->CurrentRotation;
-    const int segment = WheelOfFortune::SegmentAt(angle, 45.0f, 8);
-    EXPECT_EQ(wheel->CurrentIndex, segment);
-    const float middle = (static_cast<float>(segment) + 0.5f) * 45.0f;
-    EXPECT_LT(std::fabs(WheelOfFortune::SignedDifference(angle, middle)), 4.0f) << "angle " << angle;
+    // The prize is the segment under the pointer, near its middle: eight segments of
+    // 45 degrees, segment i over [45 i, 45 (i + 1)).
+    const float angle = std::fmod(std::fmod(wheel->CurrentRotation, 360.0f) + 360.0f, 360.0f);
+    const int segment = static_cast<int>(angle / 45.0f);
+    ASSERT_GE(segment, 0);
+    ASSERT_LT(segment, 8);
+    EXPECT_EQ(wheel->CurrentIndex, segment) << "angle " << angle;
+    EXPECT_LT(std::fabs(angle - (45.0f * static_cast<float>(segment) + 22.5f)), 4.0f) << "angle " << angle;
 
-    const WheelOfFortuneItem& won = wheel->items[static_cast<size_t>(segment)];
-    EXPECT_EQ(LastToast(), won.PriseToast());
-    EXPECT_EQ(StoredInt(K::Currency), 100 + (won.priseType == PriseType::Gems ? won.gemsAmount : 0));
-    EXPECT_EQ(StoredInt(K::FreeRevive), won.priseType == PriseType::FreeRevive ? 1 : 0);
+    // data/wheel.json's segments in order, with what each pays and says.
+    struct Prize {
+        int gems;
+        int revives;
+        std::string toast;
+    };
+    const std::string gems = "\U0001F389Jackpot! You've won ";
+    const std::string gemsEnd = " Gems! \U0001F48E\u2728";
+    const std::string revive = "\U0001F31FLucky Spin! You've earned a free revive! Rise and shine! \u2694\uFE0F";
+    const std::string none =
+        "\U0001F4AB Not your lucky spin this time, but keep trying! Fortune favors the bold! \U0001F340\u2728";
+    const Prize prizes[8] = {{50, 0, gems + "50" + gemsEnd}, {0, 0, none},  {100, 0, gems + "100" + gemsEnd},
+                             {0, 1, revive},                 {25, 0, gems + "25" + gemsEnd}, {0, 0, none},
+                             {250, 0, gems + "250" + gemsEnd}, {0, 1, revive}};
+    const Prize& won = prizes[segment];
+    EXPECT_EQ(LastToast(), won.toast);
+    EXPECT_EQ(StoredInt(K::Currency), 100 + won.gems);
+    EXPECT_EQ(StoredInt(K::FreeRevive), won.revives);
     EXPECT_EQ(TextOf("SpinsAvailableText"), "NO SPIN AVAILABLE!");
-    auto* highlight = won.rectTransform->gameObject().GetComponent<SegmentHighlight>();
+    auto* highlight =
+        wheel->items[static_cast<size_t>(segment)].rectTransform->gameObject().GetComponent<SegmentHighlight>();
     ASSERT_NE(highlight, nullptr);
     EXPECT_TRUE(highlight->playing());
 

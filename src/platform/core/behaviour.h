@@ -28,6 +28,8 @@ public:
     // [SECTION] Delayed invocation (scaled time), identified by name for cancelling.
     // Invocations keep running while the object is inactive and end with the behaviour.
     void Invoke(const std::string& name, float delay, std::function<void()> fn);
+    // The same on unscaled time: the delay runs on while the game is paused.
+    void InvokeUnscaled(const std::string& name, float delay, std::function<void()> fn);
     // First call after `delay`, then every `rate` seconds (rate <= 0 repeats every frame).
     void InvokeRepeating(const std::string& name, float delay, float rate, std::function<void()> fn);
     void CancelInvoke();

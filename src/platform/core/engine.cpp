@@ -162,6 +162,16 @@ void Behaviour::Invoke(const std::string& name, float delay, std::function<void(
     engine().AddInvocation(std::move(inv));
 }
 
+void Behaviour::InvokeUnscaled(const std::string& name, float delay, std::function<void()> fn) {
+    Engine::Invocation inv;
+    inv.owner = this;
+    inv.name = name;
+    inv.fn = std::move(fn);
+    inv.realtime = true;
+    inv.due = engine().time().unscaledTime + delay;
+    engine().AddInvocation(std::move(inv));
+}
+
 void Behaviour::InvokeRepeating(const std::string& name, float delay, float rate, std::function<void()> fn) {
     Engine::Invocation inv;
     inv.owner = this;

@@ -9,7 +9,7 @@
 //   3. Bullet advances one step of exactly `fixedDelta`;
 //   4. every moving body writes its pose to its object's transform;
 //   5. touching pairs are gathered and compared with the last step's, and the
-//      enter/stay/exit calls are delivered (see docs/ARCHITECTURE.md for the order).
+//      enter/stay/exit calls are delivered (see src/platform/physics/README.md for the order).
 // Queries sync first the colliders whose transforms changed since the last sync
 // (each collider watches its transform), so a query after one move costs O(1).
 // A collider whose object is deactivated with its body (a pooled enemy) is parked:

@@ -26,11 +26,12 @@ constexpr int kKills = 200;
 
 std::string EntryKey(int group, int entry) { return "g" + std::to_string(group) + "_e" + std::to_string(entry); }
 
-// Sent once the store is open: from then on the child does nothing but write.
-constexpr int kWriting = -1;
+// The child's reports: 0 once the store is open (from then on it does nothing but
+// write), -i as it begins iteration i's group, i once that group's commit returned.
+constexpr int kWriting = 0;
 
-// The child: runs until killed. Each iteration i rewrites group i % kGroups with the
-// text of i, and the int "iter" with i, in one group of writes; then reports i.
+// The child: runs until killed. Each iteration i (from 1) rewrites group i % kGroups
+// with the text of i, and the int "iter" with i, in one group of writes.
 [[noreturn]] void WriteForever(const std::string& path, int reportFd) {
     try {
         auto store = eng::SqlitePreferenceStore::Open(path);
@@ -39,6 +40,8 @@ constexpr int kWriting = -1;
         for (;;) {
             ++iter;
             const int g = iter % kGroups;
+            const int begin = -iter;
+            if (::write(reportFd, &begin, sizeof begin) != sizeof begin) ::_exit(4);
             store->WriteGroup([&] {
                 for (int e = 0; e < kEntries; ++e) store->SetString(EntryKey(g, e), std::to_string(iter));
                 store->SetInt("iter", iter);
@@ -57,7 +60,7 @@ TEST(PreferenceStoreCrash, EveryGroupIsWholeAfterSigkill) {
     std::uniform_int_distribution<int> delayUs(0, 25000);
     std::array<int, kGroups> acked{};  // last iteration reported per group (0: none)
     int lastAcked = 0;
-    int killsDuringWrites = 0;  // kills that found the child in its write loop
+    int killsInsideWrites = 0;  // kills that cut a group of writes short (it was not committed)
     int groupsCommitted = 0;
 
     for (int kill = 0; kill < kKills; ++kill) {
@@ -71,7 +74,7 @@ TEST(PreferenceStoreCrash, EveryGroupIsWholeAfterSigkill) {
         }
         ::close(fds[1]);
         int reported = 0, got = 0;
-        bool writing = false;
+        int begun = 0;  // the iteration whose group was begun and not reported done
         // Three kills in four wait until the store is open: on a loaded machine the
         // open alone can outlast the random delay, and no kill would find a write.
         // The fourth may land while the store opens.
@@ -79,7 +82,6 @@ TEST(PreferenceStoreCrash, EveryGroupIsWholeAfterSigkill) {
             ASSERT_EQ(::read(fds[0], &reported, sizeof reported), static_cast<ssize_t>(sizeof reported))
                 << "the writer died before its store was open";
             ASSERT_EQ(reported, kWriting);
-            writing = true;
         }
         std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
         ASSERT_EQ(::kill(pid, SIGKILL), 0);
@@ -87,16 +89,17 @@ TEST(PreferenceStoreCrash, EveryGroupIsWholeAfterSigkill) {
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself, exit code " << WEXITSTATUS(status);
         while ((got = static_cast<int>(::read(fds[0], &reported, sizeof reported))) == sizeof reported) {
-            if (reported == kWriting) {
-                writing = true;
+            if (reported == kWriting) continue;
+            if (reported < 0) {
+                begun = -reported;
                 continue;
             }
+            begun = 0;
             acked[static_cast<size_t>(reported % kGroups)] = reported;
             lastAcked = reported;
             ++groupsCommitted;
         }
         ::close(fds[0]);
-        if (writing) ++killsDuringWrites;
 
         auto store = eng::SqlitePreferenceStore::Open(path);
         const int iter = store->GetInt("iter");
@@ -116,11 +119,15 @@ TEST(PreferenceStoreCrash, EveryGroupIsWholeAfterSigkill) {
         }
         // "iter" was written in the same transaction as the newest group.
         ASSERT_EQ(iter, newest);
+        // Begun and neither reported nor in the file: the kill landed inside the write.
+        if (begun > 0 && iter == begun - 1) ++killsInsideWrites;
         lastAcked = iter;
     }
-    // Three kills in four land in the write loop by construction (above); what the
-    // run found is kept for the record.
-    RecordProperty("kills_during_writes", killsDuringWrites);
+    // The writer spends nearly all of its loop inside a group, and three kills in four
+    // wait for the loop: without a fair share of kills inside a write, the checks
+    // above would have proved nothing.
+    EXPECT_GE(killsInsideWrites, kKills / 10) << "of " << kKills << " kills";
+    RecordProperty("kills_inside_writes", killsInsideWrites);
     RecordProperty("groups_committed", groupsCommitted);
 }
 

@@ -1,7 +1,11 @@
-#include "audio/sound_commands.h"
+#include "tools/sound_commands.h"
+
+#include <CLI/CLI.hpp>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <thread>
 #include <vector>
 
@@ -10,6 +14,7 @@
 #include "platform/audio/audio_system.h"
 #include "platform/audio/wav_file.h"
 #include "platform/core/engine.h"
+#include "tools/command_line.h"
 
 namespace sound_commands {
 
@@ -108,3 +113,25 @@ int Play(const std::string& name, float loopSeconds, std::ostream& out, std::ost
 }
 
 }  // namespace sound_commands
+
+namespace tools {
+
+CLI::App* SoundsCommand::Add(CLI::App& cli) {
+    CLI::App* sub = cli.add_subcommand("sounds", "Write the game's sounds to WAV files, or play one");
+    auto* exp = sub->add_option("--export", exportDir_, "Write NAME.wav for every sound name into DIR")->type_name("DIR");
+    auto* play =
+        sub->add_option("--play", play_, "Play the sound NAME through the sound device (not with --export)")->type_name("NAME");
+    AddDecimal(*sub, "--seconds", seconds_, "With --play: how long a looping sound plays (default: twice its length)", 0.0,
+               true);
+    exp->excludes(play);
+    return sub;
+}
+
+int SoundsCommand::Run(const CommandContext&) {
+    if (!exportDir_.empty()) return sound_commands::Export(exportDir_, std::cout, std::cerr);
+    if (!play_.empty()) return sound_commands::Play(play_, seconds_, std::cout, std::cerr);
+    std::fprintf(stderr, "tarnwick sounds: give --export DIR or --play NAME\n");
+    return 2;
+}
+
+}  // namespace tools

@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "platform/core/engine.h"
+#include "tools/command.h"
 
-namespace app {
+namespace tools {
 
 struct AdCheckOptions {
     std::string purpose = "Regular";  // a RewardAdType member name
@@ -25,4 +26,13 @@ int RunAdCheck(eng::Engine& engine, const AdCheckOptions& options);
 // The names --purpose takes: every RewardAdType member, in order.
 std::vector<std::string> RewardPurposeNames();
 
-}  // namespace app
+class AdsCommand : public Command {
+public:
+    CLI::App* Add(CLI::App& cli) override;
+    int Run(const CommandContext& context) override;
+
+private:
+    AdCheckOptions options_;
+};
+
+}  // namespace tools

@@ -1,12 +1,10 @@
-#include "app/pause_key.h"
+#include "ui/pause_key.h"
 
-#include "app/game_app.h"
+#include "levels/scene_index.h"
 #include "platform/core/engine.h"
 #include "platform/input/input_system.h"
 #include "run/state_manager.h"
 #include "ui/ui_manager.h"
-
-namespace app {
 
 void PauseKey::Update() {
     eng::InputSystem* in = eng::CurrentInput();
@@ -26,5 +24,3 @@ void AddPauseKeyToLevels(eng::Engine& engine) {
         if (index == kLevelScene) engine.CreateObject("PauseKey").AddComponent<PauseKey>();
     });
 }
-
-}  // namespace app

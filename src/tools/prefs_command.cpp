@@ -1,15 +1,21 @@
-#include "persistence/prefs_command.h"
+#include "tools/prefs_command.h"
 
+#include <CLI/CLI.hpp>
+
+#include <iostream>
 #include <ostream>
 
 #include "persistence/storage_service.h"
 #include "persistence/storage_setup.h"
+#include "platform/core/log.h"
 #include "platform/core/settings.h"
 #include "platform/storage/preference_store.h"
 
 using Vantorel::CommonTools::StringExtensions;
 
-PrefsCommand::PrefsCommand() {
+namespace tools {
+
+PrefsEditor::PrefsEditor() {
     StorageSetup::OpenForGame(eng::Settings::Global().DataDir());
     entries_ = StorageService::LoadData(StorageService::DefaultDataFile());
     for (StorageData& d : entries_)
@@ -17,11 +23,11 @@ PrefsCommand::PrefsCommand() {
     StorageService::FirstLaunch(entries_);
 }
 
-PrefsCommand::PrefsCommand(std::vector<StorageData> entries) : entries_(std::move(entries)) {
+PrefsEditor::PrefsEditor(std::vector<StorageData> entries) : entries_(std::move(entries)) {
     StorageService::FirstLaunch(entries_);
 }
 
-StorageData* PrefsCommand::Find(const std::string& key, std::ostream& err) {
+StorageData* PrefsEditor::Find(const std::string& key, std::ostream& err) {
     for (StorageData& d : entries_)
         if (d.Key() == key) return &d;
     err << "tarnwick prefs: no stored entry has the key '" << key << "' (tarnwick prefs list shows them)\n";
@@ -34,7 +40,7 @@ namespace {
 bool Absent(StorageData& d) { return !eng::PreferenceStore::Current().HasKey(d.Key()); }
 }  // namespace
 
-int PrefsCommand::List(std::ostream& out, std::ostream& err) {
+int PrefsEditor::List(std::ostream& out, std::ostream& err) {
     for (StorageData& d : entries_) {
         const std::string& key = d.Key();
         if (Absent(d)) {
@@ -55,7 +61,7 @@ int PrefsCommand::List(std::ostream& out, std::ostream& err) {
     return 0;
 }
 
-int PrefsCommand::Get(const std::string& key, std::ostream& out, std::ostream& err) {
+int PrefsEditor::Get(const std::string& key, std::ostream& out, std::ostream& err) {
     StorageData* d = Find(key, err);
     if (!d) return 1;
     if (Absent(*d)) {
@@ -72,7 +78,7 @@ int PrefsCommand::Get(const std::string& key, std::ostream& out, std::ostream& e
     }
 }
 
-int PrefsCommand::Set(Kind kind, const std::string& key, const std::string& value, std::ostream& err) {
+int PrefsEditor::Set(Kind kind, const std::string& key, const std::string& value, std::ostream& err) {
     StorageData* d = Find(key, err);
     if (!d) return 1;
     std::string text;
@@ -105,7 +111,7 @@ int PrefsCommand::Set(Kind kind, const std::string& key, const std::string& valu
     }
 }
 
-int PrefsCommand::Reset(const std::string& key, std::ostream& err) {
+int PrefsEditor::Reset(const std::string& key, std::ostream& err) {
     try {
         if (key.empty()) {
             eng::PreferenceStore::Current().WriteGroup([&] {
@@ -122,3 +128,43 @@ int PrefsCommand::Reset(const std::string& key, std::ostream& err) {
         return 1;
     }
 }
+
+CLI::App* PrefsCommand::Add(CLI::App& cli) {
+    CLI::App* cmd = cli.add_subcommand("prefs", "Inspect and edit stored progress (the game must not be running)");
+    cmd->require_subcommand(1, 1);
+    cmd->fallthrough();
+    list_ = cmd->add_subcommand("list", "Every entry: key text and value");
+    get_ = cmd->add_subcommand("get", "Print the value of one entry");
+    get_->add_option("KEY", key_, "Key text, for example CK_CK")->required();
+    set_ = cmd->add_subcommand("set",
+                               "Write one entry through its typed write (at most one of --text, --int, --float, --bool)");
+    auto* text = set_->add_flag("--text", asText_, "VALUE is a text (the default)");
+    auto* asInt = set_->add_flag("--int", asInt_, "VALUE is an integer");
+    auto* asFloat = set_->add_flag("--float", asFloat_,
+                                   "VALUE is a float, with a decimal point: 0.5 (stored with 7 significant digits)");
+    auto* asBool = set_->add_flag("--bool", asBool_, "VALUE is true or false (stored as True/False)");
+    text->excludes(asInt, asFloat, asBool);
+    asInt->excludes(asFloat, asBool);
+    asFloat->excludes(asBool);
+    set_->add_option("KEY", key_, "Key text, for example CK_CK")->required();
+    set_->add_option("VALUE", value_, "The value")->required();
+    reset_ = cmd->add_subcommand("reset", "Reset one entry, or every entry, to its default");
+    reset_->add_option("KEY", key_, "Key text; all entries when left out");
+    for (CLI::App* sub : {list_, get_, set_, reset_}) sub->fallthrough();
+    return cmd;
+}
+
+int PrefsCommand::Run(const CommandContext& context) {
+    if (context.quiet) eng::Log::SetConsoleEnabled(false);
+    PrefsEditor prefs;
+    if (*list_) return prefs.List(std::cout, std::cerr);
+    if (*get_) return prefs.Get(key_, std::cout, std::cerr);
+    if (*reset_) return prefs.Reset(key_, std::cerr);
+    PrefsEditor::Kind kind = asInt_     ? PrefsEditor::Kind::Int
+                             : asFloat_ ? PrefsEditor::Kind::Float
+                             : asBool_  ? PrefsEditor::Kind::Bool
+                                        : PrefsEditor::Kind::Text;
+    return prefs.Set(kind, key_, value_, std::cerr);
+}
+
+}  // namespace tools

@@ -1,6 +1,9 @@
-#include "app/physics_check.h"
+#include "tools/physics_check.h"
+
+#include <CLI/CLI.hpp>
 
 #include <cmath>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -13,9 +16,10 @@
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/sphere_collider.h"
+#include "tools/command_line.h"
 #include "run/game_layers.h"
 
-namespace app {
+namespace tools {
 
 namespace {
 
@@ -79,4 +83,13 @@ int RunPhysicsCheck(const PhysicsCheckOptions& options, std::ostream& out) {
     return resting == options.balls ? 0 : 1;
 }
 
-}  // namespace app
+CLI::App* PhysicsCommand::Add(CLI::App& cli) {
+    CLI::App* cmd = cli.add_subcommand("physics", "Drop balls onto a ground box and report where they rest");
+    AddWholeNumber(*cmd, "--balls", options_.balls, "Number of balls (default 5)", 1, 200);
+    AddDecimal(*cmd, "--seconds", options_.seconds, "Seconds of simulated time (default 3)", 0.0, true);
+    return cmd;
+}
+
+int PhysicsCommand::Run(const CommandContext&) { return RunPhysicsCheck(options_, std::cout); }
+
+}  // namespace tools

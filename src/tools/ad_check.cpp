@@ -1,5 +1,8 @@
-#include "app/ad_check.h"
+#include "tools/ad_check.h"
 
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -7,8 +10,9 @@
 
 #include "platform/ui/ui_tree_dump.h"
 #include "services/app_lovin_manager.h"
+#include "tools/command_line.h"
 
-namespace app {
+namespace tools {
 
 namespace {
 RewardAdType ParsePurpose(const std::string& name) {
@@ -77,4 +81,31 @@ int RunAdCheck(eng::Engine& engine, const AdCheckOptions& o) {
     return failures == 0 ? 0 : 1;
 }
 
-}  // namespace app
+CLI::App* AdsCommand::Add(CLI::App& cli) {
+    AdCheckOptions& a = options_;
+    CLI::App* cmd = cli.add_subcommand("ads", "Show rewarded ads in the headless game and report what happened");
+    cmd->add_option("--purpose", a.purpose, "Reward purpose (RewardAdType member)")
+        ->capture_default_str()
+        ->type_name("NAME")
+        ->check(CLI::Validator(
+            [](std::string& name) -> std::string {
+                const std::vector<std::string> names = RewardPurposeNames();
+                if (std::find(names.begin(), names.end(), name) != names.end()) return {};
+                std::string list;
+                for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;
+                throw UsageError("tarnwick ads: --purpose expects a reward purpose (" + list + "), got '" + name +
+                                 "'");
+            },
+            ""));
+    AddWholeNumber(*cmd, "--count", a.count, "Number of ads to show, one after the other (default 1)", 1);
+    cmd->add_flag("--dump-ui", a.dumpUI, "Print the UI tree one second into each showing");
+    return cmd;
+}
+
+int AdsCommand::Run(const CommandContext& context) {
+    AdCheckOptions a = options_;
+    a.frameTime = context.frameTime;
+    return RunInHeadlessGame(context, [&](eng::Engine& engine) { return RunAdCheck(engine, a); });
+}
+
+}  // namespace tools

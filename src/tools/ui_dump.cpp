@@ -1,13 +1,16 @@
-#include "app/ui_dump.h"
+#include "tools/ui_dump.h"
+
+#include <CLI/CLI.hpp>
 
 #include <cstdio>
 
-#include "app/game_app.h"
+#include "levels/scene_index.h"
 #include "platform/core/log.h"
 #include "platform/ui/ui_tree_dump.h"
+#include "tools/command_line.h"
 #include "ui/toast_system.h"
 
-namespace app {
+namespace tools {
 
 int RunUIDump(eng::Engine& engine, const UIDumpOptions& options) {
     // The start-up scene opens the menu 0.2 s after its start (LoadMenu); a second is plenty.
@@ -29,4 +32,17 @@ int RunUIDump(eng::Engine& engine, const UIDumpOptions& options) {
     return 0;
 }
 
-}  // namespace app
+CLI::App* UICommand::Add(CLI::App& cli) {
+    CLI::App* cmd = cli.add_subcommand("ui", "Print the UI tree of the headless menu, with toasts pushed");
+    cmd->add_option("--toast", options_.toasts, "A toast message to push (repeatable)");
+    AddDecimal(*cmd, "--after", options_.afterSeconds, "Seconds to run after the pushes (default 1.5)", 0.0, false);
+    return cmd;
+}
+
+int UICommand::Run(const CommandContext& context) {
+    UIDumpOptions u = options_;
+    u.frameTime = context.frameTime;
+    return RunInHeadlessGame(context, [&](eng::Engine& engine) { return RunUIDump(engine, u); });
+}
+
+}  // namespace tools

@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "platform/core/engine.h"
+#include "tools/command.h"
 
-namespace app {
+namespace tools {
 
 struct UIDumpOptions {
     std::vector<std::string> toasts;
@@ -19,4 +20,13 @@ struct UIDumpOptions {
 // Prints the dump to stdout; 1 when the menu never loaded or has no toast system.
 int RunUIDump(eng::Engine& engine, const UIDumpOptions& options);
 
-}  // namespace app
+class UICommand : public Command {
+public:
+    CLI::App* Add(CLI::App& cli) override;
+    int Run(const CommandContext& context) override;
+
+private:
+    UIDumpOptions options_;
+};
+
+}  // namespace tools

@@ -3,7 +3,9 @@
 // where they came to rest and what they touched, to check the physics by eye.
 #include <ostream>
 
-namespace app {
+#include "tools/command.h"
+
+namespace tools {
 
 struct PhysicsCheckOptions {
     int balls = 5;
@@ -13,4 +15,13 @@ struct PhysicsCheckOptions {
 // Returns the process exit code (0 when every ball came to rest on the ground).
 int RunPhysicsCheck(const PhysicsCheckOptions& options, std::ostream& out);
 
-}  // namespace app
+class PhysicsCommand : public Command {
+public:
+    CLI::App* Add(CLI::App& cli) override;
+    int Run(const CommandContext& context) override;
+
+private:
+    PhysicsCheckOptions options_;
+};
+
+}  // namespace tools

@@ -4,6 +4,8 @@
 #include <ostream>
 #include <string>
 
+#include "tools/command.h"
+
 namespace sound_commands {
 
 // Writes NAME.wav for every effect of the table into `dir` (created if missing). An
@@ -17,3 +19,18 @@ int Export(const std::string& dir, std::ostream& out, std::ostream& err);
 int Play(const std::string& name, float loopSeconds, std::ostream& out, std::ostream& err);
 
 }  // namespace sound_commands
+
+namespace tools {
+
+class SoundsCommand : public Command {
+public:
+    CLI::App* Add(CLI::App& cli) override;
+    int Run(const CommandContext& context) override;
+
+private:
+    std::string exportDir_;
+    std::string play_;
+    float seconds_ = 0.0f;
+};
+
+}  // namespace tools

@@ -1,4 +1,4 @@
-#include "tools/level_script.h"
+#include "headless/level_script.h"
 
 #include <algorithm>
 #include <charconv>

@@ -15,16 +15,20 @@
 #include <vector>
 
 #include "persistence/storage_data.h"
+#include "tools/command.h"
 
-class PrefsCommand {
+namespace tools {
+
+// The edits themselves, on the store's entries.
+class PrefsEditor {
 public:
     enum class Kind { Text, Int, Float, Bool };
 
     // Opens the data folder's store (StorageSetup::OpenForGame) and the entries, then
     // runs the first-launch initialisation.
-    PrefsCommand();
+    PrefsEditor();
     // Works on the installed store with these entries (tests); initialises it too.
-    explicit PrefsCommand(std::vector<StorageData> entries);
+    explicit PrefsEditor(std::vector<StorageData> entries);
 
     // Each returns the exit code: 0 done, 1 failed (the message is on `err`).
     // An entry with no stored value is listed as "<absent>", one that cannot be read
@@ -43,3 +47,17 @@ private:
     StorageData* Find(const std::string& key, std::ostream& err);
     std::vector<StorageData> entries_;
 };
+
+class PrefsCommand : public Command {
+public:
+    CLI::App* Add(CLI::App& cli) override;
+    int Run(const CommandContext& context) override;
+
+private:
+    std::string key_;
+    std::string value_;
+    bool asText_ = false, asInt_ = false, asFloat_ = false, asBool_ = false;
+    CLI::App *list_ = nullptr, *get_ = nullptr, *set_ = nullptr, *reset_ = nullptr;
+};
+
+}  // namespace tools

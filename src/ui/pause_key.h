@@ -7,8 +7,6 @@
 
 class UIManager;
 
-namespace app {
-
 class PauseKey : public eng::Behaviour {
 public:
     void Update() override;
@@ -19,5 +17,3 @@ private:
 
 // From now on every level scene `engine` loads gets a PauseKey.
 void AddPauseKeyToLevels(eng::Engine& engine);
-
-}  // namespace app
