@@ -10,6 +10,7 @@ packages=(
   libbullet-dev
   libsqlite3-dev libssl-dev libcurl4-openssl-dev libcpp-httplib-dev
   libsdl2-dev libgl-dev libopenal-dev libimgui-dev
+  libx11-dev  # the window's real size under X
   libepoxy-dev libfreetype-dev libharfbuzz-dev libstb-dev
   libbackward-cpp-dev libdw-dev  # crash notes: stack traces, symbolised
   libfontconfig-dev libutfcpp-dev

@@ -267,6 +267,7 @@ CLI::App* AddUICommand(CLI::App& cli, app::UIDumpOptions& u) {
     CLI::App* cmd = cli.add_subcommand("ui", "Print the UI tree of the headless menu, with toasts pushed");
     cmd->add_option("--toast", u.toasts, "A toast message to push (repeatable)");
     tools::AddDecimal(*cmd, "--after", u.afterSeconds, "Seconds to run after the pushes (default 1.5)", 0.0, false);
+    tools::AddScreenOption(*cmd);
     return cmd;
 }
 

@@ -121,7 +121,7 @@ LeaderBoardButton& MakeLeaderBoardButton(eng::Engine& e, eng::Object& button, co
     b.toastManager = ui.toasts;
     // Inside the button's lower edge, as the wheel's countdown sits in its button (the
     // links row is at the foot of the screen: below the button it was cut off).
-    b.bestScoreText = &Label(e, "LeaderboardBestScore", button, "Best: 0", 28, {300, 36}, {0, -60},
+    b.bestScoreText = &Label(e, "LeaderboardBestScore", button, "Best: 0", 26, {300, 32}, {0, -58},
                              eng::TextAnchor::MiddleCenter, kInk);
     return b;
 }

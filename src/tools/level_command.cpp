@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -55,8 +56,17 @@ constexpr int kSafetyLimit = 3;
 // Where the runner's finger holds the joystick: low in the middle of the screen,
 // where the touch zone is, and how far one unit of the value moves it (half the
 // joystick's 250-unit base).
+// Given on the 1080 x 1920 reference screen, scaled to the screen as its canvas is.
 constexpr eng::Vector2 kJoystickAnchor{540.0f, 480.0f};
 constexpr float kJoystickReach = 125.0f;
+
+float ReferenceScale(eng::ScreenSize s) {
+    return std::min(static_cast<float>(s.width) / 1080.0f, static_cast<float>(s.height) / 1920.0f);
+}
+eng::Vector2 JoystickAnchor() {
+    const eng::ScreenSize s = eng::CurrentScreen();
+    return {static_cast<float>(s.width) * 0.5f, kJoystickAnchor.y * ReferenceScale(s)};
+}
 
 // [SECTION] Options
 
@@ -236,10 +246,12 @@ void LevelRun::BeginFrame() {
 }
 
 void LevelRun::HoldJoystick(float x, float y) {
-    eng::Vector2 target{kJoystickAnchor.x + x * kJoystickReach, kJoystickAnchor.y + y * kJoystickReach};
+    const eng::Vector2 anchor = JoystickAnchor();
+    const float reach = kJoystickReach * ReferenceScale(eng::CurrentScreen());
+    eng::Vector2 target{anchor.x + x * reach, anchor.y + y * reach};
     if (!held_) {
         // The joystick appears where the finger lands; the drag comes next frame.
-        Press(kJoystickAnchor);
+        Press(anchor);
         pendingMove_ = std::make_unique<eng::Vector2>(target);
         held_ = true;
     } else {
@@ -384,6 +396,7 @@ LevelCommand& LevelCommand::Add(CLI::App& cli) {
         ->type_name("FILE");
     sub->add_option("--level-file", raw.levelFile, "Play this level (one entry in the form of data/levels.json) instead of level N")
         ->type_name("FILE");
+    AddScreenOption(*sub);
     AddDecimal(*sub, "--max-seconds", raw.maxSeconds, "Safety limit in seconds of the run's clock (default 3600)", 0.0,
                true);
     sub->add_flag("--menu", raw.menu,

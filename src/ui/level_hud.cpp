@@ -268,7 +268,8 @@ void BuildUpgradeShopScreen(eng::Engine& e, Object& screen, CardManager& cards) 
         // Five stars side by side: the fill shows the share of levels taken.
         Object& stars = Node(e, "Stars", card, {0.5f, 0.5f}, {260, 52}, {0, 70});
         view.FillStars = &AddImage(stars, "card_stars_bar", kGold);
-        view.ChangedText = &Label(e, "ChangedText", card, "", 36, {0.5f, 0}, {300, 70}, {0, 170});
+        // Room for a two-line stat name above the value.
+        view.ChangedText = &Label(e, "ChangedText", card, "", 36, {0.5f, 0}, {300, 90}, {0, 175});
         view.ChangedValue = &Label(e, "ChangedValue", card, "", 56, {0.5f, 0}, {300, 80}, {0, 90});
     }
     Object& reroll = Node(e, "RerollButton", screen, {0.5f, 0.5f}, {520, 140}, {0, -360});

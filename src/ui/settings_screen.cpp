@@ -185,7 +185,8 @@ constexpr float kTop = -150.0f;  // the first row's centre below the panel's top
 float RowY(int row) { return kTop - kRowHeight * static_cast<float>(row); }
 
 eng::Text& RowLabel(eng::Engine& e, Object& panel, const std::string& name, const std::string& text, int row) {
-    return Label(e, name + "Label", panel, text, 38, {0.5f, 1}, {440, kRowHeight}, {-250, RowY(row)},
+    // As wide as the gap to the row's control allows: the longest label is one line.
+    return Label(e, name + "Label", panel, text, 38, {0.5f, 1}, {480, kRowHeight}, {-250, RowY(row)},
                  eng::TextAnchor::MiddleLeft);
 }
 
