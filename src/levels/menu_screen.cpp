@@ -46,7 +46,11 @@ constexpr float kGridTop = 560.0f;  // from the top of the screen
 // [SECTION] Top bar and calendar
 
 void BuildTopBar(eng::Engine& e, Object& root, UIService& service) {
+    // Across the whole top edge: the gem counter and the settings sit in the screen's
+    // corners however wide a landscape window is.
     Object& bar = Node(e, "TopBar", root, kTop, {1080, 140}, {0, 0});
+    eng::EnsureRect(bar).SetAnchors({0, 1}, {1, 1});
+    eng::EnsureRect(bar).SetSizeDelta({0, 140});
     AddImage(bar, "top_shade", {0, 0, 0, 0.3f});
 
     Object& gems = Node(e, "GemCounter", bar, {0, 0.5f}, {380, 100}, {30, 0}, {0, 0.5f});

@@ -131,7 +131,11 @@ void BuildGameScreen(eng::Engine& e, Object& screen, UIManager& hud) {
     // The red flash lies under every other element and never takes the pointer.
     hud.redVignetteSprite = &AddImage(Fill(e, "RedVignette", screen), "hud_vignette", {1, 0, 0, 0});
 
+    // Across the whole top edge: the bars at the left corner, coins and pause at the
+    // right one, however wide a landscape window is.
     Object& top = Node(e, "TopBar", screen, {0.5f, 1}, {1080, 300}, {0, 0});
+    eng::EnsureRect(top).SetAnchors({0, 1}, {1, 1});
+    eng::EnsureRect(top).SetSizeDelta({0, 300});
     AddImage(top, "hud_top_shade", {0, 0, 0, 0.25f});
 
     Bar health = MakeBar(e, "HealthBar", top, {400, 46}, {40, -40}, kHealth, true);

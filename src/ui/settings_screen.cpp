@@ -184,9 +184,12 @@ constexpr float kTop = -150.0f;  // the first row's centre below the panel's top
 
 float RowY(int row) { return kTop - kRowHeight * static_cast<float>(row); }
 
-eng::Text& RowLabel(eng::Engine& e, Object& panel, const std::string& name, const std::string& text, int row) {
-    // As wide as the gap to the row's control allows: the longest label is one line.
-    return Label(e, name + "Label", panel, text, 38, {0.5f, 1}, {480, kRowHeight}, {-250, RowY(row)},
+// `width`: as far as the row's first control allows. On one line: a long label is
+// set smaller rather than wrapped into the next row.
+eng::Text& RowLabel(eng::Engine& e, Object& panel, const std::string& name, const std::string& text, int row,
+                    float width = 510) {
+    return Label(e, name + "Label", panel, text, FitFontSize(text, 38, width), {0.5f, 1}, {width + 10, kRowHeight},
+                 {-495 + (width + 10) / 2, RowY(row)},
                  eng::TextAnchor::MiddleLeft);
 }
 
@@ -265,7 +268,7 @@ SettingsScreen& BuildSettingsScreen(eng::Engine& e, const SceneUI& ui) {
         auto a = static_cast<InputAction>(i);
         auto idx = static_cast<size_t>(i);
         const std::string action = eng::ActionKeyName(a);
-        RowLabel(e, panel, "Action_" + action, eng::ActionLabel(a), row);
+        RowLabel(e, panel, "Action_" + action, eng::ActionLabel(a), row, 420);  // the key buttons start at -40
         if (eng::HasKeyboardBinding(a))
             screen.keyTexts[idx] = &RowButton(e, panel, "Key_" + action, 90, 260, row, [self, a] {
                 if (self) self->BeginRebind(a, false);
