@@ -17,6 +17,7 @@ packages=(
   libnotify-bin  # desktop pop-up notifications (notify-send)
   fonts-dejavu-core fonts-noto-color-emoji
   xvfb xauth libgl1-mesa-dri
+  xdotool pngquant  # scripts/screenshots.py: clicks in the window, smaller PNG files
   locales
   help2man librsvg2-bin  # the man page and the icons, made at build time
   dpkg-dev file desktop-file-utils appstream  # cpack -G DEB (dpkg-shlibdeps, file) and the desktop files' validators

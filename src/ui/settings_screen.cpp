@@ -259,7 +259,7 @@ SettingsScreen& BuildSettingsScreen(eng::Engine& e, const SceneUI& ui) {
     screen.screenShakeText = toggle("ScreenShakeToggle", "Screen shake", T::ScreenShake);
     screen.damageNumbersText = toggle("DamageNumbersToggle", "Damage numbers", T::DamageNumbers);
 
-    Label(e, "ControlsHeader", panel, "CONTROLS", 40, {0.5f, 1}, {440, kRowHeight}, {-250, RowY(row)},
+    Label(e, "ControlsHeader", panel, "CONTROLS", 40, {0.5f, 1}, {440, kRowHeight}, {-275, RowY(row)},
           eng::TextAnchor::MiddleLeft, kGold);
     Label(e, "KeysHeader", panel, "KEY", 34, {0.5f, 1}, {260, kRowHeight}, {90, RowY(row)}, eng::TextAnchor::MiddleCenter, kMuted);
     Label(e, "PadsHeader", panel, "GAMEPAD", 34, {0.5f, 1}, {260, kRowHeight}, {370, RowY(row++)},

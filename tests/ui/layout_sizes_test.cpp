@@ -91,6 +91,14 @@ const Visit kMenuVisits[] = {
 const Visit kRanksVisits[] = {
     {"ranks", "at 6.0 click LeaderboardButton\n", 6.4},
 };
+// The gift for allowing notifications asks first.
+const Visit kNotificationVisits[] = {
+    {"notification dialog", "at 6.0 click ShopButton\nat 6.2 click SpecialSkinsButton\nat 6.4 click ShopItem20\n", 6.6},
+};
+// The first menu after a launch that quit in a wave offers the saved run.
+const Visit kResumeVisits[] = {
+    {"resume offer", "", 6.0},
+};
 
 // The level's screens: a first wave of 8 s (level-ups wait in a wave's last
 // seconds), then the boss wave.
@@ -117,7 +125,7 @@ protected:
         std::string args;
         std::vector<Visit> visits;
         double until;
-        std::string prefs;  // a `prefs` command run on the data folder first
+        std::string before;  // a command run on the data folder first ("level ..." gets a script that quits at 1 s)
     };
 
     // Runs each plan at each size (several at once) and checks every dump.
@@ -142,8 +150,13 @@ protected:
             script += "until seconds " + std::to_string(j.plan->until) + "\n";
             std::filesystem::create_directories(j.folder);
             std::ofstream(j.folder + "/run.txt") << script;
-            if (!j.plan->prefs.empty()) {
-                j.result = testing_support::RunTarnwick("--quiet --data-dir " + j.folder + "/data prefs " + j.plan->prefs);
+            if (!j.plan->before.empty()) {
+                std::string args = j.plan->before;
+                if (args.rfind("level", 0) == 0) {
+                    std::ofstream(j.folder + "/quit.txt") << "at 1 quit\nuntil quit\n";
+                    args += " --level-file " + level + " --script " + j.folder + "/quit.txt";
+                }
+                j.result = testing_support::RunTarnwick("--quiet --data-dir " + j.folder + "/data " + args);
                 if (j.result.rc != 0) return;
             }
             j.result = testing_support::RunTarnwick("--quiet --data-dir " + j.folder + "/data level " + j.plan->args +
@@ -177,7 +190,9 @@ protected:
 
 TEST_F(LayoutSizesTest, MenuScreensFitEverySize) {
     Check({{"menu", "--menu", {std::begin(kMenuVisits), std::end(kMenuVisits)}, 12.0, ""},
-           {"ranks", "--menu", {std::begin(kRanksVisits), std::end(kRanksVisits)}, 6.6, "set CK_PN Tester"}});
+           {"ranks", "--menu", {std::begin(kRanksVisits), std::end(kRanksVisits)}, 6.6, "prefs set CK_PN Tester"},
+           {"notification", "--menu", {std::begin(kNotificationVisits), std::end(kNotificationVisits)}, 6.8, ""},
+           {"resume", "--menu", {std::begin(kResumeVisits), std::end(kResumeVisits)}, 6.2, "level 1"}});
 }
 
 TEST_F(LayoutSizesTest, LevelScreensFitEverySize) {
