@@ -10,6 +10,7 @@ packages=(
   libbullet-dev
   libsqlite3-dev libssl-dev libcurl4-openssl-dev libcpp-httplib-dev
   libsdl2-dev libgl-dev libopenal-dev libimgui-dev
+  libx11-dev  # the window's real size under X
   libepoxy-dev libfreetype-dev libharfbuzz-dev libstb-dev
   libbackward-cpp-dev libdw-dev  # crash notes: stack traces, symbolised
   libfontconfig-dev libutfcpp-dev
@@ -17,6 +18,7 @@ packages=(
   libnotify-bin  # desktop pop-up notifications (notify-send)
   fonts-dejavu-core fonts-noto-color-emoji
   xvfb xauth libgl1-mesa-dri
+  xdotool pngquant  # scripts/screenshots.py: clicks in the window, smaller PNG files
   locales
   help2man librsvg2-bin  # the man page and the icons, made at build time
   dpkg-dev file desktop-file-utils appstream  # cpack -G DEB (dpkg-shlibdeps, file) and the desktop files' validators

@@ -38,8 +38,13 @@ std::unique_ptr<eng::FrontEnd> OpenWindow(eng::Engine& engine, const WindowedOpt
     eng::WindowOptions w;
     w.state.width = s.GetInt("window.width", w.state.width);
     w.state.height = s.GetInt("window.height", w.state.height);
+    // A size the player set is kept as given; the default and a remembered one fit the display.
+    w.fitToDisplay = !s.Has("window.width") && !s.Has("window.height");
     if (RemembersWindow(o))
-        if (auto remembered = eng::WindowState::Load(StatePath(o))) w.state = *remembered;
+        if (auto remembered = eng::WindowState::Load(StatePath(o))) {
+            w.state = *remembered;
+            w.fitToDisplay = true;
+        }
     // The settings screen's window mode, once the player has set it, wins over the
     // remembered pose; --fullscreen wins over both.
     eng::DesktopSettings desktop = eng::DesktopSettings::Current();

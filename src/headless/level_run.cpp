@@ -1,5 +1,7 @@
 #include "headless/level_run.h"
 
+#include <algorithm>
+
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -40,8 +42,17 @@ constexpr int kSafetyLimit = 3;
 // Where the runner's finger holds the joystick: low in the middle of the screen,
 // where the touch zone is, and how far one unit of the value moves it (half the
 // joystick's 250-unit base).
+// Given on the 1080 x 1920 reference screen, scaled to the screen as its canvas is.
 constexpr eng::Vector2 kJoystickAnchor{540.0f, 480.0f};
 constexpr float kJoystickReach = 125.0f;
+
+float ReferenceScale(eng::ScreenSize s) {
+    return std::min(static_cast<float>(s.width) / 1080.0f, static_cast<float>(s.height) / 1920.0f);
+}
+eng::Vector2 JoystickAnchor() {
+    const eng::ScreenSize s = eng::CurrentScreen();
+    return {static_cast<float>(s.width) * 0.5f, kJoystickAnchor.y * ReferenceScale(s)};
+}
 
 // [SECTION] The level of --level-file
 
@@ -170,10 +181,12 @@ void LevelRun::BeginFrame() {
 }
 
 void LevelRun::HoldJoystick(float x, float y) {
-    eng::Vector2 target{kJoystickAnchor.x + x * kJoystickReach, kJoystickAnchor.y + y * kJoystickReach};
+    const eng::Vector2 anchor = JoystickAnchor();
+    const float reach = kJoystickReach * ReferenceScale(eng::CurrentScreen());
+    eng::Vector2 target{anchor.x + x * reach, anchor.y + y * reach};
     if (!held_) {
         // The joystick appears where the finger lands; the drag comes next frame.
-        Press(kJoystickAnchor);
+        Press(anchor);
         pendingMove_ = std::make_unique<eng::Vector2>(target);
         held_ = true;
     } else {

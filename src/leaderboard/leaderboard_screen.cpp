@@ -24,6 +24,7 @@ const eng::Color kGold{1.0f, 0.82f, 0.3f, 1};
 
 using widgets::AddImage;
 using widgets::Node;
+using widgets::FitFontSize;
 
 // Labels here are in the screen's ink unless told otherwise.
 eng::Text& Label(eng::Engine& e, const std::string& name, Object& parent, const std::string& text, float size,
@@ -73,7 +74,9 @@ LeaderBoard& BuildLeaderboardScreens(eng::Engine& e, const SceneUI& ui, const Le
     Object& root = Screen(e, "LeaderboardScreen", ui, UIType::Leaderboards);
     auto& board = root.AddComponent<LeaderBoard>();
     board.leaderboards.Apply(tuning);
-    Label(e, "LeaderboardTitle", root, "\U0001F3C6 LEADERBOARD", 84, {1000, 120}, {0, 800});
+    // Titles stay clear of the close button at their right (x 355 and beyond).
+    Label(e, "LeaderboardTitle", root, "\U0001F3C6 LEADERBOARD", FitFontSize("\U0001F3C6 LEADERBOARD", 84, 680),
+          {690, 120}, {0, 800});
     for (int k = 0; k < tuning.totalTopPlayers && k < 5; ++k)
         board.LeaderBoardsTopPlayers.emplace_back(
             &Row(e, "TopPlayerRow_" + std::to_string(k), root, 620.0f - 115.0f * k, {0.25f, 0.22f, 0.40f, 1}));
@@ -91,7 +94,7 @@ LeaderBoard& BuildLeaderboardScreens(eng::Engine& e, const SceneUI& ui, const Le
     auto& input = entry.AddComponent<NameInput>();
     input.uiService = ui.uiService;
     input.toastManager = ui.toasts;
-    Label(e, "NameInputTitle", entry, "ENTER YOUR NAME", 76, {1000, 120}, {0, 300});
+    Label(e, "NameInputTitle", entry, "ENTER YOUR NAME", FitFontSize("ENTER YOUR NAME", 76, 680), {690, 120}, {0, 300});
     Object& fieldObject = Node(e, "NameInputField", entry, {800, 130}, {0, 120});
     AddImage(fieldObject, "input_panel", eng::ImageShape::RoundedPanel, {0.9f, 0.92f, 1.0f, 1}, true);
     eng::Text& typed = Label(e, "Text", fieldObject, "", 56, {760, 130}, {0, 0}, eng::TextAnchor::MiddleLeft,
@@ -121,7 +124,7 @@ LeaderBoardButton& MakeLeaderBoardButton(eng::Engine& e, eng::Object& button, co
     b.toastManager = ui.toasts;
     // Inside the button's lower edge, as the wheel's countdown sits in its button (the
     // links row is at the foot of the screen: below the button it was cut off).
-    b.bestScoreText = &Label(e, "LeaderboardBestScore", button, "Best: 0", 28, {300, 36}, {0, -60},
+    b.bestScoreText = &Label(e, "LeaderboardBestScore", button, "Best: 0", 26, {300, 32}, {0, -58},
                              eng::TextAnchor::MiddleCenter, kInk);
     return b;
 }

@@ -48,7 +48,11 @@ constexpr float kGridTop = 560.0f;  // from the top of the screen
 // [SECTION] Top bar and calendar
 
 void BuildTopBar(eng::Engine& e, Object& root, UIService& service) {
+    // Across the whole top edge: the gem counter and the settings sit in the screen's
+    // corners however wide a landscape window is.
     Object& bar = Node(e, "TopBar", root, kTop, {1080, 140}, {0, 0});
+    eng::EnsureRect(bar).SetAnchors({0, 1}, {1, 1});
+    eng::EnsureRect(bar).SetSizeDelta({0, 140});
     AddImage(bar, "top_shade", eng::ImageShape::Rect, {0, 0, 0, 0.3f});
 
     Object& gems = Node(e, "GemCounter", bar, {0, 0.5f}, {380, 100}, {30, 0}, {0, 0.5f});
@@ -161,8 +165,9 @@ Object& AddScreenLink(eng::Engine& e, Object& parent, UIService& service, const 
                    const std::string& icon, UIType screen, Color color, float x) {
     auto& button = MakeButton(e, name, parent, "", {0.5f, 0.5f}, {320, 170}, {x, 0}, color);
     Object& o = button.gameObject();
-    Label(e, "Icon", o, icon, 64, {0.5f, 0.5f}, {300, 80}, {0, 35});
-    Label(e, "Text", o, label, 38, {0.5f, 0.5f}, {300, 50}, {0, -22});
+    // Icon, caption and (in some) a countdown stacked inside the 170-unit button.
+    Label(e, "Icon", o, icon, 56, {0.5f, 0.5f}, {300, 70}, {0, 42});
+    Label(e, "Text", o, label, 36, {0.5f, 0.5f}, {300, 44}, {0, -14});
     auto& link = o.AddComponent<OpenScreenButton>();
     link.screen = screen;
     link.uiService = &service;
@@ -219,7 +224,7 @@ MenuScreen& BuildMenuScreen(eng::Engine& e, const SceneUI& ui) {
                   {0.9f, 0.7f, 0.2f, 1}, 345);
     // The wheel's own countdown: the time left to the next day, as the calendar counts it.
     screen.calendar->wheelTimerText =
-        &Label(e, "WheelTimerText", wheel, "", 28, {0.5f, 0.5f}, {300, 36}, {0, -60}, TextAnchor::MiddleCenter, kMuted);
+        &Label(e, "WheelTimerText", wheel, "", 26, {0.5f, 0.5f}, {300, 32}, {0, -58}, TextAnchor::MiddleCenter, kMuted);
 
     CurrencyUI::Create(e);
     return screen;

@@ -148,7 +148,11 @@ ShopItemButtonUIData& ItemButton(eng::Engine& e, Object& parent, const ShopItemD
     const float swatch = size.x * 0.4f;
     Object& sw = Node(e, "Swatch", cell, {0.5f, 1.0f}, {swatch, swatch}, {0, -12 - swatch / 2}, {0.5f, 0.5f});
     AddIcon(sw, "outfit_icon", IconFile(IconFamily::Outfit, item.name));
-    Label(e, "Name", cell, item.name, font, {0.5f, 0.0f}, {size.x - 8, font * 2.4f}, {0, 56 + font * 1.2f});
+    // One line under the swatch: a long name ("Royal Trousers") is set smaller, never
+    // wrapped up into the swatch.
+    Label(e, "Name", cell, item.name, widgets::FitFontSize(item.name, font, size.x - 14), {0.5f, 0.0f},
+          {size.x - 8, font * 2.4f}, {0, 56 + font * 1.2f})
+        .wrap = false;
 
     Object& purchase = Node(e, "PurchaseUI", cell, {0.5f, 0.0f}, {size.x - 16, 48}, {0, 32});
     b.PricePlate = &AddImage(purchase, "bar", eng::ImageShape::Bar, kButton);

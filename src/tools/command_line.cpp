@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/core/number_text.h"
+#include "platform/input/input_system.h"
 
 // [SECTION] Numbers
 // [SECTION] Values that are options
@@ -60,6 +61,32 @@ std::string WholeNumberRule(long long min, long long max, long long typeMax) {
 std::string DecimalRule(double min, bool minExcluded, double max) {
     if (std::isfinite(max)) return "a number from " + BoundText(min) + " to " + BoundText(max);
     return std::string("a number ") + (minExcluded ? "above " : "of at least ") + BoundText(min);
+}
+
+CLI::Option* AddScreenOption(CLI::App& app) {
+    auto* opt = app.add_option(
+        "--screen",
+        [&app](const CLI::results_t& res) {
+            const std::string& text = res.back();
+            const size_t x = text.find('x');
+            auto fail = [&] {
+                return UsageError(CommandName(app) + ": --screen expects a size in pixels such as 1280x720 (each side " +
+                                  "from 100 to 8192), got '" + text + "'");
+            };
+            if (x == std::string::npos) throw fail();
+            auto side = [&](std::string_view s) {
+                std::optional<long long> v = eng::ReadWholeNumber(s);
+                if (!v || *v < 100 || *v > 8192) throw fail();
+                return static_cast<int>(*v);
+            };
+            const int w = side(std::string_view(text).substr(0, x));
+            const int h = side(std::string_view(text).substr(x + 1));
+            eng::InputSystem::SetHeadlessScreen({w, h});
+            return true;
+        },
+        "Lay out the UI for a screen of this size in pixels (default 1080x1920)");
+    opt->type_name("WxH");
+    return opt;
 }
 
 long long ReadWholeNumberOption(const std::string& command, std::string_view option, std::string_view text,

@@ -80,6 +80,10 @@ CLI::Option* AddDecimal(CLI::App& app, const std::string& name, T& target, const
     return opt;
 }
 
+// --screen WxH: the screen size of the headless game (each side 100..8192 pixels),
+// so its UI lays out as a window of that size would.
+CLI::Option* AddScreenOption(CLI::App& app);
+
 // Once every command and option is added: an option that takes a value refuses one
 // that starts with "--" ("--data-dir --headless" would otherwise make a folder named
 // --headless), in `app` and all its subcommands.

@@ -88,6 +88,7 @@ CLI::App* LevelCommand::Add(CLI::App& cli) {
         ->type_name("FILE");
     sub->add_option("--level-file", raw.levelFile, "Play this level (one entry in the form of data/levels.json) instead of level N")
         ->type_name("FILE");
+    AddScreenOption(*sub);
     AddDecimal(*sub, "--max-seconds", raw.maxSeconds, "Safety limit in seconds of the run's clock (default 3600)", 0.0,
                true);
     sub->add_flag("--menu", raw.menu,

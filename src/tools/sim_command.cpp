@@ -160,6 +160,7 @@ CLI::App* SimCommand::Add(CLI::App& cli) {
     sub->add_option("--profile", raw.profile, "Start every run from these stored values (JSON object by key)")
         ->type_name("FILE");
     sub->add_flag("--from-my-progress", raw.fromMyProgress, "Start from the data folder's stored progress (read only)");
+    AddScreenOption(*sub);
     sub->add_option("--max-seconds", raw.maxSeconds, "Safety limit of a run's clock (default 1800, endless 7200)")
         ->type_name("SECONDS");
     sub->add_option("--level-file", raw.levelFile, "Play this level (the form of data/levels.json) over level N")

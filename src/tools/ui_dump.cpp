@@ -36,6 +36,7 @@ CLI::App* UICommand::Add(CLI::App& cli) {
     CLI::App* cmd = cli.add_subcommand("ui", "Print the UI tree of the headless menu, with toasts pushed");
     cmd->add_option("--toast", options_.toasts, "A toast message to push (repeatable)");
     AddDecimal(*cmd, "--after", options_.afterSeconds, "Seconds to run after the pushes (default 1.5)", 0.0, false);
+    AddScreenOption(*cmd);
     return cmd;
 }
 

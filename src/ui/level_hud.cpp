@@ -150,7 +150,11 @@ void BuildGameScreen(eng::Engine& e, Object& screen, UIManager& hud) {
     // The red flash lies under every other element and never takes the pointer.
     hud.redVignetteSprite = &AddImage(Fill(e, "RedVignette", screen), "hud_vignette", eng::ImageShape::Vignette, {1, 0, 0, 0});
 
+    // Across the whole top edge: the bars at the left corner, coins and pause at the
+    // right one, however wide a landscape window is.
     Object& top = Node(e, "TopBar", screen, {0.5f, 1}, {1080, 300}, {0, 0});
+    eng::EnsureRect(top).SetAnchors({0, 1}, {1, 1});
+    eng::EnsureRect(top).SetSizeDelta({0, 300});
     AddImage(top, "hud_top_shade", eng::ImageShape::Rect, {0, 0, 0, 0.25f});
 
     Bar health = MakeBar(e, "HealthBar", top, {400, 46}, {40, -40}, kHealth, true);
@@ -315,7 +319,8 @@ void BuildUpgradeShopScreen(eng::Engine& e, Object& screen, CardManager& cards) 
         // Five stars side by side: the fill shows the share of levels taken.
         Object& stars = Node(e, "Stars", card, {0.5f, 0.5f}, {260, 52}, {0, 70});
         view.FillStars = &AddImage(stars, "card_stars_bar", eng::ImageShape::Bar, kGold);
-        view.ChangedText = &Label(e, "ChangedText", card, "", 36, {0.5f, 0}, {300, 70}, {0, 170});
+        // Room for a two-line stat name above the value.
+        view.ChangedText = &Label(e, "ChangedText", card, "", 36, {0.5f, 0}, {300, 90}, {0, 175});
         view.ChangedValue = &Label(e, "ChangedValue", card, "", 56, {0.5f, 0}, {300, 80}, {0, 90});
     }
     Object& reroll = Node(e, "RerollButton", screen, {0.5f, 0.5f}, {520, 140}, {0, -360});

@@ -185,8 +185,12 @@ constexpr float kTop = -150.0f;  // the first row's centre below the panel's top
 
 float RowY(int row) { return kTop - kRowHeight * static_cast<float>(row); }
 
-eng::Text& RowLabel(eng::Engine& e, Object& panel, const std::string& name, const std::string& text, int row) {
-    return Label(e, name + "Label", panel, text, 38, {0.5f, 1}, {440, kRowHeight}, {-250, RowY(row)},
+// `width`: as far as the row's first control allows. On one line: a long label is
+// set smaller rather than wrapped into the next row.
+eng::Text& RowLabel(eng::Engine& e, Object& panel, const std::string& name, const std::string& text, int row,
+                    float width = 510) {
+    return Label(e, name + "Label", panel, text, FitFontSize(text, 38, width), {0.5f, 1}, {width + 10, kRowHeight},
+                 {-495 + (width + 10) / 2, RowY(row)},
                  eng::TextAnchor::MiddleLeft);
 }
 
@@ -270,7 +274,7 @@ SettingsScreen& BuildSettingsScreen(eng::Engine& e, const SceneUI& ui) {
     screen.screenShakeText = toggle("ScreenShakeToggle", "Screen shake", T::ScreenShake);
     screen.damageNumbersText = toggle("DamageNumbersToggle", "Damage numbers", T::DamageNumbers);
 
-    Label(e, "ControlsHeader", panel, "CONTROLS", 40, {0.5f, 1}, {440, kRowHeight}, {-250, RowY(row)},
+    Label(e, "ControlsHeader", panel, "CONTROLS", 40, {0.5f, 1}, {440, kRowHeight}, {-275, RowY(row)},
           eng::TextAnchor::MiddleLeft, kGold);
     Label(e, "KeysHeader", panel, "KEY", 34, {0.5f, 1}, {260, kRowHeight}, {90, RowY(row)}, eng::TextAnchor::MiddleCenter, kMuted);
     Label(e, "PadsHeader", panel, "GAMEPAD", 34, {0.5f, 1}, {260, kRowHeight}, {370, RowY(row++)},
@@ -279,7 +283,7 @@ SettingsScreen& BuildSettingsScreen(eng::Engine& e, const SceneUI& ui) {
         auto a = static_cast<InputAction>(i);
         auto idx = static_cast<size_t>(i);
         const std::string action = eng::ActionKeyName(a);
-        RowLabel(e, panel, "Action_" + action, eng::ActionLabel(a), row);
+        RowLabel(e, panel, "Action_" + action, eng::ActionLabel(a), row, 420);  // the key buttons start at -40
         if (eng::HasKeyboardBinding(a))
             screen.keyTexts[idx] = &RowButton(e, panel, "Key_" + action, 90, 260, row, [self, a] {
                 if (self) self->BeginRebind(a, false);

@@ -61,6 +61,11 @@ eng::Text& Label(eng::Engine& e, const std::string& name, eng::Object& parent, c
     return AddText(Node(e, name, parent, size, pos), text, fontSize, align, color);
 }
 
+float FitFontSize(const std::string& text, float fontSize, float width) {
+    const float w = eng::LayoutText(text, fontSize, 0.0f, eng::FontMetrics::Active()).width;
+    return w > width && w > 0.0f ? fontSize * width / w : fontSize;
+}
+
 eng::Button& MakeButton(eng::Engine& e, const std::string& name, eng::Object& parent, const std::string& label,
                         eng::Vector2 anchor, eng::Vector2 size, eng::Vector2 pos, eng::Color color, float fontSize,
                         eng::ImageShape shape) {

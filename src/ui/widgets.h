@@ -49,6 +49,9 @@ eng::Text& Label(eng::Engine& e, const std::string& name, eng::Object& parent, c
 eng::Text& Label(eng::Engine& e, const std::string& name, eng::Object& parent, const std::string& text, float fontSize,
                  eng::Vector2 size, eng::Vector2 pos, eng::TextAnchor align = eng::TextAnchor::MiddleCenter,
                  eng::Color color = eng::Color::white());
+// The font size, at most `fontSize`, at which `text` fits on one line of `width`
+// (by the active font metrics).
+float FitFontSize(const std::string& text, float fontSize, float width);
 // A button whose image takes the pointer, with its label in a "Text" child (none for
 // an empty label). Its image is a rounded panel unless `shape` says otherwise.
 eng::Button& MakeButton(eng::Engine& e, const std::string& name, eng::Object& parent, const std::string& label,

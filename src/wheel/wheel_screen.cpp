@@ -26,6 +26,7 @@ constexpr float kWheelSize = 860.0f;
 using widgets::AddImage;
 using widgets::Label;
 using widgets::Node;
+using widgets::FitFontSize;
 
 // The wheel screen's buttons: a "button" panel with its label in 52.
 eng::Button& MakeButton(eng::Engine& e, const std::string& name, Object& parent, const std::string& text,
@@ -62,7 +63,8 @@ WheelOfFortune& BuildWheelScreen(eng::Engine& e, const SceneUI& ui, const WheelD
     wheel.ToastManager = ui.toasts;
     wheel.Apply(data);
 
-    Label(e, "WheelTitle", root, "WHEEL OF FORTUNE", 84, {1000, 120}, {0, 760});
+    // Clear of the close button at its right (x 355 and beyond): one line, smaller if need be.
+    Label(e, "WheelTitle", root, "WHEEL OF FORTUNE", FitFontSize("WHEEL OF FORTUNE", 84, 680), {690, 120}, {0, 760});
 
     Object& disc = Node(e, "Wheel", root, {kWheelSize, kWheelSize}, {0, 120});
     AddImage(disc, "wheel_circle", eng::ImageShape::Circle, {0.16f, 0.18f, 0.30f, 1});

@@ -71,6 +71,12 @@ TEST_F(CommandLineTest, EveryUsageErrorExitsTwoWithOneLineNamingTheOption) {
               "tarnwick level: --max-seconds expects a number above 0, got '1.000,5' (the decimal point is '.', and no "
               "group separators)"},
              {"level --script --events", "tarnwick level: --script expects FILE, not the option '--events'"},
+             {"level --script " + script + " --screen 1280",
+              "tarnwick level: --screen expects a size in pixels such as 1280x720 (each side from 100 to 8192), got "
+              "'1280'"},
+             {"ui --screen 50x600",
+              "tarnwick ui: --screen expects a size in pixels such as 1280x720 (each side from 100 to 8192), got "
+              "'50x600'"},
              {"physics --balls 500", "tarnwick physics: --balls expects a whole number from 1 to 200, got '500'"},
              {"serve-time --port 70000", "tarnwick serve-time: --port expects a whole number from 0 to 65535, got '70000'"},
              {"serve-time --at tomorrow",

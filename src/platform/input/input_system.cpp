@@ -78,9 +78,20 @@ InputSystem* CurrentInput() {
     return e ? e->GetSystem<InputSystem>() : nullptr;
 }
 
+namespace {
+ScreenSize g_headlessScreen;
+}  // namespace
+
+void InputSystem::SetHeadlessScreen(ScreenSize size) {
+    g_headlessScreen.width = size.width > 0 ? size.width : 1;
+    g_headlessScreen.height = size.height > 0 ? size.height : 1;
+}
+
+ScreenSize InputSystem::headlessScreen() { return g_headlessScreen; }
+
 ScreenSize CurrentScreen() {
     InputSystem* in = CurrentInput();
-    return in ? in->screen() : ScreenSize{};
+    return in ? in->screen() : InputSystem::headlessScreen();
 }
 
 }  // namespace eng

@@ -74,6 +74,10 @@ public:
     static constexpr const char* kGamepadStartKey = "GamepadStart";
 
     ScreenSize screen() const { return screen_; }
+    // The screen a new input system starts with until a front end sets its own: the
+    // headless tools' --screen (process-wide; 1080 x 1920 unless set).
+    static void SetHeadlessScreen(ScreenSize size);
+    static ScreenSize headlessScreen();
 
     // Latches the events fed since the last frame.
     void PreUpdate() override;
@@ -94,12 +98,12 @@ private:
     bool capturing_ = false;
     std::string typed_;
     Vector2 pendingStick_{}, movement_{};
-    ScreenSize screen_;
+    ScreenSize screen_ = headlessScreen();
 };
 
 // The current engine's input (nullptr when none was added).
 InputSystem* CurrentInput();
-// The screen size of the current engine's input, or the default portrait phone size.
+// The screen size of the current engine's input, or the headless screen.
 ScreenSize CurrentScreen();
 
 }  // namespace eng

@@ -1,5 +1,6 @@
 #include "platform/ui/canvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/object.h"
@@ -28,7 +29,8 @@ void Canvas::FitToScreen(ScreenSize screen) {
     float w = static_cast<float>(screen.width), h = static_cast<float>(screen.height);
     float logW = referenceResolution.x > 0 ? std::log2(w / referenceResolution.x) : 0.0f;
     float logH = referenceResolution.y > 0 ? std::log2(h / referenceResolution.y) : 0.0f;
-    scaleFactor_ = std::exp2(logW + (logH - logW) * matchWidthOrHeight) * uiScale();
+    float fit = scaleMode == ScaleMode::Expand ? std::min(logW, logH) : logW + (logH - logW) * matchWidthOrHeight;
+    scaleFactor_ = std::exp2(fit) * uiScale();
     RectTransform& r = rectTransform();
     if (r.anchorMin() != Vector2{0.5f, 0.5f} || r.anchorMax() != Vector2{0.5f, 0.5f}) r.SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
     if (r.pivot() != Vector2{0.5f, 0.5f}) r.SetPivot({0.5f, 0.5f});

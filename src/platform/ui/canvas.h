@@ -1,8 +1,11 @@
 #pragma once
 // The root of a UI tree. A screen-space canvas covers the screen: its rectangle is
 // the screen divided by the scale factor (a reference resolution scaled to the
-// screen, matching width or height or between), and its world units are screen
-// pixels, origin bottom left. A world-space canvas is placed in the 3D scene like
+// screen), and its world units are screen pixels, origin bottom left. By default the
+// scale matches the side that is shorter for the reference (Expand), so the whole
+// reference rectangle always fits, portrait or landscape, and the canvas only grows
+// along the other side: what is laid out inside the reference rectangle and
+// anchored to its parent's edges never leaves the screen. A world-space canvas is placed in the 3D scene like
 // any object and keeps the size it is given (the enemies' health bars).
 // Elements draw in hierarchy order (depth first); the last drawn is on top.
 #include "platform/core/behaviour.h"
@@ -17,8 +20,12 @@ public:
     enum class RenderMode { ScreenSpace, WorldSpace };
 
     RenderMode renderMode = RenderMode::ScreenSpace;
+    enum class ScaleMode { Expand, MatchWidthOrHeight };
+
     Vector2 referenceResolution{1080.0f, 1920.0f};
-    // 0 matches the width, 1 the height, between blends (on a log scale).
+    ScaleMode scaleMode = ScaleMode::Expand;
+    // With MatchWidthOrHeight: 0 matches the width, 1 the height, between blends (on
+    // a log scale).
     float matchWidthOrHeight = 0.5f;
     // Canvases with a higher order draw on top and get the pointer first.
     int sortingOrder = 0;

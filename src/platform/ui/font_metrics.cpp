@@ -67,7 +67,9 @@ TextLayout LayoutText(std::string_view utf8, float fontSize, float wrapWidth, co
         return w;
     };
     auto push = [&](std::u32string line) {
-        layout.width = std::max(layout.width, widthOf(line));
+        const float w = widthOf(line);
+        layout.width = std::max(layout.width, w);
+        layout.lineWidths.push_back(w);
         layout.lines.push_back(std::move(line));
     };
     size_t start = 0;

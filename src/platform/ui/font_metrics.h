@@ -37,6 +37,7 @@ std::string StripRichText(std::string_view text);
 
 struct TextLayout {
     std::vector<std::u32string> lines;
+    std::vector<float> lineWidths;  // each line's advance, as lines
     float width = 0.0f;   // widest line
     float height = 0.0f;  // lines × line height
 };

@@ -28,6 +28,10 @@ public:
     // The height of the lines when wrapped at the element's width.
     float preferredHeight() const;
     TextLayout Layout() const;
+    // The box the lines cover on the screen (world space), placed by the alignment
+    // as the renderer places them: it may pass the element's own rectangle when the
+    // text does not fit. Empty (zero size at the pivot) for an empty text.
+    Rect DrawnRect() const;
 
     std::string Describe() const override;
 };

@@ -8,6 +8,7 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/slider.h"
+#include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
 
 namespace eng {
@@ -26,8 +27,14 @@ void DumpNode(Transform& t, int depth, std::string& out) {
     }
     for (auto& c : o.components()) {
         if (c->isPendingRemoval() || !c->enabled()) continue;
-        if (auto* g = dynamic_cast<Graphic*>(c.get())) out += pad + "  - " + g->Describe() + "\n";
-        else if (auto* b = dynamic_cast<Button*>(c.get()))
+        if (auto* text = dynamic_cast<Text*>(c.get())) {
+            // Where the glyphs land, which may pass the element's rectangle.
+            Rect d = text->DrawnRect();
+            out += fmt::format("{}  - {} drawn=[{:.1f} {:.1f} {:.1f} {:.1f}]\n", pad, text->Describe(), d.x, d.y, d.width,
+                               d.height);
+        } else if (auto* g = dynamic_cast<Graphic*>(c.get())) {
+            out += pad + "  - " + g->Describe() + "\n";
+        } else if (auto* b = dynamic_cast<Button*>(c.get()))
             out += pad + (b->interactable ? "  - button\n" : "  - button (not interactable)\n");
         else if (auto* s = dynamic_cast<Slider*>(c.get()))
             out += fmt::format("{}  - slider value={:g}\n", pad, s->value());

@@ -1,4 +1,5 @@
 #include "platform/window/window.h"
+#include "platform/window/x11_window.h"
 
 #include <SDL.h>
 #include <dlfcn.h>
@@ -79,6 +80,24 @@ std::string NoDisplay(const std::string& what) {
     return "cannot open a window (" + what + "): no display here; run with --headless to play without a window";
 }
 
+// The display the window opens on: the one holding its remembered place, else the first.
+void FitToDisplay(const WindowState& s, int& width, int& height) {
+    int display = 0;
+    if (s.x && s.y) {
+        SDL_Point p{*s.x + 40, *s.y + 20};
+        for (int d = 0; d < SDL_GetNumVideoDisplays(); ++d) {
+            SDL_Rect r;
+            if (SDL_GetDisplayBounds(d, &r) == 0 && SDL_PointInRect(&p, &r)) display = d;
+        }
+    }
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
+    const double limit = std::min(usable.w * 0.9 / width, usable.h * 0.9 / height);
+    if (limit >= 1.0) return;
+    width = std::max(160, static_cast<int>(width * limit));
+    height = std::max(160, static_cast<int>(height * limit));
+}
+
 }  // namespace
 
 std::string KeyName(int code) {
@@ -135,7 +154,9 @@ Window::Window(const WindowOptions& options) : options_(options) {
         }
         if (!onScreen) x = y = static_cast<int>(SDL_WINDOWPOS_CENTERED);
     }
-    window_ = SDL_CreateWindow(options.title.c_str(), x, y, s.width, s.height, flags);
+    int width = s.width, height = s.height;
+    if (options.fitToDisplay) FitToDisplay(s, width, height);
+    window_ = SDL_CreateWindow(options.title.c_str(), x, y, width, height, flags);
     if (!window_) {
         std::string err = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
@@ -195,6 +216,21 @@ void Window::SetFullscreen(bool on) {
         return;
     }
     fullscreen_ = on;
+    MatchX11Window();
+}
+
+void Window::MatchX11Window() {
+    // SDL takes the display's size for a desktop-fullscreen window at once, but only
+    // the window manager makes the X window that size; with none (a bare X server,
+    // a kiosk) the window kept its old size and the game laid out for a screen it was
+    // not drawing into. The window is set to the size SDL reports, either way.
+    if (fullscreen_) {
+        SDL_Rect r;
+        if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &r) == 0)
+            ResizeX11Window(window_, r.x, r.y, r.w, r.h, /*move=*/true);
+    } else if (ResizeX11Window(window_, 0, 0, windowed_.width, windowed_.height, /*move=*/false)) {
+        SDL_SetWindowSize(window_, windowed_.width, windowed_.height);
+    }
 }
 
 WindowState Window::CurrentState() const {

@@ -36,6 +36,10 @@ public:
 struct WindowOptions {
     std::string title = "Tarnwick";
     WindowState state;          // size, place, fullscreen to open with
+    // The size is the default or a remembered one (not one the player set): shrunk,
+    // keeping its shape, to 90 % of the usable area of the display it opens on, so a
+    // window never opens taller or wider than the screen.
+    bool fitToDisplay = false;
     bool hidden = false;        // tests and benchmarks: never shown
     bool vsync = true;
     bool pauseOnFocusLoss = true;  // setting window.pause_on_focus_loss
@@ -102,6 +106,8 @@ public:
 
 private:
     Vector2 ToScreen(float windowX, float windowY) const;
+    // After a fullscreen change: the X window really takes the size SDL reports.
+    void MatchX11Window();
     void KeyDown(Engine& engine, const std::string& key);
     void KeyUp(Engine& engine, const std::string& key);
     void ReleaseAllKeys(Engine& engine);

@@ -8,8 +8,10 @@
 namespace eng {
 
 struct WindowState {
-    int width = 540;
-    int height = 960;
+    // A desktop's landscape window; shrunk to the display where it opens (see
+    // WindowOptions::fitToDisplay).
+    int width = 1280;
+    int height = 720;
     std::optional<int> x, y;  // none: let the desktop place the window
     bool fullscreen = false;
     bool maximized = false;

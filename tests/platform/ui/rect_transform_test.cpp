@@ -148,15 +148,27 @@ TEST_F(RectTransformTest, LayoutFollowsEveryKindOfChangeAcrossFrames) {
 }
 
 TEST_F(RectTransformTest, ScreenCanvasScalesTheReferenceResolutionToTheScreen) {
+    using Mode = eng::Canvas::ScaleMode;
     struct Case {
         int w, h;
+        Mode mode;
         float match, scale;
-    } cases[] = {{1080, 1920, 0.5f, 1.0f}, {540, 960, 0.5f, 0.5f}, {1920, 1080, 0.0f, 1920.0f / 1080.0f},
-                 {1920, 1080, 1.0f, 1080.0f / 1920.0f}};
+    } cases[] = {{1080, 1920, Mode::MatchWidthOrHeight, 0.5f, 1.0f},
+                 {540, 960, Mode::MatchWidthOrHeight, 0.5f, 0.5f},
+                 {1920, 1080, Mode::MatchWidthOrHeight, 0.0f, 1920.0f / 1080.0f},
+                 {1920, 1080, Mode::MatchWidthOrHeight, 1.0f, 1080.0f / 1920.0f},
+                 // Expand: the side that is shorter for the reference decides, so the
+                 // whole 1080 x 1920 rectangle fits in portrait and landscape alike.
+                 {540, 960, Mode::Expand, 0.0f, 0.5f},
+                 {540, 800, Mode::Expand, 0.0f, 800.0f / 1920.0f},
+                 {800, 600, Mode::Expand, 0.0f, 600.0f / 1920.0f},
+                 {1920, 1080, Mode::Expand, 0.0f, 1080.0f / 1920.0f},
+                 {600, 1920, Mode::Expand, 0.0f, 600.0f / 1080.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " match " << c.match);
         input->SetScreenSize(c.w, c.h);
         eng::Canvas& canvas = MakeCanvas();
+        canvas.scaleMode = c.mode;
         canvas.matchWidthOrHeight = c.match;
         Frame();
         EXPECT_NEAR(canvas.scaleFactor(), c.scale, 1e-4f);

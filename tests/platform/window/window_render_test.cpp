@@ -406,4 +406,49 @@ TEST_F(WindowRenderTest, IconsDrawTheirPictureAndShapesTheirGivenColour) {
     EXPECT_GT(plateMiddle.min(), 240) << "white as given, not a colour guessed from the name";
 }
 
+// Fullscreen and back on a display with no window manager: the window really takes
+// the display's size (SDL alone only reports it), so a panel stretched over the
+// canvas fills every pixel read back, and leaving restores the windowed size.
+TEST_F(WindowRenderTest, FullscreenLaysOutAndDrawsForTheWholeDisplay) {
+    Open(400, 300);
+    eng::Canvas& canvas = AddCanvas();
+    eng::Image& panel = AddGraphic<eng::Image>(canvas, {0, 0}, {0, 0});
+    panel.rectTransform().StretchToParent();
+    panel.color = {1, 0.5f, 0, 1};
+    panel.sprite = "";
+    Step();
+    front->window().SetFullscreen(true);
+    for (int i = 0; i < 5; ++i) Step();
+    Read();
+    ASSERT_EQ(width, 1280);
+    ASSERT_EQ(height, 1024);
+    EXPECT_NEAR(canvas.rectTransform().worldRect().width, 1280.0f, 0.5f);
+    for (auto [x, y] : {std::pair{1, 1}, {1278, 1}, {1, 1022}, {1278, 1022}, {640, 512}}) {
+        Pixel p = At(x, y);
+        EXPECT_GT(p.r, 240) << x << "," << y;
+        EXPECT_NEAR(p.g, 128, 3) << x << "," << y;
+    }
+    front->window().SetFullscreen(false);
+    for (int i = 0; i < 5; ++i) Step();
+    EXPECT_EQ(front->window().drawableWidth(), 400);
+    EXPECT_EQ(front->window().drawableHeight(), 300);
+}
+
+// The default or a remembered size that the display cannot hold is shrunk to 90 %
+// of its usable area, keeping its shape; a size the player set is kept.
+TEST_F(WindowRenderTest, ADefaultSizeFitsTheDisplayItOpensOn) {
+    eng::WindowOptions fit;
+    fit.fitToDisplay = true;
+    Open(1920, 1080, fit);
+    EXPECT_LE(front->window().drawableWidth(), 1152);
+    EXPECT_NEAR(static_cast<float>(front->window().drawableWidth()) / static_cast<float>(front->window().drawableHeight()),
+                1920.0f / 1080.0f, 0.01f);
+    front.reset();
+    Open(1000, 600, fit);
+    EXPECT_EQ(front->window().drawableWidth(), 1000) << "fits already";
+    front.reset();
+    Open(1400, 700);
+    EXPECT_EQ(front->window().drawableWidth(), 1400) << "as the player set it";
+}
+
 }  // namespace
