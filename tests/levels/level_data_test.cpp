@@ -160,6 +160,11 @@ INSTANTIATE_TEST_SUITE_P(
                        for (auto& e : l["levels"][6]["enemyRegistry"]) e["chance"] = 0;
                    },
                    "levels", "levels[6].enemyRegistry", "more than 0"},
+        BrokenCase{"GroupOfNone", [](json& l, json&) { l["levels"][2]["enemyRegistry"][0]["group"] = 0; }, "levels",
+                   "levels[2].enemyRegistry[0].group", ""},
+        BrokenCase{"UnknownFormation",
+                   [](json& l, json&) { l["levels"][2]["enemyRegistry"][1]["formation"] = "square"; }, "levels",
+                   "levels[2].enemyRegistry[1].formation", "\"square\" (known: side, ring)"},
         BrokenCase{"DailyLevelWithoutBoss", [](json& l, json&) { l["levels"][3]["boss"] = ""; }, "levels",
                    "levels[3].boss", "needs a boss"},
         BrokenCase{"ProgressDivisorZero", [](json& l, json&) { l["levels"][0]["LevelProgressDifficulty"] = 0; },
