@@ -7,6 +7,7 @@
 #include "levels/level_loader.h"
 #include "platform/core/object.h"
 #include "player/gun_content.h"
+#include "player/player_controller.h"
 #include "player/player_scene.h"
 #include "run/state_manager.h"
 #include "services/ad_events.h"
@@ -31,7 +32,7 @@ void BuildLevelScene(eng::Engine& e, const RunTuning& tuning, const LevelHudData
     // The run: its fields are set before its Awake, as a scene sets them.
     tuning.ApplyTo(e.CreateObject("StateManager").AddComponent<StateManager>());
     // The hero, his guns, the camera rig and the joystick.
-    BuildPlayer(e, pool, GunContent::Shared());
+    BuildPlayer(e, pool, GunContent::Shared()).hero->colliderRadius = tuning.PickupRadius;
     // The maps and the loader, after the run and the hero: the loader's creation reads
     // whether the run is endless, hands it the level's waves before the run starts and
     // puts the hero at the map's start.

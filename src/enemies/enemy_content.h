@@ -45,6 +45,8 @@ struct EnemyKind {
     // Throw
     std::string projectile;  // a projectile id
     float throwForce = 12.0f;
+    float windUp = 1.0f;        // Throw: seconds from the attack trigger to the strike
+    float strikeRadius = 2.5f;  // Throw: radius of the telegraphed area, world units
     // Boss
     std::vector<EnemyReg> minions;
     float spawnRadius = 10.0f;

@@ -102,7 +102,8 @@ EnemyKind ReadKind(DataNode e, bool boss) {
     e = e.Named("id");
     e.OnlyKeys({"id", "behaviour", "health", "speed", "stopDistance", "obstacleDetectionDistance", "size", "shape",
                 "color", "accent", "coin", "poolSize", "attackRange", "attackDamage", "attackCooldown",
-                "explosionRadius", "explosionDamage", "explosionDelay", "projectile", "throwForce", "minions",
+                "explosionRadius", "explosionDamage", "explosionDelay", "projectile", "throwForce", "windUp",
+                "strikeRadius", "minions",
                 "enemyAmount", "spawnRadius", "spawnRate", "items"});
     EnemyKind k;
     ReadCommon(e, k);
@@ -123,6 +124,8 @@ EnemyKind ReadKind(DataNode e, bool boss) {
             ReadAttack(e, k);
             k.projectile = e.Field("projectile").NonEmptyText();
             k.throwForce = e.Field("throwForce").Float(0.0f, kBig);
+            k.windUp = e.FloatOr("windUp", k.windUp, 0.1f, 10.0f);
+            k.strikeRadius = e.FloatOr("strikeRadius", k.strikeRadius, 0.1f, 100.0f);
             k.items = Drops(e);
             break;
         case EnemyBehaviour::Boss:

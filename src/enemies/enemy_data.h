@@ -12,7 +12,8 @@
 //              "color", "accent"?, "coin"? (a pickup id; "" none), "poolSize"? (0),
 //              "attackRange", "attackDamage", "attackCooldown"     (Melee, Jump, Throw, Boss)
 //              "explosionRadius"?, "explosionDamage"?, "explosionDelay"?   (Explosive)
-//              "projectile", "throwForce"                           (Throw)
+//              "projectile", "throwForce", "windUp"? (1, 0.1..10 s),
+//              "strikeRadius"? (2.5, 0.1..100)                      (Throw)
 //              "minions": [{"enemy": <regular kind id>, "chance"}], "enemyAmount",
 //              "spawnRadius"?, "spawnRate"?                          (Boss)
 //              "items": [{"item": <pickup id>, "chance"}]           (Boss, Throw) }

@@ -103,6 +103,8 @@ Enemy& AddBehaviour(Object& root, const EnemyKind& k) {
         case EnemyBehaviour::Throw: {
             auto& e = withAttack(root.AddComponent<ThrowEnemy>());
             e.throwForce = k.throwForce;
+            e.windUp = k.windUp;
+            e.strikeRadius = k.strikeRadius;
             return e;
         }
         case EnemyBehaviour::Boss: {

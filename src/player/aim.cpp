@@ -30,6 +30,12 @@ void Aim::Update() {
                 eng::Vector3::Lerp(p->transform().position(), transform().position(), eng::Mathf::Clamp01(dt * 10.0f)));
         armAimWeight = 0.0f;
     } else {
+        // Enemies first: a chest is shot only while no enemy is in range, so a hand on
+        // a chest looks again every frame and turns to an enemy as soon as one comes.
+        if (IsChest(*enemy)) {
+            DetectEnemiesInRange();
+            enemy = selectedEnemy.get();
+        }
         if (eng::Object* p = aimPoint.get())
             p->transform().SetPosition(
                 eng::Vector3::Lerp(p->transform().position(), AimCentre(*enemy), eng::Mathf::Clamp01(dt * 10.0f)));
@@ -57,15 +63,21 @@ void Aim::SelectClosestEnemy() {
     if (enemiesInRange.empty()) return;
     const eng::Vector3 hand = transform().position();
     eng::Object* best = nullptr;
+    bool bestIsChest = false;
     float bestDistance = 0.0f;
     for (auto& ref : enemiesInRange) {
         eng::Object* e = ref.get();
         if (!e || !EnemyInLimitRange(*e)) continue;
+        const bool chest = IsChest(*e);
+        // Any enemy beats every chest; among their own kind the nearest wins.
+        if (best && chest && !bestIsChest) continue;
         const float d = eng::Vector3::Distance(hand, e->transform().position());
         // Strictly closer: ties go to the entry the scan returned first. Sight last:
         // only a candidate that would win costs a ray.
-        if ((!best || d < bestDistance) && EnemyInSight(*e)) {
+        const bool wins = !best || (bestIsChest && !chest) || d < bestDistance;
+        if (wins && EnemyInSight(*e)) {
             best = e;
+            bestIsChest = chest;
             bestDistance = d;
         }
     }
@@ -73,6 +85,8 @@ void Aim::SelectClosestEnemy() {
     selectedEnemy = best;
     if (HeadLook* head = HeadLook::Instance()) head->target = best;
 }
+
+bool Aim::IsChest(const eng::Object& target) { return target.CompareTag(kChestTag); }
 
 bool Aim::EnemyInLimitRange(const eng::Object& enemy) {
     const eng::Vector3 v = enemy.transform().position() - transform().position();

@@ -4,6 +4,10 @@
 // that is; it blends the arm's aim constraint towards the target and tells the head
 // which enemy to look at. The hand's Gun fires once the arm is raised (weight > 0.7).
 //
+// Enemies come first: a chest (tag "Chest", on the enemy layer too) is picked only
+// when no enemy passes the tests, and a hand on a chest scans again every frame so
+// that an enemy coming into range takes over at once.
+//
 // The sector is a signed angle measured from the hand's side axis (its right axis
 // for the right hand, the left for the left hand): 0 straight out to the side,
 // +180 through the front, -180 through the back; it holds
@@ -30,6 +34,7 @@ class Aim : public eng::Behaviour {
 public:
     enum class HandDirection : int32_t { Left = 0, Right = 1 };
     static constexpr size_t kMaxColliders = 20;
+    static constexpr const char* kChestTag = "Chest";
 
     eng::WeakRef<eng::Animator> anim;
     eng::WeakRef<eng::AimConstraint> armConstraint;
@@ -74,6 +79,8 @@ public:
     bool EnemyInLimitRange(const eng::Object& enemy);
     // False releases the target (and the head's, when it looks at this one).
     bool EnemyStayOnRange();
+    // Tagged "Chest": a target only while no enemy is in range.
+    static bool IsChest(const eng::Object& target);
     // Whether nothing on sightBlockers stands between the hand and the enemy.
     bool EnemyInSight(const eng::Object& enemy) const;
 

@@ -10,6 +10,7 @@
 #include "platform/presentation/clip_animation.h"
 #include "platform/presentation/particle_effect.h"
 #include "player/aim.h"
+#include "player/run_link.h"
 #include "run/game_event_log.h"
 
 void Gun::Start() {
@@ -31,7 +32,8 @@ void Gun::Shoot(eng::Transform& targetTransform) {
     // Every frame's time counts, the firing frame's too, and a shot keeps what its
     // frame ran past the interval: a gun of f volleys per second fires f a second at
     // any frame rate. (Dropping both once made a 10 per second gun fire 7.5 at 60 fps.)
-    const float interval = GunData->GetFireInterval();
+    // The run's attack speed shortens the level's interval (run/state_manager.h).
+    const float interval = run_link::FinalFireInterval(GunData->GetFireInterval());
     CurrentTime += eng::Time::deltaTime();
     // A few microseconds of slack: frame times add up in float, and 24 frames of
     // 1/60 s must make 0.4 s, not a hair less.

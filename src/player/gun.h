@@ -5,9 +5,11 @@
 // muzzle flash, the shot sound and the hand's fire trigger.
 //
 // Cadence: time accumulates only in frames that try to shoot (the firing frame
-// included); a shot is due once a whole interval has gathered and keeps the rest, so
-// the gun fires its FireRateFrequency per second at any frame rate (at most one
-// volley a frame). Time left when a target is lost carries over to the next target.
+// included); the interval is the level's 1 / FireRateFrequency divided by
+// 1 + the run's attack speed / 100. A shot is due once a whole interval has
+// gathered and keeps the rest, so the gun fires its rate per second at any frame
+// rate (at most one volley a frame). Time left when a target is lost carries over
+// to the next target.
 #include "platform/core/behaviour.h"
 #include "platform/core/vector3.h"
 #include "platform/core/weak_ref.h"

@@ -39,8 +39,18 @@ void PlayerController::Start() {
         targetPointer = &p;
     }
     if (eng::Object* child = colliderChild.get()) col = child->GetComponent<eng::SphereCollider>();
-    if (eng::SphereCollider* c = col.get()) c->SetRadius(colliderRadius);
     if (!stateManager) stateManager = StateManager::Instance();
+    UpdatePickupRadius();
+}
+
+void PlayerController::UpdatePickupRadius() {
+    eng::SphereCollider* c = col.get();
+    if (!c) return;
+    const StateManager* run = stateManager.get();
+    const float radius = run ? run->GetFinalPickupRadius(colliderRadius) : run_link::FinalPickupRadius(colliderRadius);
+    // Only a change rebuilds the shape; pickups already inside a grown radius are
+    // handed the hero in the next physics step like any that enters.
+    if (radius != c->radius()) c->SetRadius(radius);
 }
 
 void PlayerController::Poop() {
@@ -93,6 +103,7 @@ void PlayerController::Update() {
         // Steering already works while the model comes down.
     }
 
+    UpdatePickupRadius();
     StateManager* run = stateManager.get();
     FinalSpeed = run ? run->GetFinalPlayerSpeed() : run_link::FinalPlayerSpeed(FinalSpeed);
     Joystick* stick = joystick.get();

@@ -53,6 +53,8 @@ public:
     // Child holding the hero's sphere trigger.
     eng::WeakRef<eng::Object> colliderChild;
     eng::WeakRef<eng::SphereCollider> col;
+    // The pickup radius before the run's PickupRange (data/run.json's PickupRadius in
+    // the level scene); the trigger's radius is their sum, kept up every frame.
     float colliderRadius = 1.0f;
     eng::WeakRef<StateManager> stateManager;
     CharacterState characterState = CharacterState::Play;
@@ -64,6 +66,8 @@ public:
     void Revive() override;
     // The speed boost's effect on or off.
     void SetRunParticle(bool play) override;
+    // The trigger's radius = colliderRadius + the run's PickupRange (at least 0.1).
+    void UpdatePickupRadius();
 
     // [SECTION] Callbacks
     void Awake() override;

@@ -20,6 +20,16 @@ float FinalGunRange(float rawRange) {
     return run ? run->GetFinalGunRange(rawRange) : rawRange;
 }
 
+float FinalFireInterval(float rawInterval) {
+    const StateManager* run = StateManager::Instance();
+    return run ? run->GetFinalFireInterval(rawInterval) : rawInterval;
+}
+
+float FinalPickupRadius(float baseRadius) {
+    const StateManager* run = StateManager::Instance();
+    return run ? run->GetFinalPickupRadius(baseRadius) : baseRadius;
+}
+
 DamageRoll FinalEnemyDamage(float bulletDamage, eng::Vector3 at) {
     StateManager* run = StateManager::Instance();
     if (!run) return {bulletDamage, false};

@@ -1,6 +1,6 @@
 #pragma once
 // The few questions the hero and the guns ask the run, in one place: the upgraded
-// speed, range and damage, and the run's coins. Without a run in the scene (tools,
+// speed, range, fire interval, pickup radius and damage, and the run's coins. Without a run in the scene (tools,
 // tests of one piece) the raw values stand and nothing can be paid for.
 #include <cstdint>
 
@@ -17,6 +17,10 @@ bool HasRun();
 // The hero's speed this frame; `fallback` without a run.
 float FinalPlayerSpeed(float fallback);
 float FinalGunRange(float rawRange);
+// A gun's interval between volleys shortened by the run's attack speed.
+float FinalFireInterval(float rawInterval);
+// The radius inside which pickups fly to the hero; `baseRadius` without a run.
+float FinalPickupRadius(float baseRadius);
 // Rolls one bullet's damage (and its critical hit) and shows the floating number at
 // `at`.
 DamageRoll FinalEnemyDamage(float bulletDamage, eng::Vector3 at);

@@ -35,10 +35,11 @@ std::string RunTuning::DefaultPath() { return eng::DesignData::PathOf("run.json"
 RunTuning RunTuning::Load(const std::string& path) {
     const eng::DataFile file = eng::DataFile::Load(path);
     const eng::DataNode root = file.root();
-    root.OnlyKeys({"CoinMultiplier", "ShieldPartCount", "values"});
+    root.OnlyKeys({"CoinMultiplier", "ShieldPartCount", "PickupRadius", "values"});
     RunTuning t;
     t.CoinMultiplier = root.Field("CoinMultiplier").Int(0);
     t.ShieldPartCount = root.Field("ShieldPartCount").Int(1);
+    t.PickupRadius = root.Field("PickupRadius").Float(0.1f);
     const eng::DataNode values = root.Field("values");
     for (const std::string& key : values.Keys())
         if (std::find(kValueNames.begin(), kValueNames.end(), key) == kValueNames.end())

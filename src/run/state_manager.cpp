@@ -587,7 +587,20 @@ float StateManager::GetFinalEnemyDamage(float bulletDamage, eng::Vector3 enemyLo
 
 float StateManager::GetFinalGunRange(float rawRange) const { return (Range.finalValue * rawRange) / 100.0f + rawRange; }
 
-float StateManager::GetFinalFireRate(float rawFireRate) const { return AttackSpeed.finalValue / 100.0f + rawFireRate; }
+float StateManager::FireRateFactor() const {
+    // Attack speed is a percentage of the gun's own rate: +50 fires 1.5 times as often.
+    // A value below -90 counts as -90, so a stack of decreases slows a gun tenfold at
+    // most and never stops it or turns the interval negative.
+    return 1.0f + std::max(AttackSpeed.finalValue, kMinAttackSpeed) / 100.0f;
+}
+
+float StateManager::GetFinalFireRate(float rawFireRate) const { return rawFireRate * FireRateFactor(); }
+
+float StateManager::GetFinalFireInterval(float rawInterval) const { return rawInterval / FireRateFactor(); }
+
+float StateManager::GetFinalPickupRadius(float baseRadius) const {
+    return std::max(baseRadius + PickupRange.finalValue, kMinPickupRadius);
+}
 
 void StateManager::InitializeUpgradableValues() {
     upgradableValues = {MaxHP,     HPRestore,   Armor,      MaxShield,  MaxShieldProtectionAtOnce, ShieldRegainFactor,

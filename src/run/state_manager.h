@@ -74,9 +74,9 @@ public:
     float ShieldRegainDelayTimer = 0.0f;
     UpgradableValue ShieldRegainDelay;
     bool IsShieldReadyForRegain = true;
-    UpgradableValue PickupRange;
+    UpgradableValue PickupRange;  // world units added to the hero's pickup radius
     UpgradableValue Damage;       // percent of the bullet's damage
-    UpgradableValue AttackSpeed;  // read by GetFinalFireRate only
+    UpgradableValue AttackSpeed;  // percent added to every gun's fire rate
     UpgradableValue CritDamage;   // flat bonus of a critical hit
     UpgradableValue Range;        // percent of the gun's range
     UpgradableValue CritChance;   // percent
@@ -174,7 +174,16 @@ public:
     // (r <= CritChance / 100), k in -5..4 is the spread.
     float RollEnemyDamage(float bulletDamage, float r, int k, bool& critical) const;
     float GetFinalGunRange(float rawRange) const;
+    // Attack speed a in percent raises a gun's volleys per second to
+    // rate × (1 + a / 100), so its interval becomes interval ÷ (1 + a / 100);
+    // a below -90 counts as -90.
+    static constexpr float kMinAttackSpeed = -90.0f;
     float GetFinalFireRate(float rawFireRate) const;
+    float GetFinalFireInterval(float rawInterval) const;
+    // The radius inside which pickups fly to the hero: his base radius plus
+    // PickupRange, never below kMinPickupRadius.
+    static constexpr float kMinPickupRadius = 0.1f;
+    float GetFinalPickupRadius(float baseRadius) const;
     void InitializeUpgradableValues();
     std::vector<std::reference_wrapper<UpgradableValue>>& GetUpgradableValues();
     void HPRestoreFunc();
@@ -190,4 +199,5 @@ private:
     void Settle();
     // The event log's `run_values`: the upgradable values the run starts with.
     void EmitRunValues() const;
+    float FireRateFactor() const;
 };

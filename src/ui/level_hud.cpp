@@ -28,6 +28,7 @@
 #include "run/revive_manager.h"
 #include "run/state_manager.h"
 #include "ui/boss_coming_banner.h"
+#include "ui/boss_health_bar.h"
 #include "ui/fps_display.h"
 #include "ui/settings_screen.h"
 #include "ui/text_animation.h"
@@ -68,6 +69,7 @@ constexpr Color kButton{0.98f, 0.66f, 0.13f, 1.0f};
 constexpr Color kButtonQuiet{0.35f, 0.37f, 0.45f, 1.0f};
 constexpr Color kGold{1.0f, 0.84f, 0.25f, 1.0f};
 constexpr Color kCard{0.16f, 0.2f, 0.33f, 1.0f};
+constexpr Color kBossHealth{0.62f, 0.16f, 0.72f, 1.0f};
 
 constexpr float kLeaveDelay = 0.2f;  // seconds of the loading screen before home or a restart
 
@@ -127,6 +129,21 @@ TextAnimation& StatRow(eng::Engine& e, Object& parent, const std::string& name, 
 
 // [SECTION] Game screen
 
+// The boss's health bar under the top bar: its name over a wide bar, shown only while
+// a boss lives (BossHealthBar, on the always-active holder, shows and hides "BossBar").
+void BuildBossBar(eng::Engine& e, Object& screen) {
+    Object& holder = Node(e, "BossHealth", screen, {0.5f, 1}, {760, 110}, {0, -320});
+    Object& bar = Node(e, "BossBar", holder, {0.5f, 0.5f}, {760, 110}, {0, 0});
+    auto& name = Label(e, "BossName", bar, "", 40, {0.5f, 1}, {760, 50}, {0, 0}, TextAnchor::MiddleCenter, kGold);
+    Object& back = Node(e, "BossHealthBar", bar, {0.5f, 0}, {760, 44}, {0, 8});
+    AddImage(back, "hud_bar_back", kBarBack);
+    auto& fill = AddImage(Fill(e, "BossHealthFill", back), "hud_bar_fill", kBossHealth);
+    auto& controller = holder.AddComponent<BossHealthBar>();
+    controller.bar = &bar;
+    controller.fill = &fill;
+    controller.nameText = &name;
+}
+
 void BuildGameScreen(eng::Engine& e, Object& screen, UIManager& hud) {
     // The red flash lies under every other element and never takes the pointer.
     hud.redVignetteSprite = &AddImage(Fill(e, "RedVignette", screen), "hud_vignette", {1, 0, 0, 0});
@@ -184,6 +201,8 @@ void BuildGameScreen(eng::Engine& e, Object& screen, UIManager& hud) {
     boss.AddComponent<BossComingBanner>();
     boss.SetActive(false);
     hud.BossComing = &boss;
+
+    BuildBossBar(e, screen);
 }
 
 // [SECTION] Pause and between-waves screens

@@ -141,6 +141,14 @@ INSTANTIATE_TEST_SUITE_P(
                 "enemies.json", "enemies[0].behaviour: unknown member \"Boss\""},
         BadCase{"MisspeltField", [](json& e, json&) { e["enemies"][0]["heatlh"] = 5; }, "enemies.json", "heatlh"},
         BadCase{"NoHitEffect", [](json& e, json&) { e["effects"].erase(0); }, "enemies.json", "\"Hit\" is missing"},
+        BadCase{"ThrowerWithoutAWindUp",
+                [](json& e, json&) {
+                    e["bosses"].push_back(json::parse(R"({"id": "hurler", "behaviour": "Throw", "health": 500,
+                        "speed": 2, "stopDistance": 2, "obstacleDetectionDistance": 3, "color": "#0000ff",
+                        "attackRange": 10, "attackDamage": 5, "attackCooldown": 2, "projectile": "rock",
+                        "throwForce": 5, "windUp": 0, "items": []})"));
+                },
+                "enemies.json", "bosses[1].windUp"},
         BadCase{"UnknownProjectileEffect",
                 [](json& e, json&) { e["projectiles"][0]["hitEffect"] = "Smoke"; }, "enemies.json",
                 "projectiles[0].hitEffect"}),

@@ -6,6 +6,7 @@
 #include "enemies/explosive_enemy.h"
 #include "enemies/jump_enemy.h"
 #include "enemies/melee_enemy.h"
+#include "enemies/telegraph.h"
 #include "enemies/throw_enemy.h"
 #include "platform/presentation/animator.h"
 #include "platform/ui/canvas.h"
@@ -219,21 +220,50 @@ TEST_F(EnemyKindsTest, KillingABossWinsOnceWhateverMinionsLiveAndDropsItsItem) {
     EXPECT_EQ(spawner.Enemies.size(), minions) << "its summoning ends with it";
 }
 
-TEST_F(EnemyKindsTest, TheThrowersDamageLandsSevenTenthsAfterTheAttackWhateverTheRockDoes) {
+struct StrikeCase {
+    const char* name;
+    float stepOutAt;  // seconds into the wind-up the hero walks 4 units away; < 0 stays
+    float hp;         // after the strike
+};
+
+class ThrowStrikeTest : public EnemyKindsTest, public testing::WithParamInterface<StrikeCase> {};
+
+// The thrower's attack trigger marks the hero's spot with a disc that fills over the
+// wind-up (1 s); the strike lands at its end only on a hero still inside, whatever the
+// rock does.
+TEST_P(ThrowStrikeTest, TheStrikeIsTelegraphedAndMissesAHeroWhoStepsOut) {
+    const StrikeCase& c = GetParam();
+    OpenEvents();
     eng::Object& o = E().Instantiate(T("thrower"), {10, 0, 0}, eng::Quaternion::identity());
     ThrowEnemy& t = *o.GetComponent<ThrowEnemy>();
     t.followPlayer = false;
-    double attackAt = -1;
-    while (attackAt < 0 && E().time().time < 3.0) {
-        Frame();
-        if (t.modelAnimator->TriggerCount("Attack") == 1) attackAt = E().time().time;
-    }
-    ASSERT_NEAR(attackAt, 1.0, 0.05);
-    Seconds(0.65);
-    EXPECT_FLOAT_EQ(run->HP, 100.0f);
+    ASSERT_FLOAT_EQ(t.windUp, 1.0f) << "the kind's default";
+    while (t.modelAnimator->TriggerCount("Attack") == 0 && E().time().time < 3.0) Frame();
+    ASSERT_NEAR(E().time().time, 1.0, 0.05) << "the first attack after the cooldown";
+    Telegraph* mark = E().FindObjectOfType<Telegraph>();
+    ASSERT_NE(mark, nullptr) << "no telegraph at the attack";
+    EXPECT_TRUE(mark->Contains(hero->transform().position()));
+    EXPECT_EQ(CountEvents(R"("kind":"thrower","seconds":1.0,"radius":2.5)"), 1) << events->str();
+    eng::WeakRef<Telegraph> ref = mark;
+    Seconds(0.5);
+    ASSERT_TRUE(ref);
+    EXPECT_NEAR(ref->Progress(), 0.5f, 0.05f) << "it fills over the wind-up";
+    if (c.stepOutAt >= 0.0f) hero->transform().SetPosition({0, 0, 4});
+    Seconds(0.45);
+    EXPECT_FLOAT_EQ(run->HP, 100.0f) << "nothing lands during the wind-up";
+    EXPECT_EQ(CountEvents(R"("event":"boss_strike")"), 0);
     Seconds(0.1);
-    EXPECT_FLOAT_EQ(run->HP, 90.0f);
+    EXPECT_FLOAT_EQ(run->HP, c.hp);
+    EXPECT_EQ(CountEvents(R"("event":"boss_strike")"), 1);
+    EXPECT_EQ(CountEvents(c.hp < 100.0f ? R"("hit":true)" : R"("hit":false)"), 1);
     EXPECT_FALSE(E().FindGameObjectsWithTag("EnemyProjectile").empty()) << "a rock was thrown";
+    Seconds(0.3);
+    EXPECT_FALSE(ref) << "the disc goes after its flash";
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, ThrowStrikeTest,
+                         testing::Values(StrikeCase{"HeroStays", -1.0f, 90.0f},
+                                         StrikeCase{"HeroStepsOut", 0.5f, 100.0f}),
+                         [](const testing::TestParamInfo<StrikeCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -65,6 +65,27 @@ TEST_F(AimTest, PicksTheNearestInRangeAndSectorAndTellsTheHead) {
     EXPECT_TRUE(hand.animator->GetBool("RightAim"));
 }
 
+// Enemies first: a nearer chest waits until no enemy is in range, and a hand on a
+// chest turns to an enemy the frame one comes into range.
+TEST_F(AimTest, AChestIsTargetedOnlyWhileNoEnemyIsInRange) {
+    eng::Object& chest = SpawnEnemy({2, 1, 0}, "Chest");
+    eng::Object& enemy = SpawnEnemy({0, 1, 6});
+    Frame();
+    EXPECT_EQ(hand.aim->selectedEnemy.get(), &enemy) << "the nearer chest was preferred";
+    enemy.transform().SetPosition({0, 1, 12});  // out of range
+    Frames(2);
+    EXPECT_EQ(hand.aim->selectedEnemy.get(), &chest) << "nothing else in range: the chest";
+    eng::Object& comer = SpawnEnemy({-8, 1, 0});
+    Frame();
+    EXPECT_EQ(hand.aim->selectedEnemy.get(), &comer);
+    EXPECT_EQ(head->target.get(), &comer);
+    // Two chests and no enemy: the nearer chest, as for enemies.
+    pool->Pool(comer);
+    SpawnEnemy({5, 1, 0}, "Chest");
+    Frames(2);
+    EXPECT_EQ(hand.aim->selectedEnemy.get(), &chest);
+}
+
 TEST_F(AimTest, ATieGoesToTheColliderTheScanReturnedFirst) {
     eng::Object& first = SpawnEnemy({3, 1, 0});
     SpawnEnemy({0, 1, 3});

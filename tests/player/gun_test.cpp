@@ -8,6 +8,7 @@
 #include "platform/physics/box_collider.h"
 #include "platform/presentation/clip_animation.h"
 #include "player_fixture.h"
+#include "run/state_manager.h"
 
 using eng::Vector3;
 
@@ -82,6 +83,41 @@ INSTANTIATE_TEST_SUITE_P(Cases, GunCadenceTest,
                                          CadenceCase{"TenAt60", 10.0f, 1.0f / 60.0f},
                                          CadenceCase{"TwelveAt60", 12.0f, 1.0f / 60.0f}),
                          [](const testing::TestParamInfo<CadenceCase>& i) { return std::string(i.param.name); });
+
+struct AttackSpeedCase {
+    const char* name;
+    float attackSpeed;  // the run's AttackSpeed, percent
+    float interval;     // seconds between volleys of a 2-per-second gun, by hand: 0.5 / (1 + a / 100)
+};
+
+class GunAttackSpeedTest : public GunTest, public testing::WithParamInterface<AttackSpeedCase> {
+protected:
+    ~GunAttackSpeedTest() override { StateManager::ClearInstance(); }
+};
+
+// The run's attack speed divides every gun's interval by 1 + a / 100; below -90 it
+// counts as -90, so no stack of decreases stops a gun.
+TEST_P(GunAttackSpeedTest, TheRunsAttackSpeedDividesTheInterval) {
+    const AttackSpeedCase& c = GetParam();
+    StateManager* run = nullptr;
+    E().Build([&] { run = &E().CreateObject("StateManager").AddComponent<StateManager>(); });
+    run->AttackSpeed.finalValue = c.attackSpeed;
+    hand.gun->GunData = Level(2.0f);
+    SpawnEnemy({0, 1, 8});
+    hand.arm->SetWeight(1.0f);
+    const std::vector<int> at = FiringFrames(1800);  // 30 s
+    ASSERT_GE(at.size(), 5u);
+    const double gap = (at.back() - at.front()) * static_cast<double>(kFrame) / static_cast<double>(at.size() - 1);
+    EXPECT_NEAR(gap, c.interval, c.interval * 0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GunAttackSpeedTest,
+                         testing::Values(AttackSpeedCase{"None", 0.0f, 0.5f},
+                                         AttackSpeedCase{"PlusHalf", 50.0f, 0.5f / 1.5f},
+                                         AttackSpeedCase{"Doubled", 100.0f, 0.25f},
+                                         AttackSpeedCase{"MinusHalf", -50.0f, 1.0f},
+                                         AttackSpeedCase{"FloorAtMinusNinety", -300.0f, 5.0f}),
+                         [](const testing::TestParamInfo<AttackSpeedCase>& i) { return std::string(i.param.name); });
 
 TEST_F(GunTest, FramesLongerThanTheIntervalFireOneVolleyEachNeverABurst) {
     hand.gun->GunData = Level(10.0f);

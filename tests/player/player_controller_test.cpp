@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "enemies/collectible.h"
 #include "platform/input/input_system.h"
 #include "platform/physics/box_collider.h"
@@ -12,6 +14,7 @@
 #include "player/joystick.h"
 #include "player/player_scene.h"
 #include "player_fixture.h"
+#include "run/state_manager.h"
 
 using eng::Vector3;
 
@@ -119,6 +122,56 @@ TEST_F(HeroTest, TouchingACoinHandsItTheHero) {
     EXPECT_TRUE(pickup.isCollected);
     EXPECT_EQ(pickup.t.get(), &Hero().gameObject());
 }
+
+struct PickupRadiusCase {
+    const char* name;
+    float pickupRange;  // the run's PickupRange, taken once the coins lie there
+    bool flies[2];      // then: the coins 2.2 and 3.4 from the trigger's centre
+};
+
+class HeroPickupRadiusTest : public HeroTest, public testing::WithParamInterface<PickupRadiusCase> {
+protected:
+    ~HeroPickupRadiusTest() override { StateManager::ClearInstance(); }
+};
+
+// Pickups fly to the hero from inside his base radius (colliderRadius, here 1) plus
+// the run's PickupRange, never less than 0.1; a radius that grows reaches coins
+// already lying inside it.
+TEST_P(HeroPickupRadiusTest, CoinsInsideBaseRadiusPlusPickupRangeFlyToTheHero) {
+    const PickupRadiusCase& c = GetParam();
+    StateManager* run = nullptr;
+    E().Build([&] { run = &E().CreateObject("StateManager").AddComponent<StateManager>(); });
+    Hero().stateManager = run;
+    const float distances[3] = {0.8f, 2.2f, 3.4f};
+    // A coin that arrived is applied and gone: it flew.
+    eng::WeakRef<Collectible> coins[3];
+    auto flew = [&](int i) { return !coins[i] || coins[i]->isCollected; };
+    for (int i = 0; i < 3; ++i) {
+        eng::Object& coin = E().CreateObject("Coin");
+        coin.SetTag("Coin");
+        coin.SetLayer(eng::Layer::Pickup);
+        // Apart from each other, at the trigger's height.
+        const float a = 2.0f * static_cast<float>(i);
+        coin.transform().SetPosition({distances[i] * std::cos(a), 0.9f, distances[i] * std::sin(a)});
+        coin.AddComponent<eng::SphereCollider>().SetRadius(0.01f);
+        coin.AddComponent<eng::Rigidbody>().SetIsKinematic(true);
+        coins[i] = &coin.AddComponent<Collectible>();
+    }
+    Frames(3);
+    EXPECT_TRUE(flew(0)) << "inside the base radius";
+    EXPECT_FALSE(flew(1));
+    run->PickupRange.finalValue = c.pickupRange;
+    Frames(3);
+    for (int i = 1; i < 3; ++i)
+        EXPECT_EQ(flew(i), c.flies[i - 1]) << "the coin " << distances[i] << " away";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HeroPickupRadiusTest,
+                         testing::Values(PickupRadiusCase{"None", 0.0f, {false, false}},
+                                         PickupRadiusCase{"PlusOneAndAHalf", 1.5f, {true, false}},
+                                         PickupRadiusCase{"PlusThree", 3.0f, {true, true}},
+                                         PickupRadiusCase{"BelowNothing", -5.0f, {false, false}}),
+                         [](const testing::TestParamInfo<PickupRadiusCase>& i) { return std::string(i.param.name); });
 
 TEST_F(HeroTest, TheCameraFollowsAlmostRigidlyAndReturnsExactlyAfterAShake) {
     eng::Transform& rig = scene.shake->transform();

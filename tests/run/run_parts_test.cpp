@@ -170,7 +170,7 @@ protected:
     }
     static std::string Valid(const std::string& replace = "", const std::string& with = "") {
         std::string text =
-            R"({"CoinMultiplier": 100, "ShieldPartCount": 3, "values": {"MaxHP": 120, "HPRestore": 1, "Armor": 2,
+            R"({"CoinMultiplier": 100, "ShieldPartCount": 3, "PickupRadius": 2.5, "values": {"MaxHP": 120, "HPRestore": 1, "Armor": 2,
             "MaxShield": 30, "MaxShieldProtectionAtOnce": 10, "ShieldRegainFactor": 2, "ShieldRegainDelay": 3,
             "PickupRange": 0, "Damage": 0, "AttackSpeed": 0, "CritDamage": 10, "CritChance": 5, "Speed": 5,
             "BoostSpeedAmount": 4, "BoostSpeedTime": 2, "BoostSpeedRechargeTime": 8, "Range": 15}})";
@@ -223,6 +223,8 @@ INSTANTIATE_TEST_SUITE_P(Run, BadRunValuesTest,
                                            BadRunValues{"MissingValue", "\"Speed\": 5,", "", "Speed"},
                                            BadRunValues{"MistypedValue", "\"Armor\"", "\"Armour\"", "Armour"},
                                            BadRunValues{"UnknownField", "\"CoinMultiplier\"", "\"Coins\"", "Coins"},
+                                           BadRunValues{"NoPickupRadius", "\"PickupRadius\": 2.5", "\"PickupRadius\": 0",
+                                                        "PickupRadius"},
                                            BadRunValues{"TextForANumber", "\"Range\": 15", "\"Range\": \"far\"",
                                                         "Range"}),
                          [](const auto& p) { return std::string(p.param.name); });

@@ -241,7 +241,8 @@ TEST_F(RunTest, RangeAndFireRateAndTheListForTheCards) {
         Set(r.AttackSpeed, 50);
     });
     EXPECT_FLOAT_EQ(run.GetFinalGunRange(10), 12.0f);
-    EXPECT_FLOAT_EQ(run.GetFinalFireRate(2), 2.5f);
+    EXPECT_FLOAT_EQ(run.GetFinalFireRate(2), 3.0f);      // 2 × (1 + 50 / 100)
+    EXPECT_FLOAT_EQ(run.GetFinalFireInterval(0.5f), 0.5f / 1.5f);
     auto& values = run.GetUpgradableValues();
     ASSERT_EQ(values.size(), 17u);
     // The list holds the run's own values: a card changes what the run reads.
