@@ -1,5 +1,6 @@
 #include "enemies/enemy_spawner.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "enemies/boss.h"
@@ -62,12 +63,41 @@ void EnemySpawner::SpawnEnemy() {
     if (!pick) return;
     ObjectPool* pool = ObjectPool::Instance();
     if (!pool) return;
-    const std::string& id = enemyRegistry[*pick].poolObjectId;
-    eng::Object& spawned = pool->GetPoolObject(id, SpawnPosition(), eng::Quaternion::identity());
-    Enemies.emplace_back(spawned);
-    if (EnemyDebugMode)
-        if (Enemy* e = spawned.GetComponent<Enemy>()) e->DebugMode = true;
-    GameEventLog::Emit("enemy_spawned", {{"kind", id}});
+    const EnemyReg& reg = enemyRegistry[*pick];
+    for (const eng::Vector3& at : GroupPositions(reg.group, reg.formation)) {
+        eng::Object& spawned = pool->GetPoolObject(reg.poolObjectId, at, eng::Quaternion::identity());
+        Enemies.emplace_back(spawned);
+        if (EnemyDebugMode)
+            if (Enemy* e = spawned.GetComponent<Enemy>()) e->DebugMode = true;
+        GameEventLog::Emit("enemy_spawned", {{"kind", reg.poolObjectId}});
+    }
+}
+
+std::vector<eng::Vector3> EnemySpawner::GroupPositions(int count, SpawnFormation formation) const {
+    if (count <= 1) return {SpawnPosition()};
+    const eng::Object* hero = player ? player.get() : combat::Hero();
+    const eng::Vector3 centre = hero ? hero->transform().position() : transform().position();
+    std::vector<eng::Vector3> out;
+    out.reserve(static_cast<size_t>(count));
+    const float theta = eng::Random::Range(0.0f, kTwoPi);
+    if (formation == SpawnFormation::Ring) {
+        // Evenly round the hero: no gap to walk out through.
+        for (int i = 0; i < count; ++i) {
+            const float a = theta + kTwoPi * static_cast<float>(i) / static_cast<float>(count);
+            out.push_back(centre + eng::Vector3(std::cos(a) * spawnRadius, 0.0f, std::sin(a) * spawnRadius));
+        }
+        return out;
+    }
+    // A pack from one side: about a metre of ring per member, a few metres deep, so the
+    // members do not start inside each other.
+    const float halfArc = std::min(kGroupMaxHalfArc, 0.5f * static_cast<float>(count) / spawnRadius);
+    const float depth = 1.0f + 0.1f * static_cast<float>(count);
+    for (int i = 0; i < count; ++i) {
+        const float a = theta + eng::Random::Range(-halfArc, halfArc);
+        const float r = spawnRadius + eng::Random::Range(0.0f, depth);
+        out.push_back(centre + eng::Vector3(std::cos(a) * r, 0.0f, std::sin(a) * r));
+    }
+    return out;
 }
 
 void EnemySpawner::SpawnBoss() {

@@ -1,6 +1,6 @@
 #pragma once
 // Puts enemies round the hero while a wave runs, at the current wave's rate, each kind
-// by weighted pick; in the boss wave it places the level's boss once and stops. Keeps
+// by weighted pick (a kind may come as a group: a pack from one side or a ring); in the boss wave it places the level's boss once and stops. Keeps
 // everything it placed (Enemies), through which the run kills them at a wave's end,
 // stops them when the hero dies and lets them go after a revive. When the level's
 // boss template has no Boss behaviour, the spawner declares the win once nothing it
@@ -17,6 +17,8 @@
 class EnemySpawner : public eng::Behaviour, public RunSpawner {
 public:
     static constexpr float kBossRemovalCheckInterval = 0.6f;
+    // A side pack never spreads wider than this either side of its point (radians).
+    static constexpr float kGroupMaxHalfArc = 0.7f;
 
     // The level's kinds, in order; set by the level loader.
     std::vector<EnemyReg> enemyRegistry;
@@ -41,8 +43,13 @@ public:
     // followPlayer on again on the same entries (after a revive).
     void ActiveEnemies() override;
 
-    // One regular enemy by weighted pick at a spawn position. Nothing for an empty registry.
+    // One regular spawn: a kind by weighted pick, its group placed by its formation.
+    // Nothing for an empty registry.
     void SpawnEnemy();
+    // Where the members of one group go: one spawn position for a single enemy; for a
+    // side pack, bunched round one point of the ring and a little beyond it; for a
+    // ring, evenly round the whole ring.
+    std::vector<eng::Vector3> GroupPositions(int count, SpawnFormation formation) const;
     // The boss clone at a spawn position.
     void SpawnBoss();
     // The win for a boss without a Boss behaviour: nothing live is left.

@@ -111,10 +111,7 @@ LevelFile ReadLevelFile(const eng::DataFile& file, bool endless) {
     if (auto v = root.Optional("RewardGemAmounts")) level.rewardGems = v->Int(0);
     if (auto v = root.Optional("enemyRegistry")) {
         level.enemies.emplace();
-        for (const eng::DataNode& e : v->Items()) {
-            e.OnlyKeys({"enemy", "chance"});
-            level.enemies->push_back({e.Field("enemy").NonEmptyText(), e.Field("chance").Float(0.0f)});
-        }
+        for (const eng::DataNode& e : v->Items()) level.enemies->push_back(LevelDataFiles::ReadEnemyKind(e));
     }
     if (auto v = root.Optional("boss")) level.boss = v->Text();
     return level;

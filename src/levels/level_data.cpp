@@ -13,6 +13,13 @@
 
 // [SECTION] Reading
 // [SECTION] Levels
+
+// One spawn brings at most this many: a bigger crowd is a faster rate, not one burst.
+constexpr int32_t kMostInAGroup = 64;
+constexpr std::array<std::pair<std::string_view, SpawnFormation>, 2> kFormations{{
+    {"side", SpawnFormation::Side},
+    {"ring", SpawnFormation::Ring},
+}};
 // [SECTION] Maps
 // [SECTION] Cross-checks
 
@@ -76,10 +83,7 @@ Levels ReadLevel(DataNode v, bool endless) {
     if (reg.size() == 0) reg.Fail("a level needs at least one enemy kind");
     float total = 0.0f;
     for (const DataNode& e : reg.Items()) {
-        e.OnlyKeys({"enemy", "chance"});
-        EnemyReg r;
-        r.poolObjectId = e.Field("enemy").NonEmptyText();
-        r.chance = e.Field("chance").Float(0.0f);
+        EnemyReg r = LevelDataFiles::ReadEnemyKind(e);
         total += r.chance;
         l.enemyRegistry.push_back(std::move(r));
     }
@@ -215,6 +219,16 @@ int32_t Levels::TimedSeconds(bool endless) const {
     for (size_t i = 0; i < waves.size(); ++i)
         if (endless || i + 1 < waves.size()) total += waves[i].Time;
     return total;
+}
+
+EnemyReg LevelDataFiles::ReadEnemyKind(const eng::DataNode& e) {
+    e.OnlyKeys({"enemy", "chance", "group", "formation"});
+    EnemyReg r;
+    r.poolObjectId = e.Field("enemy").NonEmptyText();
+    r.chance = e.Field("chance").Float(0.0f);
+    r.group = e.IntOr("group", 1, 1, kMostInAGroup);
+    if (const auto f = e.Optional("formation")) r.formation = f->Member(kFormations);
+    return r;
 }
 
 std::vector<Wave> LevelDataFiles::ReadWaves(const eng::DataNode& waves, bool endless) {

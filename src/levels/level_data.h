@@ -9,7 +9,8 @@
 //     "levels": [ <level>, ... ],                   // exactly 31: entry n-1 is level n
 //     "endlessLevel": <level> }
 //   <level> = { "id": "day01", "mapId": 0, "boss": "<boss id>",   // boss: "" only for endless
-//               "enemyRegistry": [ {"enemy": "<kind id>", "chance": 60}, ... ],  // not empty
+//               "enemyRegistry": [ {"enemy": "<kind id>", "chance": 60,            // not empty
+//                                   "group": 8, "formation": "side"|"ring"}, ... ], // both optional: 1, "side"
 //               "waves": [ {"Time": 45, "SpawnRate": 1.2}, ... ],  // not empty; SpawnRate > 0; Time >= 1, 0 allowed for a daily level's last (boss) wave
 //               "HP": 100, "Shield": 30, "CurrentLevel": 1,
 //               "LevelProgressGainInPercent": 20, "LevelProgressDifficulty": 1,
@@ -60,6 +61,9 @@ public:
     // not counted down), which may be 0. The one rule for levels.json and for the
     // level runner's --level-file.
     static std::vector<Wave> ReadWaves(const eng::DataNode& waves, bool endless);
+    // One entry of an enemyRegistry: {"enemy", "chance", "group" (optional, 1 to 64,
+    // 1), "formation" (optional, "side" or "ring", "side")}. Shared with --level-file.
+    static EnemyReg ReadEnemyKind(const eng::DataNode& entry);
 
     static LevelContent LoadLevels(const std::string& path = LevelsPath());
     static std::vector<LevelMap> LoadMaps(const std::string& path = MapsPath());

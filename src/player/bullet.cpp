@@ -44,6 +44,8 @@ void Bullet::Fire(eng::Vector3 FirePosition, float range, float speed, float dam
     Range = range;
     BulletSpeed = speed;
     Damage = damage;
+    piercesLeft_ = pierce;
+    piercedCount_ = 0;
     CancelInvoke(kTrailInvocation);
     Invoke(kTrailInvocation, kTrailDelay, [this] { EnableTrail(); });
 }
@@ -65,6 +67,7 @@ void Bullet::Update() {
     if (!eng::Physics::Raycast(from, forward, hit, step + maxRayDistance, effectLayers,
                                eng::QueryTriggerInteraction::Ignore))
         return;
+    if (!explosive && PierceThrough(hit)) return;
     transform().SetPosition(hit.point);
     if (explosive)
         Explosion();
@@ -72,6 +75,22 @@ void Bullet::Update() {
         BulletHit(hit);
     DisableTrail();
     ReturnToPool();
+}
+
+bool Bullet::PierceThrough(const eng::RaycastHit& hit) {
+    if (piercesLeft_ <= 0) return false;
+    eng::Object* o = hit.gameObject.get();
+    if (!o || !o->CompareTag("Enemy")) return false;
+    Enemy* enemy = EnemyOf(*o);
+    if (!enemy || !enemy->IsLive()) return false;
+    const auto end = pierced_.begin() + static_cast<std::ptrdiff_t>(piercedCount_);
+    if (std::find(pierced_.begin(), end, enemy) == end) {
+        BulletHit(hit);
+        pierced_[piercedCount_++] = enemy;
+        --piercesLeft_;
+    }
+    transform().SetPosition(hit.point + transform().forward() * kPierceStep);
+    return true;
 }
 
 void Bullet::DisableBullet() {

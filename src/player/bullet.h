@@ -1,7 +1,7 @@
 #pragma once
 // A pooled bullet. Fired from a gun's muzzle, it flies straight at constant speed;
 // every frame one ray along the path it just flew (plus a short look-ahead) finds
-// what it hits. A hit damages an enemy or a chest, shows a hit effect from the pool
+// what it hits (a piercing shot passes through a few enemies first). A hit damages an enemy or a chest, shows a hit effect from the pool
 // (or explodes, for explosive bullets) and parks the bullet; so does running out of
 // range, without an effect. The trail is a clone made 0.2 s into each flight and
 // left behind to fade for 1 s when the flight ends.
@@ -31,6 +31,10 @@ class Object;
 class Bullet : public eng::Behaviour {
 public:
     static constexpr size_t kMaxColliders = 20;
+    // The most enemies one shot may pass through.
+    static constexpr int kMostPierced = 50;
+    // How far past a pierced enemy's surface the flight goes on (inside its body).
+    static constexpr float kPierceStep = 0.05f;
     static constexpr float kTrailDelay = 0.2f;
     static constexpr float kTrailFade = 1.0f;
 
@@ -53,6 +57,9 @@ public:
     eng::WeakRef<::ObjectPool> ObjectPool;
     float maxRayDistance = 0.5f;
     bool explosive = false;
+    // Enemies a shot passes through, each damaged once, before it stops at the next
+    // (0: it stops at the first). Other hits stop it as always.
+    int pierce = 0;
     float explosionRadius = 1.0f;
     float explosionForce = 10.0f;
     eng::WeakRef<eng::Object> currentTrail;
@@ -78,8 +85,19 @@ protected:
     // each enemy at most once and only while it is still in play.
     void ExplodeOver(std::span<const eng::WeakRef<eng::Collider>> found, float radius, float force);
     void ReturnToPool();
+    // A hit on a live enemy that this shot may pass through: damaged once, and the
+    // flight goes on from just inside it (a ray that starts inside a body does not
+    // see it). False when the shot stops here.
+    bool PierceThrough(const eng::RaycastHit& hit);
     // Hits a live enemy (a parked or dying one takes nothing) and logs the hit.
     void DamageEnemy(Enemy& enemy, const eng::Object& hitObject, const char* cause);
+
+private:
+    // This flight's: passes still allowed, and the enemies passed through (compared,
+    // never followed: one body may carry several colliders).
+    int piercesLeft_ = 0;
+    std::array<const Enemy*, kMostPierced> pierced_{};
+    size_t piercedCount_ = 0;
 };
 
 // [SECTION] ExplosiveBullet

@@ -68,6 +68,7 @@ struct BulletSpec {
     float maxRayDistance = 0.5f;
     bool explosive = false, contactExplosion = false;
     float explosionRadius = 1.0f, explosionForce = 10.0f;
+    int pierce = 0;
 };
 
 struct ModelSpec {
@@ -122,6 +123,7 @@ eng::Template MakeBullet(const std::string& name, BulletSpec s) {
                 b.explosive = s.explosive;
                 b.explosionRadius = s.explosionRadius;
                 b.explosionForce = s.explosionForce;
+                b.pierce = s.pierce;
                 if (auto* eb = dynamic_cast<ExplosiveBullet*>(&b)) {
                     eb->explosionRadius = s.explosionRadius;
                     eb->explosionForce = s.explosionForce;
@@ -261,7 +263,7 @@ GunContent GunContent::Load(const std::string& path) {
 
     readNamed("bullets",
               {"name", "radius", "color", "trail", "hitEffect", "hitEffectBlood", "effectLayers", "maxRayDistance",
-               "explosive", "contactExplosion", "explosionRadius", "explosionForce", "advance"},
+               "explosive", "contactExplosion", "explosionRadius", "explosionForce", "pierce", "advance"},
               [&](const eng::DataNode& e, const std::string& name) {
         BulletSpec s;
         s.radius = e.FloatOr("radius", s.radius, kTiny);
@@ -281,6 +283,8 @@ GunContent GunContent::Load(const std::string& path) {
         s.contactExplosion = e.BoolOr("contactExplosion", s.contactExplosion);
         s.explosionRadius = e.FloatOr("explosionRadius", s.explosionRadius, kTiny);
         s.explosionForce = e.FloatOr("explosionForce", s.explosionForce, 0.0f);
+        s.pierce = e.IntOr("pierce", s.pierce, 0, Bullet::kMostPierced);
+        if (s.pierce > 0 && s.explosive) e.Field("pierce").Fail("an explosive shot stops where it explodes: it cannot pierce");
         return MakeBullet(name, s);
     }, out.bullets_);
 

@@ -11,7 +11,8 @@
 //   effects     [{name, duration, advance, color, count, speed, size}]   pooled hit effects
 //   bullets     [{name, radius, color, trail, hitEffect, hitEffectBlood, effectLayers,
 //                 maxRayDistance, explosive, explosionRadius, explosionForce,
-//                 contactExplosion, advance}]                     pooled, id = name
+//                 contactExplosion, pierce, advance}]              pooled, id = name;
+//                 pierce: enemies a shot passes through before it stops (0 to 50, 0)
 //   models      [{name, muzzle, flash, color, accent, scale}]   gun models in the hand
 //   guns        [{id, name, levels: [{name, art, modelTemplate, price, SoundTrackName,
 //                 Damage, Range, FireRateFrequency, BulletPoolObjId, BulletSpeed,

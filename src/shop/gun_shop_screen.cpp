@@ -91,21 +91,13 @@ eng::Text& Label(eng::Engine& e, const std::string& name, Object& parent, const 
 
 // [SECTION] Cards and offers
 
-<<<<<<< HEAD
-// A view of the card in one gun state: a coloured plate with its caption.
-Object& View(eng::Engine& e, Object& card, const std::string& name, const std::string& caption, Color color) {
-    Object& view = Node(e, name, card, {205, 64}, {0, -95});
-    AddImage(view, "card_action_plate", eng::ImageShape::RoundedPanel, color);
-    Label(e, "Text", view, caption, 36, {205, 64}, {0, 0});
-=======
 // A view of the card in one gun state: a coloured plate with its caption (raised
 // by `captionY` when the plate holds a second line).
 Object& View(eng::Engine& e, Object& card, const std::string& name, const std::string& caption, Color color,
              Vector2 size = {205, 64}, float y = -95, float captionY = 0) {
     Object& view = Node(e, name, card, size, {0, y});
-    AddImage(view, "card_action_plate", color);
+    AddImage(view, "card_action_plate", eng::ImageShape::RoundedPanel, color);
     Label(e, "Text", view, caption, 36, {205, captionY != 0 ? 44.0f : size.y}, {0, captionY});
->>>>>>> layout
     view.SetActive(false);
     return view;
 }
@@ -121,35 +113,23 @@ void BuildCard(eng::Engine& e, Object& parent, const GunRef& gun, Vector2 pos) {
     card.NameText = &Label(e, "Name", root, gun->name, widgets::FitFontSize(gun->name, 34, 215), {225, 50}, {0, 168});
     card.NameText->wrap = false;
     Object& art = Node(e, "Art", root, {170, 110}, {0, 90});
-<<<<<<< HEAD
     card.Art = &widgets::AddIcon(art, gun->GetGunByLevel(0) ? gun->GetGunByLevel(0)->art : "gun",
                                  IconFile(IconFamily::Gun, gun->name));
     AddImage(Node(e, "StarTrack", root, {200, 34}, {0, 12}), "card_stars_track", eng::ImageShape::Bar, {0.05f, 0.05f, 0.08f, 1});
     card.FillStars = &AddImage(Node(e, "Stars", root, {200, 34}, {0, 12}), "card_stars_bar", eng::ImageShape::Bar, kGold);
-    Label(e, "DPSCaption", root, "DPS", 26, {80, 40}, {-55, -35}, {0.75f, 0.78f, 0.85f, 1});
-    card.DPSText = &Label(e, "DPSText", root, "0.00", 32, {130, 40}, {40, -35});
-=======
-    card.Art = &AddImage(art, gun->GetGunByLevel(0) ? gun->GetGunByLevel(0)->art : "", Color::white());
-    AddImage(Node(e, "StarTrack", root, {200, 34}, {0, 12}), "card_stars_track", {0.05f, 0.05f, 0.08f, 1});
-    card.FillStars = &AddImage(Node(e, "Stars", root, {200, 34}, {0, 12}), "card_stars_bar", kGold);
     Label(e, "DPSCaption", root, "DPS", 26, {80, 40}, {-55, -30}, {0.75f, 0.78f, 0.85f, 1});
     card.DPSText = &Label(e, "DPSText", root, "0.00", 32, {130, 40}, {40, -30});
->>>>>>> layout
 
     card.GunCardUITransforms = {
         {GunState::NotPurchased, &View(e, root, "BuyView", "BUY", kView)},
         {GunState::PurchasedNotEquipped, &View(e, root, "EquipView", "EQUIP", kEquip)},
         {GunState::PurchasedAndEquipped, nullptr},
     };
-<<<<<<< HEAD
     // Buying and upgrading spend coins: both plates show whether the coins cover the price.
-    Object& held = View(e, root, "UpgradeView", "UPGRADE", kView);
-    card.PricePlateColor = kView;
-=======
     // The held gun's plate is taller: the hand it is in goes under its caption, clear
     // of the price below the plate.
-    Object& held = View(e, root, "UpgradeView", "UPGRADE", kHeld, {205, 78}, -91, 14);
->>>>>>> layout
+    Object& held = View(e, root, "UpgradeView", "UPGRADE", kView, {205, 78}, -91, 14);
+    card.PricePlateColor = kView;
     card.GunCardUITransforms.back().UITransform = &held;
     card.HandText = &Label(e, "HandText", held, "", 22, {205, 28}, {0, -23}, kGold);
 

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <set>
 
 namespace sim {
 
@@ -191,7 +192,7 @@ std::vector<LevelSummary> Summarize(const std::vector<SimRunResult>& runs) {
     for (int level : order) {
         LevelSummary s;
         s.level = level;
-        std::vector<double> seconds, damage, waves, kills;
+        std::vector<double> seconds, damage, waves, kills, kpm, peak, levelUps, earned, boss;
         for (const SimRunResult& r : runs) {
             if (r.level != level) continue;
             ++s.runs;
@@ -199,13 +200,25 @@ std::vector<LevelSummary> Summarize(const std::vector<SimRunResult>& runs) {
                 ++s.errors;
                 continue;
             }
-            if (r.outcome == "win") ++s.wins;
+            if (r.outcome == "win") {
+                ++s.wins;
+                for (const std::string& g : std::set<std::string>(r.gunsHeld.begin(), r.gunsHeld.end())) ++s.gunsInWins[g];
+                for (const std::string& c : std::set<std::string>(r.cards.begin(), r.cards.end())) ++s.cardsInWins[c];
+            }
+            if (r.bossKilled) {
+                ++s.bossKills;
+                boss.push_back(r.bossSeconds);
+            }
             if (r.outcome == "lose") ++s.losses;
             if (r.outcome == "timeout") ++s.timeouts;
             seconds.push_back(r.gameSeconds);
             damage.push_back(r.damageTaken);
             waves.push_back(r.wavesReached);
             kills.push_back(r.TotalKills());
+            kpm.push_back(r.KillsPerMinute());
+            peak.push_back(r.peakEnemies);
+            levelUps.push_back(r.levelUps);
+            earned.push_back(r.coinsEarned);
             s.gameSeconds += r.gameSeconds;
             s.wallSeconds += r.wallSeconds;
         }
@@ -216,6 +229,11 @@ std::vector<LevelSummary> Summarize(const std::vector<SimRunResult>& runs) {
         s.medianDamage = Median(damage);
         s.medianWaves = Median(waves);
         s.medianKills = Median(kills);
+        s.medianKillsPerMinute = Median(kpm);
+        s.medianPeakEnemies = Median(peak);
+        s.medianLevelUps = Median(levelUps);
+        s.medianCoinsEarned = Median(earned);
+        s.medianBossSeconds = Median(boss);
         out.push_back(s);
     }
     return out;
@@ -246,6 +264,14 @@ nlohmann::json SummaryJson(const std::vector<LevelSummary>& summary) {
                           {"median_damage_taken", round(s.medianDamage, 100)},
                           {"median_waves_reached", s.medianWaves},
                           {"median_kills", s.medianKills},
+                          {"median_kills_per_minute", round(s.medianKillsPerMinute, 100)},
+                          {"median_peak_enemies", s.medianPeakEnemies},
+                          {"median_level_ups", s.medianLevelUps},
+                          {"median_coins_earned", s.medianCoinsEarned},
+                          {"median_boss_seconds", round(s.medianBossSeconds, 100)},
+                          {"boss_kills", s.bossKills},
+                          {"guns_in_wins", s.gunsInWins},
+                          {"cards_in_wins", s.cardsInWins},
                           {"speed_factor", s.wallSeconds > 0 ? round(s.gameSeconds / s.wallSeconds, 10) : 0.0}});
     }
     return {{"levels", levels}};

@@ -48,6 +48,14 @@ struct LevelSummary {
     double medianDamage = 0.0;
     double medianWaves = 0.0;
     double medianKills = 0.0;
+    double medianKillsPerMinute = 0.0;
+    double medianPeakEnemies = 0.0;
+    double medianLevelUps = 0.0;
+    double medianCoinsEarned = 0.0;
+    double medianBossSeconds = 0.0;  // over the runs that killed the boss
+    int bossKills = 0;               // runs that killed the boss
+    // How many winning runs held each gun at the end, and chose each card (once a run).
+    std::map<std::string, int> gunsInWins, cardsInWins;
     double gameSeconds = 0.0, wallSeconds = 0.0;  // sums: game / wall is the speed factor
 };
 

@@ -159,11 +159,13 @@ BotCommand Bot::Decide(const BotView& view, double now) {
         const double since = Since("PerksShopScreen", now);
         if (since < kShopDelay) {
             purchases_ = 0;
+            if (crowd_ > 0) shopCrowd_ = crowd_;
+            crowd_ = 0;
             return wait();
         }
         int coins = -1;
         const std::vector<GunOffer> offers = ReadGunShop(view, coins);
-        const std::string buy = ChooseGunPurchase(offers, coins);
+        const std::string buy = ChooseGunPurchase(offers, coins, shopCrowd_);
         if (!buy.empty() && purchases_ < kMostPurchases) {
             if (now < nextPurchase_) return wait();
             nextPurchase_ = now + kPurchaseInterval;
@@ -177,6 +179,9 @@ BotCommand Bot::Decide(const BotView& view, double now) {
         if (Since("PauseScreen", now) < kResumeDelay || !view.Shows("ResumeButton")) return wait();
         return ClickWhenFree("ResumeButton");
     }
+    int enemies = 0;
+    for (const SeenObject& o : view.objects) enemies += o.kind == SeenObject::Kind::Enemy ? 1 : 0;
+    crowd_ = std::max(crowd_, enemies);
     // A player looks before moving: nothing in the first moments of the level.
     if (now < kStartDelay) return wait();
     BotCommand c = Play(view, now);
@@ -245,23 +250,59 @@ std::vector<GunOffer> Bot::ReadGunShop(const BotView& view, int& coins) {
     return out;
 }
 
-std::string Bot::ChooseGunPurchase(const std::vector<GunOffer>& offers, int coins) {
-    if (coins < 0) return {};
-    int held = 0;
-    for (const GunOffer& o : offers) held += o.state == GunOffer::State::Held ? 1 : 0;
-    const GunOffer* best = nullptr;
-    if (held < 2) {
-        for (const GunOffer& o : offers)
-            if (o.state == GunOffer::State::Equip && (!best || o.dps > best->dps)) best = &o;
-        if (best) return best->card;
-        for (const GunOffer& o : offers)
-            if (o.state == GunOffer::State::Buy && o.price <= coins && (!best || o.dps > best->dps)) best = &o;
-        if (best) return best->card;
+double Bot::VolleyReach(const std::string& card, int crowd) {
+    struct Reach {
+        const char* card;
+        double alone, inCrowd;  // enemies one volley hits: one enemy in sight, a full crowd
+        int full;               // the crowd at which it reaches inCrowd
+    };
+    static constexpr Reach kReach[] = {
+        {"GunCard_TwinPistol", 2.0, 2.0, 1},      // two bullets a volley
+        {"GunCard_Shotgun", 1.5, 4.0, 30},        // the spread: a close swarm takes most pellets
+        {"GunCard_Rifle", 1.0, 3.0, 30},          // through a line of them
+        {"GunCard_RocketLauncher", 1.0, 5.0, 40}, // the blast
+    };
+    for (const Reach& r : kReach) {
+        if (card != r.card) continue;
+        const double f = std::min(1.0, static_cast<double>(std::max(0, crowd)) / r.full);
+        return r.alone + (r.inCrowd - r.alone) * f;
     }
-    for (const GunOffer& o : offers)
-        if (o.state == GunOffer::State::Held && !o.maxLevel && o.price > 0 && o.price <= coins &&
-            (!best || o.price < best->price))
+    return 1.0;
+}
+
+std::string Bot::ChooseGunPurchase(const std::vector<GunOffer>& offers, int coins, int crowd) {
+    if (coins < 0) return {};
+    auto worth = [crowd](const GunOffer& o) { return o.dps * VolleyReach(o.card, crowd); };
+    int held = 0;
+    double weakest = 0.0;
+    for (const GunOffer& o : offers) {
+        if (o.state != GunOffer::State::Held) continue;
+        weakest = held == 0 ? worth(o) : std::min(weakest, worth(o));
+        ++held;
+    }
+    const bool handFree = held < 2;
+    // An owned gun out of the hands costs nothing to take up again.
+    if (handFree) {
+        const GunOffer* owned = nullptr;
+        for (const GunOffer& o : offers)
+            if (o.state == GunOffer::State::Equip && (!owned || worth(o) > worth(*owned))) owned = &o;
+        if (owned) return owned->card;
+    }
+    const GunOffer* best = nullptr;
+    double bestValue = 0.0;
+    for (const GunOffer& o : offers) {
+        if (o.price <= 0 || o.price > coins) continue;
+        double gain = 0.0;
+        if (o.state == GunOffer::State::Buy)
+            gain = handFree ? worth(o) : worth(o) - weakest;
+        else if (o.state == GunOffer::State::Held && !o.maxLevel)
+            gain = kUpgradeGain * worth(o);
+        const double value = gain / o.price;
+        if (gain > 0.0 && value > bestValue) {
             best = &o;
+            bestValue = value;
+        }
+    }
     return best ? best->card : std::string();
 }
 

@@ -75,10 +75,19 @@ public:
     static int ChooseCard(const std::vector<std::string>& titles, float health);
     // The gun cards of the shop on screen, and the run's coins it shows (-1: none).
     static std::vector<GunOffer> ReadGunShop(const BotView& view, int& coins);
-    // The card to click in the gun shop, or "" for none: with a hand free, the
-    // affordable gun of the best DPS shown (an owned one is equipped first); then the
-    // cheapest affordable upgrade of a held gun.
-    static std::string ChooseGunPurchase(const std::vector<GunOffer>& offers, int coins);
+    // What an upgrade is taken to add to the DPS shown (the card shows only the
+    // present level's): a fifth.
+    static constexpr double kUpgradeGain = 0.2;
+    // How many enemies a player expects one volley of the card's gun to hit, in a
+    // crowd of `crowd` on screen: the shown DPS counts one bullet on one enemy, and
+    // two pistols, a spread, a piercing shot or a blast reach more as the crowd grows.
+    static double VolleyReach(const std::string& card, int crowd);
+    // The card to click in the gun shop, or "" for none: with a hand free, an owned gun
+    // out of the hands first; then, of every affordable gun and upgrade, the one that
+    // adds the most damage a second per coin against the crowd of the last wave (a new
+    // gun its reach times its DPS into a free hand, or what it beats the weaker held
+    // gun by: it takes a hand).
+    static std::string ChooseGunPurchase(const std::vector<GunOffer>& offers, int coins, int crowd = 0);
 
 protected:
     // Play on the game screen (no other screen is up).
@@ -92,6 +101,8 @@ private:
     std::map<std::string, double> seen_;
     double nextPurchase_ = 0.0;
     int purchases_ = 0;  // clicks in the shop on screen
+    int crowd_ = 0;      // the most enemies seen at once since the last shop
+    int shopCrowd_ = 0;  // the crowd the shop on screen buys for
     bool holding_ = false;
     double holdSince_ = 0.0;
 };

@@ -120,18 +120,40 @@ double NiceMax(double v) {
 
 // [SECTION] Table, JSON and CSV
 
+// "Pistol 12, SMG 9": by count, most first, then by name.
+std::string CountList(const std::map<std::string, int>& counts) {
+    std::vector<std::pair<std::string, int>> v(counts.begin(), counts.end());
+    std::stable_sort(v.begin(), v.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    std::string out;
+    for (const auto& [name, n] : v) out += (out.empty() ? "" : ", ") + name + " " + std::to_string(n);
+    return out.empty() ? "-" : out;
+}
+
 std::string SummaryTable(const std::vector<LevelSummary>& summary) {
     std::ostringstream s;
-    s << "level     runs  wins  win rate  95 % interval   median length  median damage  timeouts  errors\n";
+    s << "level     runs  wins  win rate  95 % interval   median length  median damage  timeouts  errors"
+         "   peak  level-ups  boss s  kills/min\n";
     double game = 0, wall = 0;
     for (const LevelSummary& l : summary) {
-        char line[200];
-        std::snprintf(line, sizeof line, "%-8s %5d %5d   %5.1f %%  [%5.1f, %5.1f]  %13s  %13.0f  %8d  %6d\n",
+        char line[260];
+        std::snprintf(line, sizeof line,
+                      "%-8s %5d %5d   %5.1f %%  [%5.1f, %5.1f]  %13s  %13.0f  %8d  %6d  %5.0f  %9.1f  %6.0f  %9.0f\n",
                       LevelName(l.level).c_str(), l.runs, l.wins, l.winRate * 100, l.winLow * 100, l.winHigh * 100,
-                      Clock(l.medianSeconds).c_str(), l.medianDamage, l.timeouts, l.errors);
+                      Clock(l.medianSeconds).c_str(), l.medianDamage, l.timeouts, l.errors, l.medianPeakEnemies,
+                      l.medianLevelUps, l.medianBossSeconds, l.medianKillsPerMinute);
         s << line;
         game += l.gameSeconds;
         wall += l.wallSeconds;
+    }
+    bool anyWins = false;
+    for (const LevelSummary& l : summary) anyWins = anyWins || l.wins > 0;
+    if (anyWins) {
+        s << "in winning runs (how many held each gun at the end / chose each card):\n";
+        for (const LevelSummary& l : summary) {
+            if (l.wins == 0) continue;
+            s << LevelName(l.level) << ": guns " << CountList(l.gunsInWins) << "; cards " << CountList(l.cardsInWins)
+              << "\n";
+        }
     }
     if (wall > 0)
         s << "simulated " << Clock(game) << " of game time in " << Fmt("%.1f", wall) << " s of run time: "
@@ -150,7 +172,8 @@ void WriteJson(const std::string& path, const std::vector<SimRunResult>& runs, c
 void WriteCsv(const std::string& path, const std::vector<SimRunResult>& runs) {
     std::ostringstream s;
     s << "level,seed,outcome,game_seconds,wall_seconds,waves_reached,kills,coins,gems,damage_taken,level_ups,cards,"
-         "guns,peak_enemies,step_ms_p50,step_ms_p99,step_ms_max\n";
+         "guns,peak_enemies,step_ms_p50,step_ms_p99,step_ms_max,coins_earned,coins_spent,guns_bought,boss_seconds,"
+         "kills_per_minute\n";
     for (const SimRunResult& r : runs) {
         const nlohmann::json j = r.ToJson();
         std::vector<std::string> kills;
@@ -159,7 +182,9 @@ void WriteCsv(const std::string& path, const std::vector<SimRunResult>& runs) {
           << j["wall_seconds"].dump() << ',' << r.wavesReached << ',' << CsvField(Join(kills)) << ',' << r.coins << ','
           << r.gems << ',' << j["damage_taken"].dump() << ',' << r.levelUps << ',' << CsvField(Join(r.cards)) << ','
           << CsvField(Join(r.guns)) << ',' << r.peakEnemies << ',' << j["step_ms_p50"].dump() << ','
-          << j["step_ms_p99"].dump() << ',' << j["step_ms_max"].dump() << '\n';
+          << j["step_ms_p99"].dump() << ',' << j["step_ms_max"].dump() << ',' << r.coinsEarned << ',' << r.coinsSpent
+          << ',' << CsvField(Join(r.gunsBought)) << ',' << j["boss_seconds"].dump() << ','
+          << j["kills_per_minute"].dump() << '\n';
     }
     WriteFile(path, s.str());
 }
@@ -300,13 +325,24 @@ void WriteReport(const std::string& dir, const std::vector<SimRunResult>& runs, 
     h << WinRateSvg(summary);
     h << "<table><tr><th>level</th><th>runs</th><th>wins</th><th>win rate</th><th>95 % interval</th>"
          "<th>median length</th><th>median damage taken</th><th>median waves</th><th>median kills</th>"
-         "<th>timeouts</th><th>errors</th></tr>\n";
+         "<th>timeouts</th><th>errors</th><th>median peak of live enemies</th><th>median level-ups</th>"
+         "<th>median boss fight</th><th>median kills a minute</th><th>median coins earned</th></tr>\n";
     for (const LevelSummary& l : summary)
         h << "<tr><td>" << LevelName(l.level) << "</td><td>" << l.runs << "</td><td>" << l.wins << "</td><td>"
           << Fmt("%.1f %%", l.winRate * 100) << "</td><td>" << Fmt("%.1f", l.winLow * 100) << " – "
           << Fmt("%.1f %%", l.winHigh * 100) << "</td><td>" << Clock(l.medianSeconds) << "</td><td>"
           << Fmt("%.0f", l.medianDamage) << "</td><td>" << Fmt("%.1f", l.medianWaves) << "</td><td>"
-          << Fmt("%.0f", l.medianKills) << "</td><td>" << l.timeouts << "</td><td>" << l.errors << "</td></tr>\n";
+          << Fmt("%.0f", l.medianKills) << "</td><td>" << l.timeouts << "</td><td>" << l.errors << "</td><td>"
+          << Fmt("%.0f", l.medianPeakEnemies) << "</td><td>" << Fmt("%.1f", l.medianLevelUps) << "</td><td>"
+          << (l.bossKills > 0 ? Fmt("%.0f s", l.medianBossSeconds) : std::string("-")) << "</td><td>"
+          << Fmt("%.0f", l.medianKillsPerMinute) << "</td><td>" << Fmt("%.0f", l.medianCoinsEarned) << "</td></tr>\n";
+    h << "</table>\n";
+    h << "<h2>Guns and cards in winning runs</h2>\n<table><tr><th>level</th><th>wins</th>"
+         "<th>guns held at the end (runs)</th><th>cards chosen (runs)</th></tr>\n";
+    for (const LevelSummary& l : summary)
+        h << "<tr><td>" << LevelName(l.level) << "</td><td>" << l.wins << "</td><td style=\"text-align:left\">"
+          << Escape(CountList(l.gunsInWins)) << "</td><td style=\"text-align:left\">" << Escape(CountList(l.cardsInWins))
+          << "</td></tr>\n";
     h << "</table>\n";
     h << RunLengthSvg(runs);
     // The median run of the first and the last level of the batch.

@@ -56,9 +56,9 @@ public:
     SimDriver(Bot& bot, SimRunResult& result) : bot_(bot), result_(result) {}
 
     void Begin(headless::LevelRun& run) override {
+        run_ = &run;
         observer_ = GameEventLog::AddFieldObserver(
             [this](std::string_view event, std::initializer_list<GameEventField> fields) { Observe(event, fields); });
-        (void)run;
     }
 
     void BeforeFrame(headless::LevelRun& run) override {
@@ -83,6 +83,8 @@ public:
     void End(headless::LevelRun& run, int status) override {
         observer_.Reset();
         result_.gameSeconds = std::round(run.Now() * 1e4) / 1e4;
+        if (bossSince_ >= 0.0 && !result_.bossKilled) result_.bossSeconds = run.Now() - bossSince_;
+        run_ = nullptr;
         if (!settled_) result_.gems = lootGems_ + rewardGems_;
         result_.outcome = run.events().won ? "win" : status == 3 ? "timeout" : status != 0 ? "error" : "lose";
         result_.stepMsP50 = Percentile(steps_, 0.50);
@@ -114,8 +116,12 @@ private:
         const StateManager* state = StateManager::Instance();
         if (state) result_.hp.push_back(state->HP);
         // The guns in the hands while the run goes on (the end of a run lets go of them).
-        if (const GunManager* guns = GunManager::Instance(); guns && state && !state->gameIsOver)
+        if (const GunManager* guns = GunManager::Instance(); guns && state && !state->gameIsOver) {
             result_.guns = guns->GetEquippedGunSaveData();
+            result_.gunsHeld.clear();
+            for (const auto& slot : guns->EquippedGuns)
+                if (slot) result_.gunsHeld.push_back(slot->gunName.empty() ? slot->name : slot->gunName);
+        }
         using S = eng::VisualShape;
         const eng::Engine& e = run.engine();
         const int enemies = static_cast<int>(eng::Visual::CountIn(e, S::Enemy) + eng::Visual::CountIn(e, S::Brute) +
@@ -135,8 +141,24 @@ private:
                 ++result_.killsPerWave[static_cast<size_t>(wave_)];
         } else if (event == "coins_changed") {
             const int coins = FieldOr<int>(fields, "coins", coins_);
-            if (coins > coins_) result_.coins += coins - coins_;
+            if (coins > coins_) {
+                result_.coins += coins - coins_;
+                result_.coinsEarned += coins - coins_;
+            }
             coins_ = coins;
+        } else if (event == "gun_bought") {
+            result_.gunsBought.push_back(FieldOr<std::string>(fields, "gun", "?"));
+            result_.coinsSpent += FieldOr<int>(fields, "price", 0);
+        } else if (event == "gun_upgraded") {
+            result_.coinsSpent += FieldOr<int>(fields, "price", 0);
+        } else if (event == "boss_spawned") {
+            if (bossSince_ < 0.0 && run_) bossSince_ = run_->Now();
+        } else if (event == "boss_killed" || event == "win") {
+            // A boss that is not a real one ends with the win, when its last minion is gone.
+            if (bossSince_ >= 0.0 && !result_.bossKilled && run_) {
+                result_.bossSeconds = run_->Now() - bossSince_;
+                result_.bossKilled = true;
+            }
         } else if (event == "pickup_collected") {
             if (FieldOr<std::string>(fields, "type", "") == "Gem") lootGems_ += FieldOr<int>(fields, "value", 0);
         } else if (event == "wave_ended") {
@@ -157,6 +179,8 @@ private:
 
     Bot& bot_;
     SimRunResult& result_;
+    headless::LevelRun* run_ = nullptr;  // while the run plays: the clock of its events
+    double bossSince_ = -1.0;
     eng::Registration observer_;  // ends with the driver on every path out of the run
     double nextDecision_ = 0.0, nextSample_ = 0.0;
     eng::Vector2 held_{};
@@ -174,6 +198,8 @@ int SimRunResult::TotalKills() const {
     return n;
 }
 
+double SimRunResult::KillsPerMinute() const { return gameSeconds > 0.0 ? TotalKills() * 60.0 / gameSeconds : 0.0; }
+
 nlohmann::json SimRunResult::ToJson() const {
     nlohmann::json j;
     j["level"] = endless ? nlohmann::json("endless") : nlohmann::json(level);
@@ -184,12 +210,19 @@ nlohmann::json SimRunResult::ToJson() const {
     j["waves_reached"] = wavesReached;
     j["kills"] = kills;
     j["coins"] = coins;
+    j["coins_earned"] = coinsEarned;
+    j["coins_spent"] = coinsSpent;
     j["gems"] = gems;
     j["score"] = score;
     j["damage_taken"] = std::round(damageTaken * 100.0) / 100.0;
     j["level_ups"] = levelUps;
     j["cards"] = cards;
     j["guns"] = guns;
+    j["guns_held"] = gunsHeld;
+    j["guns_bought"] = gunsBought;
+    j["boss_seconds"] = std::round(bossSeconds * 100.0) / 100.0;
+    j["boss_killed"] = bossKilled;
+    j["kills_per_minute"] = std::round(KillsPerMinute() * 100.0) / 100.0;
     j["peak_enemies"] = peakEnemies;
     j["step_ms_p50"] = std::round(stepMsP50 * 1e4) / 1e4;
     j["step_ms_p99"] = std::round(stepMsP99 * 1e4) / 1e4;
@@ -215,12 +248,18 @@ SimRunResult SimRunResult::FromJson(const nlohmann::json& j) {
     r.wavesReached = j.at("waves_reached").get<int>();
     r.kills = j.at("kills").get<std::map<std::string, int>>();
     r.coins = j.at("coins").get<int>();
+    r.coinsEarned = j.at("coins_earned").get<int>();
+    r.coinsSpent = j.at("coins_spent").get<int>();
     r.gems = j.at("gems").get<int>();
     r.score = j.at("score").get<int>();
     r.damageTaken = j.at("damage_taken").get<double>();
     r.levelUps = j.at("level_ups").get<int>();
     r.cards = j.at("cards").get<std::vector<std::string>>();
     r.guns = j.at("guns").get<std::vector<std::string>>();
+    r.gunsHeld = j.at("guns_held").get<std::vector<std::string>>();
+    r.gunsBought = j.at("guns_bought").get<std::vector<std::string>>();
+    r.bossSeconds = j.at("boss_seconds").get<double>();
+    r.bossKilled = j.at("boss_killed").get<bool>();
     r.peakEnemies = j.at("peak_enemies").get<int>();
     r.stepMsP50 = j.at("step_ms_p50").get<double>();
     r.stepMsP99 = j.at("step_ms_p99").get<double>();

@@ -33,12 +33,18 @@ struct SimRunResult {
     int wavesReached = 0;
     std::map<std::string, int> kills;  // by enemy kind (bosses too)
     int coins = 0;            // coins collected in the run
+    int coinsEarned = 0;      // every coin the run gained (pickups, chests, the shop's coin offer)
+    int coinsSpent = 0;       // paid in the gun shop (guns and their upgrades)
     int gems = 0;             // gems earned (credited at the settlement)
     int score = 0;            // the endless score
     double damageTaken = 0.0; // after armour
     int levelUps = 0;
     std::vector<std::string> cards;  // chosen, in order
     std::vector<std::string> guns;   // held at the end ("id@level")
+    std::vector<std::string> gunsHeld;    // the same guns by their names
+    std::vector<std::string> gunsBought;  // in the order bought
+    double bossSeconds = 0.0;        // from the boss's arrival to its death or the run's end; 0: it never came
+    bool bossKilled = false;
     int peakEnemies = 0;             // enemies on the map at once, sampled every second
     double stepMsP50 = 0.0, stepMsP99 = 0.0, stepMsMax = 0.0;  // wall time of one engine step
     std::vector<float> hp;           // hit points, once a second of the run's clock
@@ -46,6 +52,8 @@ struct SimRunResult {
     std::string error;
 
     int TotalKills() const;
+    // Kills over the run's clock, per minute.
+    double KillsPerMinute() const;
     nlohmann::json ToJson() const;
     // Throws nlohmann::json::exception for a record that does not fit.
     static SimRunResult FromJson(const nlohmann::json& j);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -87,6 +88,43 @@ TEST_F(EnemySpawnerTest, SpawnsOnTheRingRoundTheHeroAtTheWaveRate) {
     EXPECT_NEAR(std::hypot(p.x - 3.0f, p.z + 2.0f), 10.0f, 0.2f);
     EXPECT_FLOAT_EQ(p.y, 0.0f);
     EXPECT_EQ(CountEvents(R"("event":"enemy_spawned")"), static_cast<int>(s.Enemies.size()));
+}
+
+TEST_F(EnemySpawnerTest, AGroupKindBringsItsWholeGroupWithEachSpawnInItsFormation) {
+    OpenEvents();
+    hero->transform().SetPosition({1, 0, 4});
+    // One spawn a second: 2.5 s make three spawns, each of the whole pack.
+    EnemySpawner& s = MakeSpawner("boss", {{"walker", 1.0f, 6, SpawnFormation::Side}});
+    StartRun({{600, 1.0f}, {0, 0}});
+    Seconds(2.5);
+    ASSERT_EQ(s.Enemies.size(), 18u) << "three spawns of six";
+    EXPECT_EQ(CountEvents(R"("event":"enemy_spawned")"), 18);
+
+    // Where they go (the members chase the hero at once, so the places are asked for).
+    auto bearing = [](Vector3 p) { return std::atan2(p.z - 4.0f, p.x - 1.0f); };
+    auto radius = [](Vector3 p) { return std::hypot(p.x - 1.0f, p.z - 4.0f); };
+    for (int round = 0; round < 20; ++round) {
+        // A pack: on or just beyond the ring, within about a metre of ring a member.
+        const std::vector<Vector3> pack = s.GroupPositions(6, SpawnFormation::Side);
+        ASSERT_EQ(pack.size(), 6u);
+        for (const Vector3& p : pack) {
+            EXPECT_GE(radius(p), s.spawnRadius - 0.01f);
+            EXPECT_LE(radius(p), s.spawnRadius + 1.6f + 0.01f);
+            EXPECT_FLOAT_EQ(p.y, 0.0f);
+            EXPECT_LE(std::fabs(std::remainder(bearing(p) - bearing(pack[0]), 6.2831855f)), 6 * 1.0f / s.spawnRadius + 1e-3f);
+        }
+        // A ring: all on the ring, evenly round it (neighbours an eighth of a turn apart).
+        const std::vector<Vector3> ring = s.GroupPositions(8, SpawnFormation::Ring);
+        ASSERT_EQ(ring.size(), 8u);
+        std::vector<float> angles;
+        for (const Vector3& p : ring) {
+            EXPECT_NEAR(radius(p), s.spawnRadius, 0.01f);
+            angles.push_back(bearing(p));
+        }
+        std::sort(angles.begin(), angles.end());
+        for (size_t i = 1; i < angles.size(); ++i) EXPECT_NEAR(angles[i] - angles[i - 1], 6.2831855f / 8, 0.01f);
+    }
+    EXPECT_EQ(s.GroupPositions(1, SpawnFormation::Ring).size(), 1u) << "one enemy is a plain spawn";
 }
 
 TEST_F(EnemySpawnerTest, NothingSpawnsWhileTimeStandsStillAndTheRateFollowsTheWave) {

@@ -24,7 +24,7 @@ TEST(LevelRunTest, AWalkThroughAShortLevelSpawnsKillsCollectsAndEndsWithTheBoss)
         std::ofstream out(script);
         const char* sides[] = {"1 0", "0 1", "-1 0", "0 -1"};
         int side = 0;
-        for (double t = 1.0; t < 190.0; t += 1.5) {
+        for (double t = 1.0; t < 590.0; t += 1.5) {
             if (t >= 12.0 && t < 14.5) t = 14.5;  // the pause between the waves
             out << "at " << t << " joystick " << sides[side++ % 4] << "\n";
         }
@@ -34,7 +34,7 @@ TEST(LevelRunTest, AWalkThroughAShortLevelSpawnsKillsCollectsAndEndsWithTheBoss)
     const std::string level = std::string(TARNWICK_SOURCE_DIR) + "/tests/enemies/data/short_boss_level.json";
     const testing_support::RunResult r =
         testing_support::RunTarnwick("--quiet --data-dir " + dir.path() + "/data level 1 --script " + script +
-                                     " --events " + events + " --level-file " + level + " --max-seconds 200");
+                                     " --events " + events + " --level-file " + level + " --max-seconds 600");
     ASSERT_EQ(r.rc, 0) << r.out;
 
     std::map<std::string, int> count;

@@ -36,27 +36,28 @@ TEST(ShippedLevelData, LoadsAndAgreesWithTheRunAndTheEnemies) {
         [&](const std::string& id) { return enemies.FindBoss(id) != nullptr; }));
 }
 
-// Harder day after day, and a day takes about 5 to 10 minutes: the timed waves
-// leave a minute or two for the boss.
-TEST(ShippedLevelData, DifficultyRisesOverTheDaysAndADayLastsMinutes) {
+// A day takes about 5 to 10 minutes (the timed waves leave a minute or two for the
+// boss), and the month's last day sends a far bigger crowd than its first: enemies,
+// not spawns, since a spawn may bring a group. How hard each day is in between is
+// measured with the sim, not here.
+TEST(ShippedLevelData, ADayLastsMinutesAndTheLastSendsFarMoreThanTheFirst) {
     const LevelContent c = LevelDataFiles::LoadLevels();
-    auto spawnsOf = [](const Levels& l) {
+    auto enemiesOf = [](const Levels& l) {
+        double picks = 0, members = 0;
+        for (const EnemyReg& r : l.enemyRegistry) {
+            picks += r.chance;
+            members += r.chance * r.group;
+        }
         double n = 0;
         for (size_t i = 0; i + 1 < l.waves.size(); ++i) n += l.waves[i].Time / l.waves[i].SpawnRate;
-        return n;
+        return n * members / picks;
     };
-    for (size_t d = 0; d < c.levels.size(); ++d) {
-        const Levels& l = c.levels[d];
+    for (const Levels& l : c.levels) {
         SCOPED_TRACE(l.id);
         EXPECT_GE(l.TimedSeconds(false), 240);
         EXPECT_LE(l.TimedSeconds(false), 510);
-        if (d == 0) continue;
-        const Levels& before = c.levels[d - 1];
-        EXPECT_LE(l.waves.front().SpawnRate, before.waves.front().SpawnRate);
-        EXPECT_GE(l.enemyRegistry.size(), before.enemyRegistry.size());
-        EXPECT_GT(spawnsOf(l), spawnsOf(before));
     }
-    EXPECT_GT(spawnsOf(c.levels.back()), 2.5 * spawnsOf(c.levels.front()));
+    EXPECT_GT(enemiesOf(c.levels.back()), 2.5 * enemiesOf(c.levels.front()));
 }
 
 // [SECTION] Broken files
@@ -160,6 +161,11 @@ INSTANTIATE_TEST_SUITE_P(
                        for (auto& e : l["levels"][6]["enemyRegistry"]) e["chance"] = 0;
                    },
                    "levels", "levels[6].enemyRegistry", "more than 0"},
+        BrokenCase{"GroupOfNone", [](json& l, json&) { l["levels"][2]["enemyRegistry"][0]["group"] = 0; }, "levels",
+                   "levels[2].enemyRegistry[0].group", ""},
+        BrokenCase{"UnknownFormation",
+                   [](json& l, json&) { l["levels"][2]["enemyRegistry"][1]["formation"] = "square"; }, "levels",
+                   "levels[2].enemyRegistry[1].formation", "\"square\" (known: side, ring)"},
         BrokenCase{"DailyLevelWithoutBoss", [](json& l, json&) { l["levels"][3]["boss"] = ""; }, "levels",
                    "levels[3].boss", "needs a boss"},
         BrokenCase{"ProgressDivisorZero", [](json& l, json&) { l["levels"][0]["LevelProgressDifficulty"] = 0; },

@@ -88,6 +88,23 @@ TEST_F(BulletTest, AFastBulletOrALongFrameDoesNotStepOverAThinTarget) {
     EXPECT_FLOAT_EQ(EnemyOf(enemy).health, 90.0f);
 }
 
+TEST_F(BulletTest, APiercingShotPassesThroughItsCountOfEnemiesEachOnceAndStopsAtTheNext) {
+    eng::Object& first = SpawnEnemy({0, 1, 3});
+    eng::Object& second = SpawnEnemy({0, 1, 6});
+    eng::Object& third = SpawnEnemy({0, 1, 9});
+    eng::Object& fourth = SpawnEnemy({0, 1, 12});
+    Bullet& b = Fire({0, 1, 0});
+    b.pierce = 2;
+    b.Fire({0, 1, 0}, 20.0f, 20.0f, 10.0f);  // the count is taken when the flight starts
+    Seconds(1.0);
+    EXPECT_TRUE(Parked(b));
+    EXPECT_FLOAT_EQ(EnemyOf(first).health, 90.0f);
+    EXPECT_FLOAT_EQ(EnemyOf(second).health, 90.0f);
+    EXPECT_FLOAT_EQ(EnemyOf(third).health, 90.0f) << "stopped by the third";
+    EXPECT_FLOAT_EQ(EnemyOf(fourth).health, 100.0f);
+    EXPECT_EQ(Shown("Blood"), 3);
+}
+
 TEST_F(BulletTest, AnExplosionDamagesEveryEnemyInItsRadiusOnceIncludingOnesTheRayMissed) {
     eng::Object& hit = SpawnEnemy({0, 1, 3});
     eng::Object& beside = SpawnEnemy({1.2f, 1, 3.5f});

@@ -111,6 +111,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "unknown member \"ByMagic\""},
         BadCase{"TypoedKey", "\"BulletSpeed\"", "\"BulletSped\"", "BulletSped"},
         BadCase{"UnknownLayer", "\"Obstacle\"", "\"Obstacles\"", "no layer is named \"Obstacles\""},
+        BadCase{"PiercingRocket", "\"explosive\": true,", "\"explosive\": true, \"pierce\": 2,",
+                "bullets[5].pierce: an explosive shot stops where it explodes"},
+        BadCase{"PierceBeyondTheMost", "\"pierce\": 4", "\"pierce\": 51", "bullets[3].pierce"},
         BadCase{"UnknownDefault", "\"defaultGun\": \"Pistol\"", "\"defaultGun\": \"Cannon\"",
                 "defaultGun: no gun is named \"Cannon\""}),
     [](const testing::TestParamInfo<BadCase>& i) { return std::string(i.param.name); });

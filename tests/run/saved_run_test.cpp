@@ -44,7 +44,7 @@ TEST_F(SavedRunTest, APauseStoresTheRunAndTheNextStartReplaysItsWave) {
     Launch(kFiveWaves);
     ASSERT_EQ(Stored(Key::SavedGame), "False") << "a fresh level start clears any record";
     // The run as a player might leave it: a second gun bought, a card taken twice.
-    run->Coins = 1500;
+    run->Coins = GunContent::Shared().FindGun("SMG")->GetGunInitialPrice();
     guns->Purchase(GunContent::Shared().FindGun("SMG"));
     Cards().UpgradeCardById(0);
     Cards().UpgradeCardById(0);

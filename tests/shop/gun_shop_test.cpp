@@ -52,9 +52,9 @@ TEST_F(GunShopTest, CardsBuyEquipAndUpgradeWithTheRunsCoins) {
 
     EXPECT_EQ(ViewOf("Pistol"), "UpgradeView");
     EXPECT_EQ(TextAt("GunCard_Pistol/UpgradeView/HandText"), "LEFT HAND");
-    EXPECT_EQ(PriceOf("Pistol"), "coin 500");
+    EXPECT_EQ(PriceOf("Pistol"), "coin 400");
     EXPECT_EQ(ViewOf("SMG"), "BuyView");
-    EXPECT_EQ(PriceOf("SMG"), "coin 1,500");
+    EXPECT_EQ(PriceOf("SMG"), "coin 2,500");
     EXPECT_FLOAT_EQ(Card("SMG").FillStars->fillAmount(), 0.0f);
     const GunRef smg = GunContent::Shared().FindGun("SMG");
     EXPECT_EQ(TextAt("GunCard_SMG/DPSText"), fmt::format("{:.2f}", smg->GunLevels[0]->GetGunDPS()));
@@ -66,28 +66,28 @@ TEST_F(GunShopTest, CardsBuyEquipAndUpgradeWithTheRunsCoins) {
 
     run->Coins = 10000;
     Click("GunCard_SMG");
-    EXPECT_EQ(run->Coins, 8500);
-    EXPECT_EQ(TextAt("ShopCoinText"), "8500") << "the shop's counter follows the coins";
+    EXPECT_EQ(run->Coins, 7500);
+    EXPECT_EQ(TextAt("ShopCoinText"), "7500") << "the shop's counter follows the coins";
     EXPECT_EQ(ViewOf("SMG"), "UpgradeView");
     EXPECT_EQ(TextAt("GunCard_SMG/UpgradeView/HandText"), "RIGHT HAND");
-    EXPECT_EQ(PriceOf("SMG"), "coin 2,200");
+    EXPECT_EQ(PriceOf("SMG"), "coin 1,800");
     EXPECT_FLOAT_EQ(Card("SMG").FillStars->fillAmount(), 0.2f);
 
     // Both hands full: the third gun takes the hand named by the loadout (the left).
     Click("GunCard_TwinPistol");
-    EXPECT_EQ(run->Coins, 7300);
+    EXPECT_EQ(run->Coins, 6000);
     EXPECT_EQ(ViewOf("TwinPistol"), "UpgradeView");
     EXPECT_EQ(ViewOf("Pistol"), "EquipView");
     EXPECT_EQ(PriceOf("Pistol"), "") << "an owned gun out of hand shows no price";
     EXPECT_EQ(TextAt("GunCard_Pistol/GunPriceText"), GunCard::kTapToEquip);
     // Equipping costs nothing and takes the other hand.
     Click("GunCard_Pistol");
-    EXPECT_EQ(run->Coins, 7300);
+    EXPECT_EQ(run->Coins, 6000);
     EXPECT_EQ(TextAt("GunCard_Pistol/UpgradeView/HandText"), "RIGHT HAND");
     EXPECT_EQ(ViewOf("SMG"), "EquipView");
 
     // Upgrades up to the last level, then the max label only and no more coins taken.
-    for (int price : {500, 1000, 2000}) {
+    for (int price : {400, 900, 1600}) {
         const int before = run->Coins;
         Click("GunCard_Pistol");
         EXPECT_EQ(run->Coins, before - price);
@@ -96,7 +96,7 @@ TEST_F(GunShopTest, CardsBuyEquipAndUpgradeWithTheRunsCoins) {
     EXPECT_EQ(PriceOf("Pistol"), "MAX");
     EXPECT_FLOAT_EQ(Card("Pistol").FillStars->fillAmount(), 0.8f);
     Click("GunCard_Pistol");
-    EXPECT_EQ(run->Coins, 3800);
+    EXPECT_EQ(run->Coins, 3100);
     EXPECT_EQ(Toasts().back(), "This Item is Max Upgraded!");
 
     EXPECT_EQ(Events("gun_bought").size(), 2u);
@@ -106,7 +106,7 @@ TEST_F(GunShopTest, CardsBuyEquipAndUpgradeWithTheRunsCoins) {
     EXPECT_EQ(E().time().timeScale, 1.0f);
     ASSERT_EQ(Events("gun_shop_closed").size(), 1u);
     EXPECT_EQ(Events("gun_shop_closed")[0]["wave"], 0) << "the wave the shop followed";
-    EXPECT_EQ(Events("gun_shop_closed")[0]["coins"], 3800);
+    EXPECT_EQ(Events("gun_shop_closed")[0]["coins"], 3100);
 }
 
 TEST_F(GunShopTest, PricesTheCoinsCoverAreBrightTheRestRedOnADimmedPlate) {

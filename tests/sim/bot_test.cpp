@@ -126,14 +126,22 @@ TEST(Bot, SpendsTheRunsCoinsInTheGunShop) {
     twoHeld[1].price = 2200;
     std::vector<sim::GunOffer> maxed = twoHeld;
     maxed[0].maxLevel = true;
+    std::vector<sim::GunOffer> muchBetter = twoHeld;
+    muchBetter[2].dps = 400;  // beats the weaker held gun (55) by 345: 0.0575 a coin against the upgrade's 0.022
     for (const Case& c : {Case{"BestAffordableGunForTheFreeHand", oneHeld, 2000, "GunCard_SMG"},
+                          Case{"MostDpsPerCoinNotTheDearest", oneHeld, 9000, "GunCard_SMG"},
+                          Case{"AGunThatBeatsTheWeakerHeldOneByEnough", muchBetter, 9000, "GunCard_Minigun"},
                           Case{"TheOwnedOneIsEquippedFirst", owned, 9000, "GunCard_Shotgun"},
-                          Case{"ElseTheCheapestUpgrade", oneHeld, 700, "GunCard_Pistol"},
-                          Case{"BothHandsHeldUpgrades", twoHeld, 9000, "GunCard_Pistol"},
+                          Case{"AnUpgradeWhenNoGunIsAffordable", oneHeld, 700, "GunCard_Pistol"},
+                          Case{"BothHandsHeldTheBestValueUpgrade", twoHeld, 9000, "GunCard_Pistol"},
                           Case{"NotAtTheLastLevel", maxed, 9000, "GunCard_SMG"},
                           Case{"NotEnoughCoins", oneHeld, 400, ""},
                           Case{"NoCoinsShown", oneHeld, -1, ""}})
         EXPECT_EQ(sim::Bot::ChooseGunPurchase(c.offers, c.coins), c.card) << c.name;
+    // The shown DPS counts one bullet on one enemy: in a swarm the spread's pellets
+    // (18 x 4 = 72 for 1,200 coins) beat the SMG's 66 for 1,500; alone they do not.
+    EXPECT_EQ(sim::Bot::ChooseGunPurchase(oneHeld, 2000, 30), "GunCard_Shotgun");
+    EXPECT_EQ(sim::Bot::ChooseGunPurchase(oneHeld, 2000, 3), "GunCard_SMG");
 
     // Read from the screen: the card's shown view, price and DPS.
     BotView v = GameView();

@@ -72,7 +72,7 @@ TEST_F(LevelCommandTest, ATwoWaveLevelPlayedFromAScriptWritesItsEvents) {
     }
     EXPECT_EQ(log[1]["wave"], 0);
     EXPECT_EQ(log[1]["boss"], false);
-    EXPECT_EQ(log[2]["coins"], 100);
+    EXPECT_EQ(log[2]["coins"], 15);  // one coin of the shipped data's worth
     EXPECT_EQ(log[2]["t"], 0.5);
     EXPECT_EQ(log[3]["level"], 2);
     EXPECT_EQ(log[4]["amount"], 25.0);
@@ -106,7 +106,7 @@ TEST_F(LevelCommandTest, ATwoWaveLevelPlayedFromAScriptWritesItsEvents) {
 TEST_F(LevelCommandTest, APausedRunQuitsAndTheNextLaunchResumesItAndWins) {
     const std::string level = std::string(TARNWICK_SOURCE_DIR) + "/tests/tools/data/three_wave_level.json";
     std::string first = Write("first.txt",
-                              "at 0.5 coin 20\n"                 // 2,000 coins
+                              "at 0.5 coin 200\n"                // 3,000 coins
                               "at 5 click GunCard_SMG\n"         // in the shop after the 4 s first wave
                               "at 6 click NextWaveButton\n"
                               "at 7 damage 40\n"
