@@ -1,6 +1,7 @@
 // A short level played end to end through `tarnwick level` with the game's own
 // enemies, guns and hero: a walking hero's guns kill what the spawner sends, coins
-// fly to him, the wave's end breaks the chests, the boss comes once and its death wins.
+// fly to him, the wave's end breaks the chests, the throwing boss comes once (a hero
+// who keeps walking steps out of its throws) and its death wins.
 #include "build_paths.h"
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -113,7 +113,7 @@ TEST_F(GunShopTest, PricesTheCoinsCoverAreBrightTheRestRedOnADimmedPlate) {
     OpenShop();
     auto plate = [&](const std::string& path) { return Under(path)->GetComponent<eng::Image>()->color; };
     auto price = [&](const std::string& gun) { return Under(GunCardName(gun) + "/GunPriceText")->GetComponent<eng::Text>()->color; };
-    // 600 coins: the Pistol's 500 upgrade is payable, the SMG's 1,500 is not.
+    // 600 coins: the Pistol's 400 upgrade is payable, the SMG's 2,500 is not.
     run->Coins = 600;
     run->onCoinCollected.Invoke(run->Coins);
     EXPECT_EQ(price("Pistol"), affordability::kPayable);
@@ -122,7 +122,7 @@ TEST_F(GunShopTest, PricesTheCoinsCoverAreBrightTheRestRedOnADimmedPlate) {
     EXPECT_EQ(plate("GunCard_SMG/BuyView"), affordability::For(false, Card("SMG").PricePlateColor).plate);
     EXPECT_EQ(plate("GunCard_SMG/EquipView"), (eng::Color{0.3f, 0.7f, 0.4f, 1.0f})) << "only the shown view is dimmed";
     // The coins grow while the shop is open (the coin offer): the SMG's price lights up.
-    run->Coins = 1500;
+    run->Coins = 2500;
     run->onCoinCollected.Invoke(run->Coins);
     EXPECT_EQ(price("SMG"), affordability::kPayable);
     EXPECT_EQ(plate("GunCard_SMG/BuyView"), Card("SMG").PricePlateColor);

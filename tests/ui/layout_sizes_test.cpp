@@ -114,7 +114,8 @@ const Visit kLoseVisits[] = {
     {"lose", "", 4.5},
 };
 
-constexpr const char* kLevel = R"({"waves": [{"Time": 8, "SpawnRate": 1}, {"Time": 0, "SpawnRate": 1}],
+// No regular enemies: their coins would deal more level-ups than the script takes.
+constexpr const char* kLevel = R"({"waves": [{"Time": 8, "SpawnRate": 1}, {"Time": 0, "SpawnRate": 1}], "enemyRegistry": [],
     "HP": 100, "Shield": 30, "CurrentLevel": 1, "LevelProgressGainInPercent": 100,
     "LevelProgressDifficulty": 1, "RewardGemAmounts": 5})";
 
