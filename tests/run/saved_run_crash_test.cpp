@@ -24,6 +24,7 @@
 #include "platform/storage/sqlite_preference_store.h"
 #include "run/game_data.h"
 #include "run/state_manager.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -96,24 +97,17 @@ TEST(SavedRunCrash, TheRecordIsWholeAfterEverySigkill) {
 
     for (int kill = 0; kill < kKills; ++kill) {
         const int base = (kill + 1) * kPerChild;
-        int fds[2];
-        ASSERT_EQ(::pipe(fds), 0);
-        pid_t pid = ::fork();
+        const auto [pid, reports] = testing_support::ForkReportingChild([&](int out) { SaveForever(path, base, out); });
         ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            ::close(fds[0]);
-            SaveForever(path, base, fds[1]);
-        }
-        ::close(fds[1]);
         // The kill lands among the operations, however slowly a loaded machine starts the child.
         int ready = 0;
-        ASSERT_EQ(::read(fds[0], &ready, sizeof ready), static_cast<ssize_t>(sizeof ready)) << "the child never came up";
+        ASSERT_EQ(::read(reports, &ready, sizeof ready), static_cast<ssize_t>(sizeof ready)) << "the child never came up";
         // Three kills in four wait for the child's first operation too: on a loaded
         // machine one disk sync can outlast the whole random delay, and the kills
         // would all land before the first save.
         int reported = 0, acked = -1;
         if (kill % 4 != 0) {
-            ASSERT_EQ(::read(fds[0], &reported, sizeof reported), static_cast<ssize_t>(sizeof reported))
+            ASSERT_EQ(::read(reports, &reported, sizeof reported), static_cast<ssize_t>(sizeof reported))
                 << "the child died before its first operation";
             acked = reported;
             ++operations;
@@ -123,11 +117,11 @@ TEST(SavedRunCrash, TheRecordIsWholeAfterEverySigkill) {
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself, exit code " << WEXITSTATUS(status);
-        while (::read(fds[0], &reported, sizeof reported) == sizeof reported) {
+        while (::read(reports, &reported, sizeof reported) == sizeof reported) {
             acked = reported;
             ++operations;
         }
-        ::close(fds[0]);
+        ::close(reports);
         ASSERT_LT(acked, kPerChild - 1) << "the values of two children would meet";
 
         auto store = eng::SqlitePreferenceStore::Open(path);

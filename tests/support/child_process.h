@@ -79,4 +79,30 @@ inline ChildResult RunChild(const std::vector<std::string>& argv, const std::map
     return Child(argv, env, outFile).Wait();
 }
 
+// A forked copy of this test process that runs `work(reportFd)` (which must not
+// return: it writes reports into the pipe until it is killed). The parent gets the
+// child's pid and the pipe's read end; pid -1 when the pipe or the fork failed.
+struct ForkedChild {
+    pid_t pid = -1;
+    int reports = -1;
+};
+
+template <class Work>
+ForkedChild ForkReportingChild(Work&& work) {
+    int fds[2];
+    if (::pipe(fds) != 0) return {};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        work(fds[1]);
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    if (pid < 0) {
+        ::close(fds[0]);
+        return {};
+    }
+    return {pid, fds[0]};
+}
+
 }  // namespace testing_support

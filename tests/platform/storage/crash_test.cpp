@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "platform/storage/sqlite_preference_store.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -64,22 +65,15 @@ TEST(PreferenceStoreCrash, EveryGroupIsWholeAfterSigkill) {
     int groupsCommitted = 0;
 
     for (int kill = 0; kill < kKills; ++kill) {
-        int fds[2];
-        ASSERT_EQ(::pipe(fds), 0);
-        pid_t pid = ::fork();
+        const auto [pid, reports] = testing_support::ForkReportingChild([&](int out) { WriteForever(path, out); });
         ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            ::close(fds[0]);
-            WriteForever(path, fds[1]);
-        }
-        ::close(fds[1]);
         int reported = 0, got = 0;
         int begun = 0;  // the iteration whose group was begun and not reported done
         // Three kills in four wait until the store is open: on a loaded machine the
         // open alone can outlast the random delay, and no kill would find a write.
         // The fourth may land while the store opens.
         if (kill % 4 != 0) {
-            ASSERT_EQ(::read(fds[0], &reported, sizeof reported), static_cast<ssize_t>(sizeof reported))
+            ASSERT_EQ(::read(reports, &reported, sizeof reported), static_cast<ssize_t>(sizeof reported))
                 << "the writer died before its store was open";
             ASSERT_EQ(reported, kWriting);
         }
@@ -88,7 +82,7 @@ TEST(PreferenceStoreCrash, EveryGroupIsWholeAfterSigkill) {
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself, exit code " << WEXITSTATUS(status);
-        while ((got = static_cast<int>(::read(fds[0], &reported, sizeof reported))) == sizeof reported) {
+        while ((got = static_cast<int>(::read(reports, &reported, sizeof reported))) == sizeof reported) {
             if (reported == kWriting) continue;
             if (reported < 0) {
                 begun = -reported;
@@ -99,7 +93,7 @@ TEST(PreferenceStoreCrash, EveryGroupIsWholeAfterSigkill) {
             lastAcked = reported;
             ++groupsCommitted;
         }
-        ::close(fds[0]);
+        ::close(reports);
 
         auto store = eng::SqlitePreferenceStore::Open(path);
         const int iter = store->GetInt("iter");
