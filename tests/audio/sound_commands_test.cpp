@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -10,22 +9,16 @@
 #include "audio/sound_table.h"
 #include "platform/audio/wav_file.h"
 #include "support/run_tarnwick.h"
+#include "support/temp_dir.h"
 
 namespace {
 
 using testing_support::RunTarnwick;
 namespace fs = std::filesystem;
 
-// A folder of this process's own, so that suites running side by side never share one.
-fs::path FreshDir(const std::string& name) {
-    fs::path d = fs::path(::testing::TempDir()) / (name + "-" + std::to_string(::getpid()));
-    fs::remove_all(d);
-    fs::create_directories(d);
-    return d;
-}
-
 TEST(SoundCommands, ExportWritesOneWavPerSoundName) {
-    fs::path dir = FreshDir("tw-sounds-export");
+    testing_support::TempDir tmp;  // removed with the test
+    const fs::path dir = tmp.path();
     auto [rc, out] = RunTarnwick("sounds --export " + (dir / "out").string());
     ASSERT_EQ(rc, 0) << out;
     SoundTable table = SoundTable::Load();
@@ -86,7 +79,8 @@ TEST(SoundCommands, WithoutADeviceThereIsOneWarningAndNoLibraryChatter) {
 // The real output path: OpenAL Soft is told, through its configuration file, to
 // write what it mixes to a WAV file instead of a sound card.
 TEST(SoundCommands, PlayingCoinThroughOpenALReachesTheOutput) {
-    fs::path dir = FreshDir("tw-sounds-openal");
+    testing_support::TempDir tmp;
+    const fs::path dir = tmp.path();
     fs::path wav = dir / "mixed.wav", conf = dir / "alsoft.conf";
     std::ofstream(conf) << "[general]\ndrivers = wave\n[wave]\nfile = " << wav.string() << "\n";
     auto [rc, out] = RunTarnwick("sounds --play Coin", "ALSOFT_CONF=" + conf.string());
