@@ -164,7 +164,10 @@ ShopItemButtonUIData& ItemButton(eng::Engine& e, Object& parent, const ShopItemD
     Object& ad = Node(e, "AdIcon", purchase, {0, 0.5f}, {30, 30}, {26, 0});
     AddIcon(ad, "ad", IconFile(IconFamily::Currency, "ads"));
     b.AdIcon = &ad;
-    b.priceText = &Label(e, "Price", purchase, "", font, {0.5f, 0.5f}, {size.x - 50, 44}, {14, 0});
+    // Right of the icon (which takes the plate's first 44 units), one line, a little
+    // smaller than the names: "ADS 0/3" and "12,000" fit the narrowest plate.
+    b.priceText = &Label(e, "Price", purchase, "", font * 0.85f, {0.5f, 0.5f}, {size.x - 66, 44}, {21, 0});
+    b.priceText->wrap = false;
 
     Object& equip = Node(e, "EquipUI", cell, {0.5f, 0.0f}, {size.x - 16, 48}, {0, 32});
     AddImage(equip, "bar", eng::ImageShape::Bar, kEquip);
