@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """Takes the screenshots in docs/screenshots/: every screen the menu opens, the level's
 HUD, pause and gun shop, in the real window under Xvfb at each size, driven by clicks
-(xdotool) at the places the headless UI dump gives for the same size.
+(xdotool) at the places the headless UI dump gives for the same size; and the screens
+of the fight (level-up cards, win, the revive offer and the loss after it), each a
+window run of a level script (tarnwick --script) shot where the script ends.
 
     scripts/screenshots.py [--build build/asan] [--sizes 540x960,1920x1080] [--out docs/screenshots]
+                           [--only clicks|fight]
 
 Needs xvfb-run, xdotool and pngquant (scripts/setup.sh installs them)."""
 import argparse
@@ -49,6 +52,20 @@ at 11.8 click ShopItem20
 at 12.2 dump-ui {d}/notification.d
 until seconds 12.4
 """
+
+
+# The fight's screens: a first wave of 8 s without regular enemies (their coins would
+# deal level-ups the script does not take), then the boss wave.
+FIGHT_LEVEL = {"waves": [{"Time": 8, "SpawnRate": 1}, {"Time": 0, "SpawnRate": 1}], "enemyRegistry": [],
+               "HP": 100, "Shield": 30, "CurrentLevel": 1, "LevelProgressGainInPercent": 100,
+               "LevelProgressDifficulty": 1, "RewardGemAmounts": 5}
+# Each screen's script; the shot is of the frame where it ends.
+FIGHT_SCRIPTS = {
+    "level-up": "at 0.4 coin 1\nuntil seconds 0.8\n",
+    "win": "at 0.4 coin 1\nat 1.0 click Card0\nat 9.4 next-wave\nat 10.0 boss-killed\nuntil seconds 11.2\n",
+    "lose-revive": "at 0.3 damage 1000\nuntil seconds 1.3\n",  # within the offer's 3 s
+    "lose": "at 0.3 damage 1000\nuntil seconds 4.5\n",
+}
 
 
 def run(args, **kw):
@@ -160,8 +177,31 @@ def drive(size, mode, dumps, data, out):
     subprocess.run(["xdotool", "windowclose", s.wid])
 
 
-def one_size(exe, size, out_root, port, assets, work_root):
+def fight_shots(exe, size, work, out):
+    level = os.path.join(work, "fight-level.json")
+    json.dump(FIGHT_LEVEL, open(level, "w"))
+    config = os.path.join(work, "settings.json")
+    open(config, "w").write("{}")
+    w, h = size.split("x")
+    env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
+    for name, text in FIGHT_SCRIPTS.items():
+        data = os.path.join(work, "data-" + name)
+        run([exe, "--quiet", "--data-dir", data, "prefs", "set", "CK_PN", "Tester"])
+        script = os.path.join(work, name + ".txt")
+        open(script, "w").write(text)
+        run(["xvfb-run", "-a", "-s", "-screen 0 2600x1500x24", exe, "--quiet", "--data-dir", data, "--config", config,
+             "--set", f"window.width={w}", "--set", f"window.height={h}", "--set", "audio.backend=silent",
+             "--script", script, "--level-file", level, "--screenshot", os.path.join(out, name + ".png")], env=env)
+
+
+def one_size(exe, size, out_root, port, assets, work_root, only):
     work = tempfile.mkdtemp(prefix=size + "-", dir=work_root)
+    out = os.path.join(out_root, size)
+    os.makedirs(out, exist_ok=True)
+    if only == "fight":
+        fight_shots(exe, size, work, out)
+        shrink([os.path.join(out, n + ".png") for n in FIGHT_SCRIPTS])
+        return size
     dumps = os.path.join(work, "dumps")
     os.makedirs(dumps)
     data = os.path.join(work, "dump-data")
@@ -172,13 +212,20 @@ def one_size(exe, size, out_root, port, assets, work_root):
     walk = os.path.join(work, "walk.txt")
     open(walk, "w").write(DUMP_WALK.format(d=dumps))
     run([exe, "--quiet", "--data-dir", data, "level", "--menu", "--screen", size, "--script", walk])
-    out = os.path.join(out_root, size)
-    os.makedirs(out, exist_ok=True)
+    before = set(glob.glob(out + "/*.png"))
     window_run(exe, size, "menu", dumps, work, out, port, None)
     window_run(exe, size, "short", dumps, work, out, port, assets)
-    for png in glob.glob(out + "/*.png"):
-        subprocess.run(["pngquant", "--force", "--skip-if-larger", "--quality", "60-90", "--ext", ".png", png])
+    fresh = set(glob.glob(out + "/*.png")) - before
+    if only != "clicks":
+        fight_shots(exe, size, work, out)
+        fresh |= {os.path.join(out, n + ".png") for n in FIGHT_SCRIPTS}
+    shrink(sorted(fresh | before))
     return size
+
+
+def shrink(pngs):
+    for png in pngs:
+        subprocess.run(["pngquant", "--force", "--skip-if-larger", "--quality", "60-90", "--ext", ".png", png])
 
 
 def main():
@@ -189,6 +236,7 @@ def main():
     p.add_argument("--build", default=os.path.join(ROOT, "build", "asan"))
     p.add_argument("--sizes", default=",".join(SIZES))
     p.add_argument("--out", default=os.path.join(ROOT, "docs", "screenshots"))
+    p.add_argument("--only", choices=["clicks", "fight"], help="take only the clicked screens or only the fight's")
     a = p.parse_args()
     exe = os.path.join(a.build, "tarnwick")
     work_root = tempfile.mkdtemp(prefix="tarnwick-shots-")
@@ -202,7 +250,8 @@ def main():
     try:
         port = server.stdout.readline().strip()
         with concurrent.futures.ThreadPoolExecutor(max_workers=3) as pool:
-            for done in pool.map(lambda s: one_size(exe, s, a.out, port, assets, work_root), a.sizes.split(",")):
+            for done in pool.map(lambda s: one_size(exe, s, a.out, port, assets, work_root, a.only),
+                                 a.sizes.split(",")):
                 print("screenshots at", done)
     finally:
         server.terminate()

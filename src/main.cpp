@@ -27,6 +27,9 @@
 #include "platform/core/settings.h"
 #include "platform/crash/crash_handler.h"
 #include "platform/net/http_server.h"
+#include "headless/level_run.h"
+#include "headless/level_script.h"
+#include "levels/level_data.h"
 #include "services/time_service_stand_in.h"
 #include "sim/replay.h"
 #include "tools/ad_check.h"
@@ -58,6 +61,9 @@ struct Options {
     std::string screenshot;
     bool frameTimeGiven = false;
     int stress = 0;
+    std::string script;     // --script: the window plays a level script
+    std::string levelFile;  // with --script
+    int level = 1;
 };
 
 std::atomic<bool> g_stop{false};
@@ -87,6 +93,21 @@ void CheckOptions(const Options& o, bool configGiven) {
         size_t eq = kv.find('=');
         if (eq == std::string::npos || eq == 0) throw tools::UsageError("tarnwick: --set expects KEY=VALUE, got '" + kv + "'");
     }
+}
+
+// A script and a level file that cannot be played, and a day the event month does
+// not have, are usage errors found before the window opens.
+void CheckScriptOptions(const Options& o) {
+    try {
+        (void)LevelScript::Load(o.script);
+        if (!o.levelFile.empty()) headless::CheckLevelFile(o.levelFile, false);
+    } catch (const std::exception& e) {
+        throw tools::UsageError(std::string("tarnwick: ") + e.what());
+    }
+    const int count = static_cast<int>(LevelDataFiles::LoadLevels().levels.size());
+    if (o.level > count)
+        throw tools::UsageError("tarnwick: there is no level " + std::to_string(o.level) + ": the levels are 1 to " +
+                                std::to_string(count));
 }
 
 void ApplySettings(const Options& o) {
@@ -180,9 +201,23 @@ int RunGame(const Options& o) {
     eng::DesktopSettings::LoadCurrent();
     // The window first: without a display the start stops here with its message.
     app::WindowedOptions wo{o.configFile.empty() ? eng::Settings::DefaultConfigFile() : o.configFile, o.fullscreen,
-                            o.frames, o.seconds, o.frameTimeGiven || !o.screenshot.empty() ? o.frameTime : 0.0f,
-                            o.screenshot, o.stress};
+                            o.frames, o.seconds,
+                            o.frameTimeGiven || !o.screenshot.empty() || !o.script.empty() ? o.frameTime : 0.0f,
+                            o.screenshot, o.stress, {}, {}};
     std::unique_ptr<eng::FrontEnd> front = o.headless ? nullptr : app::OpenWindow(engine, wo);
+    // A script's run: the level runner's start and actions, the window's frames.
+    std::unique_ptr<headless::WindowScriptRun> scripted;
+    LevelScript script;
+    if (!o.script.empty()) {
+        script = LevelScript::Load(o.script);
+        headless::LevelRunOptions lo;
+        lo.level = o.level;
+        lo.script = o.script;
+        lo.levelFile = o.levelFile;
+        scripted = std::make_unique<headless::WindowScriptRun>(engine, lo, script, o.seed);
+        wo.started = [&scripted] { scripted->Start(); };
+        wo.afterTick = [&scripted] { return scripted->AfterFrame(); };
+    }
     eng::AudioSystem::Install(engine, AudioBackendName(o.headless));
     app::RegisterScenes(engine);
     eng::DesktopSettings::Current().ApplyTo(engine);
@@ -240,7 +275,13 @@ int main(int argc, char** argv) {
     auto* stress = tools::AddWholeNumber(cli, "--stress", o.stress,
                                          "Play map 0 in the window with N enemies chasing the hero (F3: the frame time)", 1,
                                          20000);
+    auto* script = cli.add_option("--script", o.script,
+                                  "Play a level script in the window (the format of tarnwick level; it ends the run)")
+                       ->type_name("FILE");
+    auto* levelFile = cli.add_option("--level-file", o.levelFile, "With --script: play this level file")->type_name("FILE");
+    auto* level = tools::AddWholeNumber(cli, "--level", o.level, "With --script: the level number (default 1)", 1);
     frames->excludes(seconds);
+    script->excludes(stress);
     fullscreen->excludes(headless);
     const std::vector<std::unique_ptr<tools::Command>> commands =
         CommandTable<tools::AdsCommand, tools::UICommand, tools::SoundsCommand, tools::ServeTimeCommand,
@@ -259,6 +300,12 @@ int main(int argc, char** argv) {
         CheckOptions(o, config->count() > 0);
         if (screenshot->count() > 0 && o.headless)
             throw tools::UsageError("tarnwick: --screenshot needs the window; leave out --headless");
+        if (script->count() > 0 && o.headless)
+            throw tools::UsageError(
+                "tarnwick: --script needs the window; leave out --headless (tarnwick level plays a script headless)");
+        if ((level->count() > 0 || levelFile->count() > 0) && script->count() == 0)
+            throw tools::UsageError(std::string("tarnwick: ") + (level->count() > 0 ? "--level" : "--level-file") +
+                                    " needs --script FILE");
         if (stress->count() > 0 && o.headless)
             throw tools::UsageError(
                 "tarnwick: --stress needs the window; leave out --headless (tarnwick sim --stress N plays it headless)");
@@ -266,10 +313,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", e.what());
         return tools::kUsageStatus;
     }
-    if (screenshot->count() > 0 && o.frames < 0 && o.seconds < 0.0) o.frames = 1;
+    // With a script the shot is of the frame where the script's `until` holds.
+    if (screenshot->count() > 0 && o.frames < 0 && o.seconds < 0.0 && script->count() == 0) o.frames = 1;
     try {
         ApplySettings(o);
         eng::CrashHandler::SetFolder(eng::Settings::Global().LogDir());
+        if (script->count() > 0) CheckScriptOptions(o);
         for (size_t i = 0; i < commands.size(); ++i)
             if (subcommands[i]->parsed()) return commands[i]->Run({o.frameTime, o.seed, o.quiet});
         return RunGame(o);

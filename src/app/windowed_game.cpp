@@ -66,12 +66,14 @@ int RunWindowed(eng::Engine& engine, eng::FrontEnd& front, const WindowedOptions
     AddPauseKeyToLevels(engine);
     engine.LoadSceneNow(kStartupScene);
     if (o.stress > 0) StartStressLevel(engine, o.stress);
+    if (o.started) o.started();
     eng::FrontEndRun run;
     run.frames = o.frames;
     run.seconds = o.seconds;
     run.fixedFrameTime = o.frameTime;
     run.screenshot = o.screenshot;
     run.screenshotFolder = eng::Settings::Global().DataDir() + "/screenshots";
+    run.afterTick = o.afterTick;
     int rc = front.Run(run);
     if (RemembersWindow(o)) front.window().CurrentState().Save(StatePath(o));
     return rc;

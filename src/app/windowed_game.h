@@ -2,6 +2,7 @@
 // The game in its desktop window: opening it (before anything else, so that a
 // machine without a display fails at once with a clear message), then the start-up
 // scene and the frame loop, and the window's pose remembered for the next launch.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,10 @@ struct WindowedOptions {
     float frameTime = 0.0f;    // > 0: fixed frame time (with --screenshot or --frame-time)
     std::string screenshot;    // --screenshot FILE.png
     int stress = 0;            // --stress N: the level with N enemies instead of the menu
+    // --script: after the start-up scene, and after each frame's tick (true: the
+    // script's end, the run stops there).
+    std::function<void()> started;
+    std::function<bool()> afterTick;
 };
 
 // Opens the window for `engine` (throws eng::WindowError without a display).

@@ -1,7 +1,7 @@
 #include "headless/level_run.h"
 
 #include <algorithm>
-
+#include <fstream>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -26,6 +26,7 @@
 #include "platform/net/http_server.h"
 #include "platform/storage/preference_store.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_tree_dump.h"
 #include "run/game_event_log.h"
 #include "run/resume_manager.h"
 #include "run/run_neighbours.h"
@@ -134,6 +135,50 @@ void StoreLevelChoice(int level, bool endless) {
         number->Write(level);
         endlessMode->Write(endless);
     });
+}
+
+// Every level scene (also one the script's clicks start) gets the level file
+// before its run starts: the run reads its wave table at its start, in the next frame.
+// A problem is left in `levelProblem` for the run to report.
+void HandLevelFileToScenes(eng::Engine& engine, const LevelRunOptions& o, std::optional<LevelFile>& levelFile,
+                           std::string& levelProblem) {
+    engine.sceneLoaded.AddListener(&engine, [&engine, &o, &levelFile, &levelProblem](int index) {
+        // The menu's resume offer judges a saved wave by the table the level scene will play.
+        if (index == kMenuScene && levelFile) {
+            if (auto* offer = engine.FindObjectOfType<ResumeManager>(/*includeInactive=*/true))
+                offer->levelWaveCounts.assign(offer->levelWaveCounts.size(), static_cast<int>(levelFile->waves.size()));
+            return;
+        }
+        if (index != kLevelScene) return;
+        StateManager* state = StateManager::Instance();
+        if (!state) {
+            levelProblem = "the level scene has no run (StateManager)";
+            return;
+        }
+        if (levelFile && levelFile->endless != state->endlessMode) {
+            try {
+                levelFile = LoadLevelFile(o, state->endlessMode);
+            } catch (const std::exception& e) {
+                levelProblem = e.what();
+                return;
+            }
+        }
+        if (levelFile) levelFile->ApplyTo(*state);
+        if (state->Waves.empty())
+            levelProblem = "level " + std::to_string(LevelLoader::Instance() ? LevelLoader::Instance()->levelNumber() : o.level) +
+                           " has no wave table here; give --level-file FILE";
+    }, "level runner");
+}
+
+// Without a network the game would cover the screen with its retry overlay: the
+// time and IP-trace answers come from a stand-in on 127.0.0.1 instead.
+void ServeTimeLocally(eng::HttpServer& server) {
+    TimeServiceStandIn().Install(server);
+    server.Start(0);
+    eng::Settings& settings = eng::Settings::Global();
+    settings.Set("net.time_host", server.baseUrl());
+    settings.Set("net.trace_hosts", server.baseUrl());
+    settings.Set("net.reachability", "online");
 }
 
 }  // namespace
@@ -298,6 +343,97 @@ void LevelRun::Apply(const LevelScriptAction& a) {
     }
 }
 
+// [SECTION] The script's driver
+
+void ScriptDriver::BeforeFrame(LevelRun& run) {
+    const double now = run.Now();
+    while (!run.quit() && next_ < script_.actions.size() && script_.actions[next_].at <= now + 1e-9)
+        Play(run, script_.actions[next_++]);
+}
+
+bool ScriptDriver::Finished(LevelRun& run) {
+    switch (script_.until) {
+        case LevelScript::Until::Win: return run.events().won;
+        case LevelScript::Until::Lose: return run.events().lost;
+        case LevelScript::Until::Seconds: return run.Now() + 1e-9 >= script_.untilSeconds;
+        case LevelScript::Until::Quit: return run.quit();
+    }
+    return false;
+}
+
+void ScriptDriver::Play(LevelRun& run, const LevelScriptAction& a) {
+    using Kind = LevelScriptAction::Kind;
+    switch (a.kind) {
+        case Kind::Joystick: run.HoldJoystick(a.x, a.y); break;
+        case Kind::Release: run.ReleaseJoystick(); break;
+        case Kind::Click: run.Click(a.text, "line " + std::to_string(a.line) + " (" + a.source + "): "); break;
+        case Kind::DumpUI: {
+            std::ofstream out(a.text, std::ios::out | std::ios::trunc);
+            if (out) out << eng::DumpUITree(run.engine());
+            if (!out)
+                throw RunFailure("line " + std::to_string(a.line) + " (" + a.source + "): cannot write '" + a.text + "'");
+            break;
+        }
+        default: run.Apply(a); break;
+    }
+}
+
+// [SECTION] A script in the window
+
+struct WindowScriptRun::State {
+    State(eng::Engine& e, const LevelRunOptions& o, const LevelScript& s) : options(o), run(e), driver(s) {}
+    LevelRunOptions options;
+    std::optional<LevelFile> levelFile;
+    std::string levelProblem;
+    eng::HttpServer timeService;
+    LevelRun run;
+    ScriptDriver driver;
+    eng::Registration observer;
+
+    void Check() const {
+        if (!levelProblem.empty()) throw RunFailure(levelProblem);
+    }
+    // The runner's steps between two frames: the held drag, the due actions.
+    bool NextFrame() {
+        run.BeginFrame();
+        driver.BeforeFrame(run);
+        return driver.Finished(run);
+    }
+};
+
+WindowScriptRun::WindowScriptRun(eng::Engine& engine, const LevelRunOptions& o, const LevelScript& script,
+                                 long long seed)
+    : state_(std::make_unique<State>(engine, o, script)) {
+    if (!o.levelFile.empty()) state_->levelFile = LoadLevelFile(state_->options, o.endless);
+    if (!o.network) ServeTimeLocally(state_->timeService);
+    eng::Random::InitState(seed >= 0 ? static_cast<uint64_t>(seed) : 1);
+    // Local answers in the frame after the request, as the runner has them.
+    eng::HttpClient::Of(engine).WaitForLocalHosts(eng::Settings::Global().GetFloat("net.headless_local_wait_seconds", 5.0f));
+}
+
+WindowScriptRun::~WindowScriptRun() = default;
+
+void WindowScriptRun::Start() {
+    State& s = *state_;
+    eng::Engine& engine = s.run.engine();
+    s.observer = GameEventLog::AddObserver([&s](std::string_view event) { s.run.events().Observe(event); });
+    HandLevelFileToScenes(engine, s.options, s.levelFile, s.levelProblem);
+    StoreLevelChoice(s.options.level, s.options.endless);
+    engine.LoadSceneNow(kLevelScene);
+    s.Check();
+    s.run.startTime = engine.time().unscaledTime;
+    s.driver.Begin(s.run);
+    if (s.NextFrame()) throw RunFailure("the script's end holds before its first frame");
+}
+
+bool WindowScriptRun::AfterFrame() {
+    State& s = *state_;
+    s.run.FramePlayed();
+    s.Check();
+    s.driver.AfterFrame(s.run);
+    return s.NextFrame();
+}
+
 void CheckLevelFile(const std::string& path, bool endless) { (void)ReadLevelFile(eng::DataFile::Load(path), endless); }
 
 int RunLevel(const LevelRunOptions& o, const LevelRunContext& context, LevelDriver& driver, std::ostream& err) {
@@ -322,17 +458,8 @@ int RunLevel(const LevelRunOptions& o, const LevelRunContext& context, LevelDriv
         return 1;
     }
     const int failedBefore = eng::PreferenceStore::Current().failedWrites();
-    // Without a network the game would cover the screen with its retry overlay: the
-    // time and IP-trace answers come from a stand-in on 127.0.0.1 instead.
     eng::HttpServer timeService;
-    if (!o.network) {
-        TimeServiceStandIn().Install(timeService);
-        timeService.Start(0);
-        eng::Settings& settings = eng::Settings::Global();
-        settings.Set("net.time_host", timeService.baseUrl());
-        settings.Set("net.trace_hosts", timeService.baseUrl());
-        settings.Set("net.reachability", "online");
-    }
+    if (!o.network) ServeTimeLocally(timeService);
     eng::Random::InitState(context.seed >= 0 ? static_cast<uint64_t>(context.seed) : 1);
 
     std::string levelProblem;  // before the engine: its listener below writes it
@@ -352,34 +479,7 @@ int RunLevel(const LevelRunOptions& o, const LevelRunContext& context, LevelDriv
         ~Cleanup() { GameEventLog::Close(); }
     } cleanup;
 
-    // Every level scene (also one the script's clicks start) gets the level file
-    // before its run starts: the run reads its wave table at its start, in the next frame.
-    engine.sceneLoaded.AddListener(&engine, [&](int index) {
-        // The menu's resume offer judges a saved wave by the table the level scene will play.
-        if (index == kMenuScene && levelFile) {
-            if (auto* offer = engine.FindObjectOfType<ResumeManager>(/*includeInactive=*/true))
-                offer->levelWaveCounts.assign(offer->levelWaveCounts.size(), static_cast<int>(levelFile->waves.size()));
-            return;
-        }
-        if (index != kLevelScene) return;
-        StateManager* state = StateManager::Instance();
-        if (!state) {
-            levelProblem = "the level scene has no run (StateManager)";
-            return;
-        }
-        if (levelFile && levelFile->endless != state->endlessMode) {
-            try {
-                levelFile = LoadLevelFile(o, state->endlessMode);
-            } catch (const std::exception& e) {
-                levelProblem = e.what();
-                return;
-            }
-        }
-        if (levelFile) levelFile->ApplyTo(*state);
-        if (state->Waves.empty())
-            levelProblem = "level " + std::to_string(LevelLoader::Instance() ? LevelLoader::Instance()->levelNumber() : o.level) +
-                           " has no wave table here; give --level-file FILE";
-    }, "level runner");
+    HandLevelFileToScenes(engine, o, levelFile, levelProblem);
 
     int status = 0;
     try {

@@ -21,6 +21,7 @@
 namespace eng {
 class Engine;
 }
+struct LevelScript;
 struct LevelScriptAction;
 
 namespace headless {
@@ -141,6 +142,46 @@ public:
     virtual bool Finished(LevelRun& run) = 0;
     // The run has ended with this exit status (0, 1 or 3); the engine is still there.
     virtual void End(LevelRun&, int /*status*/) {}
+};
+
+// Plays a level script's statements when they fall due (the level command's driver,
+// and the window's with tarnwick --script); finished when its `until` holds.
+class ScriptDriver : public LevelDriver {
+public:
+    explicit ScriptDriver(const LevelScript& script) : script_(script) {}
+    // Runs every action due by now, in time and then line order.
+    void BeforeFrame(LevelRun& run) override;
+    bool Finished(LevelRun& run) override;
+
+private:
+    void Play(LevelRun& run, const LevelScriptAction& a);
+
+    const LevelScript& script_;
+    size_t next_ = 0;
+};
+
+// A script played in the window's engine (tarnwick --script): the same level start
+// and the same actions at the same times of the run's clock as the level command,
+// with the window playing the frames. Without `network`, the time and IP-trace
+// answers come from the local stand-in, as for the runner.
+class WindowScriptRun {
+public:
+    // Before the start-up scene: reads the level file (eng::DesignDataError when it is
+    // bad), starts the stand-in and seeds the random source (-1: 1, as the runner).
+    WindowScriptRun(eng::Engine& engine, const LevelRunOptions& options, const LevelScript& script, long long seed);
+    ~WindowScriptRun();
+    WindowScriptRun(const WindowScriptRun&) = delete;
+    WindowScriptRun& operator=(const WindowScriptRun&) = delete;
+    // After the start-up scene: stores the level choice, loads the level scene and
+    // plays the actions due at its start (RunFailure when it cannot).
+    void Start();
+    // After each frame the window played: the next frame's actions; true once the
+    // script's `until` holds (the window stops there, after its screenshot).
+    bool AfterFrame();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
 };
 
 // Reads a --level-file as the runner does for a daily or an endless run (its wave

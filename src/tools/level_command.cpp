@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -15,7 +14,6 @@
 #include "persistence/storage_setup.h"
 #include "platform/core/number_text.h"
 #include "platform/core/settings.h"
-#include "platform/ui/ui_tree_dump.h"
 #include "sim/replay.h"
 #include "tools/command_line.h"
 
@@ -28,53 +26,9 @@ using headless::LevelRun;
 using headless::LevelRunContext;
 using headless::LevelRunOptions;
 using headless::RunFailure;
+using headless::ScriptDriver;
 
 constexpr int kBadInput = 2;
-
-// [SECTION] Script actions
-
-// Plays the script's statements when they fall due.
-class ScriptDriver : public LevelDriver {
-public:
-    explicit ScriptDriver(const LevelScript& script) : script_(script) {}
-
-    // Runs every action due by now, in time and then line order.
-    void BeforeFrame(LevelRun& run) override {
-        const double now = run.Now();
-        while (!run.quit() && next_ < script_.actions.size() && script_.actions[next_].at <= now + 1e-9)
-            Play(run, script_.actions[next_++]);
-    }
-    bool Finished(LevelRun& run) override {
-        switch (script_.until) {
-            case LevelScript::Until::Win: return run.events().won;
-            case LevelScript::Until::Lose: return run.events().lost;
-            case LevelScript::Until::Seconds: return run.Now() + 1e-9 >= script_.untilSeconds;
-            case LevelScript::Until::Quit: return run.quit();
-        }
-        return false;
-    }
-
-private:
-    void Play(LevelRun& run, const LevelScriptAction& a) {
-        using Kind = LevelScriptAction::Kind;
-        switch (a.kind) {
-            case Kind::Joystick: run.HoldJoystick(a.x, a.y); break;
-            case Kind::Release: run.ReleaseJoystick(); break;
-            case Kind::Click: run.Click(a.text, "line " + std::to_string(a.line) + " (" + a.source + "): "); break;
-            case Kind::DumpUI: {
-                std::ofstream out(a.text, std::ios::out | std::ios::trunc);
-                if (out) out << eng::DumpUITree(run.engine());
-                if (!out)
-                    throw RunFailure("line " + std::to_string(a.line) + " (" + a.source + "): cannot write '" + a.text + "'");
-                break;
-            }
-            default: run.Apply(a); break;
-        }
-    }
-
-    const LevelScript& script_;
-    size_t next_ = 0;
-};
 
 }  // namespace
 

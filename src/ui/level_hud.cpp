@@ -309,18 +309,19 @@ void BuildUpgradeShopScreen(eng::Engine& e, Object& screen, CardManager& cards) 
         view.index = i;
         view.cardManager = &cards;
         view.Frame = &frame;
-        view.TitleText = &Label(e, "Title", card, "", 40, {0.5f, 1}, {300, 120}, {0, -80});
-        // The rarity above the title, the icon between the stars and the change.
+        view.TitleText = &Label(e, "Title", card, "", 40, {0.5f, 1}, {300, 120}, {0, -60});
+        // The rarity above the title, the icon between the stars and the change; a
+        // two-line title clears the stars.
         view.RarityText = &Label(e, "Rarity", card, "", 30, {0.5f, 0.5f}, {300, 40}, {0, 242});
-        view.Icon = &widgets::AddIcon(Node(e, "Icon", card, {0.5f, 0.5f}, {80, 80}, {0, -6}), "card_icon", "");
-        Object& starBg = Node(e, "StarBG", card, {0.5f, 0.5f}, {260, 52}, {0, 70});
+        view.Icon = &widgets::AddIcon(Node(e, "Icon", card, {0.5f, 0.5f}, {80, 80}, {0, 4}), "card_icon", "");
+        Object& starBg = Node(e, "StarBG", card, {0.5f, 0.5f}, {260, 40}, {0, 76});
         AddImage(starBg, "card_stars_track", eng::ImageShape::Bar, {0.05f, 0.05f, 0.08f, 1});
         view.StarBG = &starBg;
         // Five stars side by side: the fill shows the share of levels taken.
-        Object& stars = Node(e, "Stars", card, {0.5f, 0.5f}, {260, 52}, {0, 70});
+        Object& stars = Node(e, "Stars", card, {0.5f, 0.5f}, {260, 40}, {0, 76});
         view.FillStars = &AddImage(stars, "card_stars_bar", eng::ImageShape::Bar, kGold);
         // Room for a two-line stat name above the value.
-        view.ChangedText = &Label(e, "ChangedText", card, "", 36, {0.5f, 0}, {300, 90}, {0, 175});
+        view.ChangedText = &Label(e, "ChangedText", card, "", 36, {0.5f, 0}, {300, 90}, {0, 165});
         view.ChangedValue = &Label(e, "ChangedValue", card, "", 56, {0.5f, 0}, {300, 80}, {0, 90});
     }
     Object& reroll = Node(e, "RerollButton", screen, {0.5f, 0.5f}, {520, 140}, {0, -360});

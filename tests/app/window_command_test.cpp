@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -80,6 +82,70 @@ TEST(WindowCommand, StressShowsTheHordeAndLeavesTheStoredProgressAlone) {
     EXPECT_NE(outBad.find("--stress needs the window"), std::string::npos) << outBad;
     auto [rcZero, outZero] = RunTarnwick("--stress 0");
     EXPECT_EQ(rcZero, 2) << outZero;
+}
+
+// The level runner's script in the window: the same level start and the same actions
+// at the same times of the run's clock, so the window reaches the screen the headless
+// run reaches (the same UI tree and dealt cards; only the drawn text boxes differ,
+// the window measures with the real fonts).
+TEST(WindowCommand, AScriptReachesTheStateTheHeadlessRunReaches) {
+    testing_support::SoftwareGLWithoutThreads();
+    eng::VirtualDisplay display(1280, 1024);
+    testing_support::TempDir dir;
+    std::ofstream(dir.path() + "/settings.json") << "{}";
+    const std::string level = dir.path() + "/level.json";
+    std::ofstream(level) << R"({"waves": [{"Time": 8, "SpawnRate": 1}, {"Time": 0, "SpawnRate": 1}], "enemyRegistry": [],
+        "HP": 100, "CurrentLevel": 1, "LevelProgressGainInPercent": 100, "LevelProgressDifficulty": 1})";
+    auto script = [&](const std::string& name) {
+        const std::string path = dir.path() + "/" + name + ".txt";
+        std::ofstream(path) << "at 0.4 coin 1\nat 0.7 dump-ui " << dir.path() << "/" << name << ".d\nuntil seconds 0.8\n";
+        return path;
+    };
+    auto dump = [&](const std::string& name) {
+        std::stringstream text;
+        text << std::ifstream(dir.path() + "/" + name + ".d").rdbuf();
+        return std::regex_replace(text.str(), std::regex(R"( drawn=\[[^\]]*\])"), "");
+    };
+    auto [rcHeadless, outHeadless] = RunTarnwick("--quiet --data-dir " + dir.path() + "/headless level --screen 540x960 --script " +
+                                                 script("headless") + " --level-file " + level);
+    ASSERT_EQ(rcHeadless, 0) << outHeadless;
+    const std::string shot = dir.path() + "/level-up.png";
+    auto [rc, out] = RunTarnwick("--script " + script("window") + " --level-file " + level + " --screenshot " + shot +
+                                 " --set audio.backend=silent --set window.width=540 --set window.height=960 --data-dir " +
+                                 dir.path() + "/window --config " + dir.path() + "/settings.json");
+    ASSERT_EQ(rc, 0) << out;
+    // The shot is of the frame where the script's end holds: 0.8 s at 60 frames a second.
+    EXPECT_NE(out.find("Screenshot of frame 48 written"), std::string::npos) << out;
+    const std::string headless = dump("headless");
+    EXPECT_NE(headless.find("UpgradeShopScreen"), std::string::npos) << "the level-up cards are up\n" << headless;
+    EXPECT_EQ(dump("window"), headless);
+}
+
+// Every wrong use of --script is a usage error of one line, before a window opens.
+TEST(WindowCommand, ScriptUsageErrorsAreOneLine) {
+    testing_support::TempDir dir;
+    const std::string good = dir.path() + "/good.txt", bad = dir.path() + "/bad.txt";
+    std::ofstream(good) << "until seconds 1\n";
+    std::ofstream(bad) << "at 1 fly\nuntil seconds 2\n";
+    const std::string noWaves = dir.path() + "/level.json";
+    std::ofstream(noWaves) << R"({"waves": []})";
+    const struct {
+        std::string args, message;
+    } cases[] = {
+        {"--headless --script " + good, "tarnwick: --script needs the window; leave out --headless"},
+        {"--level 3", "tarnwick: --level needs --script FILE"},
+        {"--level-file " + good, "tarnwick: --level-file needs --script FILE"},
+        {"--script " + bad, "bad.txt:1: unknown action 'fly'"},
+        {"--script " + good + " --level 99", "tarnwick: there is no level 99: the levels are 1 to"},
+        {"--script " + good + " --level-file " + noWaves, "level.json: waves: a level needs at least one wave"},
+        {"--script " + good + " --stress 5", "tarnwick: --stress and --script cannot be used together"},
+    };
+    for (const auto& c : cases) {
+        auto [rc, out] = RunTarnwick("--quiet --data-dir " + dir.path() + "/data " + c.args, "env -u DISPLAY");
+        EXPECT_EQ(rc, 2) << c.args << "\n" << out;
+        EXPECT_NE(out.find(c.message), std::string::npos) << c.args << "\n" << out;
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << c.args << "\n" << out;
+    }
 }
 
 // A mapping database beside the settings file is read when the game starts; a bad

@@ -84,8 +84,9 @@ bool FrontEnd::SaveScreenshot(const std::string& path, std::string& error) const
 
 int FrontEnd::Run(const FrontEndRun& run) {
     using Clock = std::chrono::steady_clock;
-    // A screenshot run is the same however the desktop treats its window.
-    ignorePause_ = !run.screenshot.empty();
+    // A screenshot run or a scripted one is the same however the desktop treats its window.
+    const bool steady = !run.screenshot.empty() || static_cast<bool>(run.afterTick);
+    ignorePause_ = steady;
     auto last = Clock::now();
     auto next = last;
     long long frame = 0;
@@ -95,7 +96,7 @@ int FrontEnd::Run(const FrontEndRun& run) {
         auto now = Clock::now();
         float dt = run.fixedFrameTime > 0.0f ? run.fixedFrameTime : std::chrono::duration<float>(now - last).count();
         last = now;
-        if (window_->appPaused() && run.screenshot.empty()) {
+        if (window_->appPaused() && !steady) {
             // Minimised or in the background: no frames, little CPU.
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             last = Clock::now();
@@ -104,10 +105,11 @@ int FrontEnd::Run(const FrontEndRun& run) {
         }
         Tick(dt);
         if (engine_.quitRequested()) break;
+        const bool ended = run.afterTick && run.afterTick();
         Render(dt);
         ++frame;
         elapsed += dt;
-        bool done = (run.frames >= 0 && frame >= run.frames) || (run.seconds >= 0.0 && elapsed >= run.seconds);
+        bool done = ended || (run.frames >= 0 && frame >= run.frames) || (run.seconds >= 0.0 && elapsed >= run.seconds);
         if (done && !run.screenshot.empty()) {
             std::string error;
             if (!SaveScreenshot(run.screenshot, error)) {

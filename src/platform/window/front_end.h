@@ -6,6 +6,7 @@
 // A frame: events go into the input system; the engine ticks (not while the app is
 // paused: minimised, or unfocused with window.pause_on_focus_loss); then the scene,
 // the world-space canvases, the screen canvases and the overlay are drawn.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,6 +28,8 @@ struct FrontEndRun {
     float fixedFrameTime = 0.0f;  // > 0: every frame advances exactly this (screenshots, tests)
     std::string screenshot;  // write the last frame here as PNG, then stop
     std::string screenshotFolder;  // F12 writes tarnwick-<date>-<time>.png here
+    // After each frame's tick; true ends the run there, as the bound would (a script's end).
+    std::function<bool()> afterTick;
 };
 
 class FrontEnd {
