@@ -372,7 +372,7 @@ void BuildLoseScreen(eng::Engine& e, Object& screen, UIManager& hud) {
     // Everything of the open offer, the countdown included, goes when it is over.
     Object& controls = Fill(e, "ReviveControls", panel);
     revive.reviveControls = &controls;
-    AddImage(Fill(e, "ReviveDim", controls), "overlay_dim", eng::ImageShape::Rect, {0.05f, 0.0f, 0.0f, 0.88f}, /*raycast=*/true);
+    AddImage(Fill(e, "ReviveDim", controls), "overlay_dim", eng::ImageShape::Rect, {0.05f, 0.0f, 0.0f, 0.95f}, /*raycast=*/true);
     Label(e, "ReviveTitle", controls, "REVIVE?", 110, {0.5f, 0.5f}, {1000, 150}, {0, 560}, TextAnchor::MiddleCenter, kGold);
     Object& ring = Node(e, "ReviveRing", controls, {0.5f, 0.5f}, {440, 440}, {0, 220});
     constexpr float kRingRadius = 190.0f;
