@@ -20,6 +20,18 @@ void ScrollRect::SetContent(RectTransform& c) {
     c.SetAnchoredPosition({0, 0});
 }
 
+void ScrollRect::FitContentHeight(float padding) {
+    RectTransform* c = content_.get();
+    if (!c) return;
+    // In the content's own space the origin is its top (pivot), so a child's lowest
+    // point is its place plus the bottom of its rectangle.
+    float reach = 0.0f;
+    for (Transform* ch : c->transform().children())
+        if (auto* r = ch->gameObject().GetComponent<RectTransform>())
+            reach = std::max(reach, -(ch->localPosition().y + r->rect().yMin()));
+    c->SetHeight(reach + padding);
+}
+
 float ScrollRect::scroll() const {
     const RectTransform* c = content_.get();
     return c ? c->anchoredPosition().y : 0.0f;

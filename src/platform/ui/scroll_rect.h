@@ -25,6 +25,9 @@ public:
     void SetContent(RectTransform& c);
     RectTransform* content() const { return content_.get(); }
 
+    // Makes the content as tall as its children reach below its top, plus `padding`.
+    void FitContentHeight(float padding = 0.0f);
+
     float scroll() const;
     float maxScroll() const;
     // Clamped to 0..maxScroll().
