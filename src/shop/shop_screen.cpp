@@ -9,6 +9,7 @@
 #include "platform/core/object.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
+#include "platform/ui/scroll_rect.h"
 #include "platform/ui/text.h"
 #include "shop/currency_ui.h"
 #include "shop/gems_every_day.h"
@@ -297,17 +298,32 @@ ShopScreenParts BuildShopScreen(eng::Engine& e, const SceneUI& ui, const OutfitC
     upgrade.onClick.AddListener(&panels, [&panels] { panels.OpenUpgradePanel(); });
     panels.commonSkinsButton = &common.gameObject();
 
-    auto panelNode = [&](const char* name) -> Object& {
-        return Node(e, name, root, {0.5f, 1.0f}, {1040, 1060}, {0, -850}, {0.5f, 1.0f});
+    // Each panel reaches down to the screen's bottom at most and scrolls what does not
+    // fit: more items than the box holds, a large UI scale or a low window.
+    auto panelNode = [&](const std::string& name) -> Object& {
+        Object& p = Node(e, name, root, {0.5f, 1.0f}, {1040, 1060}, {0, -850}, {0.5f, 1.0f});
+        auto& fit = p.AddComponent<eng::FitHeightToParent>();
+        fit.maxHeight = 1060;
+        fit.margin = 850;
+        return p;
+    };
+    auto listIn = [&](Object& p, const std::string& name) -> eng::ScrollRect& {
+        return widgets::ScrollList(e, name + "List", p, 0, 0, name + "Rows");
     };
     Object& commonPanel = panelNode("CommonSkinsPanel");
-    BuildCommonPanel(e, commonPanel, shop, catalogue, ui);
+    eng::ScrollRect& commonList = listIn(commonPanel, "CommonSkins");
+    BuildCommonPanel(e, commonList.content()->gameObject(), shop, catalogue, ui);
+    commonList.FitContentHeight();
     panels.commonSkinsPanel = &commonPanel;
     Object& specialPanel = panelNode("SpecialSkinsPanel");
-    BuildSpecialPanel(e, specialPanel, shop, catalogue, ui, gifts);
+    eng::ScrollRect& specialList = listIn(specialPanel, "SpecialSkins");
+    BuildSpecialPanel(e, specialList.content()->gameObject(), shop, catalogue, ui, gifts);
+    specialList.FitContentHeight(12);
     panels.specialSkinsPanel = &specialPanel;
     Object& upgradePanel = panelNode("UpgradePanel");
-    BuildUpgradePanel(e, upgradePanel, upgrades, ui.toasts);
+    eng::ScrollRect& upgradeList = listIn(upgradePanel, "Upgrade");
+    BuildUpgradePanel(e, upgradeList.content()->gameObject(), upgrades, ui.toasts);
+    upgradeList.FitContentHeight(12);
     panels.upgradePanel = &upgradePanel;
 
     ui.uiService->TogglableUis.push_back({&root, UIType::Shop});

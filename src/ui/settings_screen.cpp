@@ -181,7 +181,8 @@ using namespace widgets;
 
 constexpr float kRowHeight = 72.0f;
 constexpr eng::Color kTrack{0.22f, 0.25f, 0.34f, 1.0f};
-constexpr float kTop = -150.0f;  // the first row's centre below the panel's top
+constexpr float kTop = -36.0f;  // the first row's centre below the list's top
+constexpr float kListTop = 114.0f, kListBottom = 200.0f;  // the title above, the two buttons (80..190) below
 
 float RowY(int row) { return kTop - kRowHeight * static_cast<float>(row); }
 
@@ -238,9 +239,17 @@ SettingsScreen& BuildSettingsScreen(eng::Engine& e, const SceneUI& ui) {
     eng::WeakRef<SettingsScreen> self(&screen);
 
     AddImage(Fill(e, "SettingsDim", root), "overlay_dim", eng::ImageShape::Rect, kDim, /*raycast=*/true);
-    Object& panel = Node(e, "SettingsPanel", root, {0.5f, 0.5f}, {1040, 1840}, {0, 0});
-    AddImage(panel, "panel", eng::ImageShape::RoundedPanel, kPanel, /*raycast=*/true);
-    Label(e, "SettingsTitle", panel, "SETTINGS", 72, {0.5f, 1}, {900, 100}, {0, -70}, eng::TextAnchor::MiddleCenter, kGold);
+    Object& box = Node(e, "SettingsPanel", root, {0.5f, 0.5f}, {1040, 1840}, {0, 0});
+    AddImage(box, "panel", eng::ImageShape::RoundedPanel, kPanel, /*raycast=*/true);
+    // Full height where it fits; at a large UI scale or in a low window the rows scroll.
+    auto& fit = box.AddComponent<eng::FitHeightToParent>();
+    fit.maxHeight = 1840;
+    fit.margin = 40;
+    fit.Apply();
+    Label(e, "SettingsTitle", box, "SETTINGS", 72, {0.5f, 1}, {900, 100}, {0, -70}, eng::TextAnchor::MiddleCenter, kGold);
+    eng::ScrollRect& list = ScrollList(e, "SettingsList", box, kListTop, kListBottom, "SettingsRows");
+    screen.list = &list;
+    Object& panel = list.content()->gameObject();
 
     int row = 0;
     // The volumes live in the progress store, through SoundSettings.
@@ -301,12 +310,13 @@ SettingsScreen& BuildSettingsScreen(eng::Engine& e, const SceneUI& ui) {
         if (self) self->SetDeadZone(v);
     });
     screen.deadZoneSlider = &dead;
+    list.content()->SetHeight(kRowHeight * static_cast<float>(row) + 12);
 
-    MakeButton(e, "ResetControlsButton", panel, "RESET CONTROLS", {0.5f, 0}, {440, 110}, {-240, 80}, kQuiet, 40)
+    MakeButton(e, "ResetControlsButton", box, "RESET CONTROLS", {0.5f, 0}, {440, 110}, {-240, 80}, kQuiet, 40)
         .onClick.AddListener(&screen, [self] {
             if (self) self->ResetControls();
         });
-    MakeButton(e, "SettingsCloseButton", panel, "CLOSE", {0.5f, 0}, {440, 110}, {240, 80}, kAccent, 44)
+    MakeButton(e, "SettingsCloseButton", box, "CLOSE", {0.5f, 0}, {440, 110}, {240, 80}, kAccent, 44)
         .onClick.AddListener(&screen, [self] {
             if (SFXService* s = SFXService::Instance()) s->Play("Click1");
             if (self) self->Close();

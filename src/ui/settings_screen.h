@@ -14,7 +14,8 @@
 // "PauseOnFocusLossToggle", "UIScaleButton", "ScreenShakeToggle",
 // "DamageNumbersToggle", "Key_<action>" and "Pad_<action>" (action as in the
 // settings file: "Key_move_up", "Pad_pause"), "DeadZoneSlider",
-// "ResetControlsButton", "SettingsCloseButton".
+// "ResetControlsButton", "SettingsCloseButton"; the rows scroll in "SettingsList"
+// (content "SettingsRows") when the panel is lower than they are tall.
 #include <array>
 #include <optional>
 #include <string>
@@ -22,6 +23,7 @@
 #include "platform/core/behaviour.h"
 #include "platform/core/desktop_settings.h"
 #include "platform/core/weak_ref.h"
+#include "platform/ui/scroll_rect.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
 #include "ui/scene_ui.h"
@@ -36,6 +38,8 @@ public:
         damageNumbersText;
     std::array<eng::WeakRef<eng::Text>, eng::kInputActionCount> keyTexts, padTexts;
     eng::WeakRef<eng::Slider> deadZoneSlider;
+    // The rows (everything but the title and the two buttons at the bottom).
+    eng::WeakRef<eng::ScrollRect> list;
 
     // Frame-rate caps offered, in turn (0: none).
     static constexpr std::array<int, 5> kFrameCaps{30, 60, 120, 144, 0};

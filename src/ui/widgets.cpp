@@ -25,6 +25,22 @@ eng::Object& Fill(eng::Engine& e, const std::string& name, eng::Object& parent) 
     return o;
 }
 
+eng::ScrollRect& ScrollList(eng::Engine& e, const std::string& name, eng::Object& parent, float top, float bottom,
+                            const std::string& contentName) {
+    eng::Object& view = Fill(e, name, parent);
+    auto& r = eng::EnsureRect(view);
+    r.SetSizeDelta({0, -(top + bottom)});
+    r.SetAnchoredPosition({0, (bottom - top) / 2});
+    // Clear, but under the pointer: the wheel and a drag work between the rows too.
+    AddImage(view, "scroll_view", eng::ImageShape::Rect, eng::Color{0, 0, 0, 0}, /*raycast=*/true);
+    auto& scroll = view.AddComponent<eng::ScrollRect>();
+    eng::Object& content = e.CreateObject(contentName, &view);
+    auto& c = eng::EnsureRect(content);
+    c.SetSizeDelta({0, 0});
+    scroll.SetContent(c);
+    return scroll;
+}
+
 eng::Image& AddImage(eng::Object& o, const std::string& sprite, eng::ImageShape shape, eng::Color color, bool raycast) {
     auto& i = o.AddComponent<eng::Image>();
     i.sprite = sprite;

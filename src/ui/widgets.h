@@ -9,6 +9,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/scroll_rect.h"
 #include "platform/ui/text.h"
 
 namespace widgets {
@@ -33,6 +34,11 @@ eng::Object& Node(eng::Engine& e, const std::string& name, eng::Object& parent, 
 eng::Object& Node(eng::Engine& e, const std::string& name, eng::Object& parent, eng::Vector2 size, eng::Vector2 pos);
 // An element filling its parent.
 eng::Object& Fill(eng::Engine& e, const std::string& name, eng::Object& parent);
+// A scroll view `name` filling `parent` but for `top` and `bottom` (its units), and
+// its empty content `contentName` (anchored to the view's top) to hold the rows; the
+// caller sets the content's height to what the rows take.
+eng::ScrollRect& ScrollList(eng::Engine& e, const std::string& name, eng::Object& parent, float top, float bottom,
+                            const std::string& contentName);
 // An image drawn as `shape` in `color`; `sprite` only names it for the tree dump.
 eng::Image& AddImage(eng::Object& o, const std::string& sprite, eng::ImageShape shape, eng::Color color,
                      bool raycast = false);

@@ -9,7 +9,11 @@
 
 #include "platform/core/object.h"
 #include "platform/notifications/notification_service.h"
+#include "platform/input/input_system.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/scroll_rect.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_system.h"
 #include "shop/progress_fixture.h"
 #include "shop/shop_manager.h"
 #include "support/temp_dir.h"
@@ -130,6 +134,46 @@ TEST_F(ShopScreenTest, ThePanelsSwitchAndTheOutfitsComeFirst) {
     EXPECT_FALSE(Active("CommonSkinsPanel"));
     Click("ShopCloseButton");
     EXPECT_FALSE(Active("UpgradePanel"));
+}
+
+// At UI scale 2 in an 800 × 600 window the upgrade panel keeps to the screen and
+// its cards scroll: the last one is out of reach until drags bring it up (the panel
+// is lower than a card there, so only part of it shows).
+TEST_F(ShopScreenTest, AtALargeUIScaleTheUpgradeCardsScrollIntoReach) {
+    struct ScaleBack {
+        ~ScaleBack() { eng::Canvas::SetUIScale(1.0f); }
+    } scaleBack;
+    eng::InputSystem& in = *E().GetSystem<eng::InputSystem>();
+    OpenShop();
+    Click("UpgradePanelButton");
+    in.SetScreenSize(800, 600);
+    eng::Canvas::SetUIScale(2.0f);
+    Frames(2);
+    const eng::Rect panel = E().Find("UpgradePanel")->GetComponent<eng::RectTransform>()->worldRect();
+    EXPECT_GE(panel.y, -0.5f) << "the panel ends on the screen";
+    auto* list = E().Find("UpgradeList")->GetComponent<eng::ScrollRect>();
+    ASSERT_GT(list->maxScroll(), 0.0f);
+    const std::string last = "Upgrade" + std::to_string(UpgradeDataFiles::LoadUpgrades().back().id);
+    // The card's middle, or the middle of what of it shows in the list.
+    auto hitsLast = [&] {
+        eng::Object& card = *E().Find(last);
+        const eng::Rect r = card.GetComponent<eng::RectTransform>()->worldRect();
+        const eng::Rect shown = eng::Intersect(r, eng::EnsureRect(list->gameObject()).worldRect());
+        eng::Graphic* g = E().GetSystem<eng::UISystem>()->Raycast(shown.height > 0 ? shown.center() : r.center());
+        return g && (&g->gameObject() == &card || g->transform().IsChildOf(card.transform()));
+    };
+    EXPECT_FALSE(hitsLast());
+    const eng::Vector2 at = eng::EnsureRect(list->gameObject()).worldRect().center();
+    for (int i = 0; i < 200 && list->scroll() < list->maxScroll(); ++i) {
+        in.PointerPress(at);
+        Frame();
+        in.PointerMove(at + eng::Vector2{0, 30});
+        Frame();
+        in.PointerRelease(at + eng::Vector2{0, 30});
+        Frame();
+    }
+    EXPECT_FLOAT_EQ(list->scroll(), list->maxScroll());
+    EXPECT_TRUE(hitsLast());
 }
 
 TEST_F(ShopScreenTest, WearingOnlyAGiftSkinOpensTheGiftPanel) {

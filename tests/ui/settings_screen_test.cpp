@@ -13,6 +13,7 @@
 #include "platform/input/input_system.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/scroll_rect.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
@@ -173,6 +174,42 @@ TEST_F(SettingsScreenTest, OptionsApplyAtOnceAndAreStored) {
     EXPECT_EQ(f["target_frame_rate"], 120);
     // The larger scale shows on the next frame's layout; the close button is found there.
     Frame();
+    Tap("SettingsCloseButton");
+    EXPECT_FALSE(screen->gameObject().activeSelf());
+}
+
+// At UI scale 2 in an 800 × 600 window the panel keeps to the screen and its rows
+// scroll: the last row starts out of view (and out of reach of the pointer), the
+// wheel brings it in, and the buttons under the list stay where they are.
+TEST_F(SettingsScreenTest, AtALargeUIScaleInASmallWindowTheRowsScrollToTheLast) {
+    in->SetScreenSize(800, 600);
+    DesktopSettings d = DesktopSettings::Current();
+    d.uiScale = 2.0f;
+    DesktopSettings::Replace(d);
+    d.ApplyTo(E());
+    Frames(2);
+    ASSERT_FLOAT_EQ(eng::Canvas::uiScale(), 2.0f);
+    const eng::Rect panel = eng::EnsureRect(Find("SettingsPanel")).worldRect();
+    EXPECT_TRUE(eng::Inside(panel, {0, 0, 800, 600})) << panel.x << " " << panel.y << " " << panel.width << " " << panel.height;
+    eng::ScrollRect* list = screen->list.get();
+    ASSERT_NE(list, nullptr);
+    EXPECT_GT(list->maxScroll(), 0.0f);
+    const eng::Vector2 last = eng::EnsureRect(Find("DeadZoneSlider")).worldRect().center();
+    eng::Graphic* hit = E().GetSystem<eng::UISystem>()->Raycast(last);
+    EXPECT_TRUE(!hit || !hit->transform().IsChildOf(Find("DeadZoneSlider").transform()));
+
+    in->PointerMove(eng::EnsureRect(Find("SettingsList")).worldRect().center());
+    for (int i = 0; i < 100 && list->scroll() < list->maxScroll(); ++i) {
+        in->ScrollWheel(-1);
+        Frame();
+    }
+    EXPECT_FLOAT_EQ(list->scroll(), list->maxScroll());
+    const eng::Rect view = eng::EnsureRect(Find("SettingsList")).worldRect();
+    EXPECT_TRUE(eng::Inside(eng::EnsureRect(Find("DeadZoneSlider")).worldRect(), view));
+    // Now the pointer reaches it.
+    hit = E().GetSystem<eng::UISystem>()->Raycast(eng::EnsureRect(Find("DeadZoneSlider")).worldRect().center());
+    ASSERT_NE(hit, nullptr);
+    EXPECT_TRUE(hit->transform().IsChildOf(Find("DeadZoneSlider").transform())) << hit->gameObject().name();
     Tap("SettingsCloseButton");
     EXPECT_FALSE(screen->gameObject().activeSelf());
 }

@@ -5,7 +5,8 @@
 // lines need more room than its box has (a label wrapped into what is below or
 // above it: the box's neighbours were laid out for the box). What a full-screen
 // cover (a screen's dim or backdrop) hides is left out, and so are the toasts and
-// world-space canvases (health bars over the enemies).
+// world-space canvases (health bars over the enemies). What a scroll view clips is
+// not in the dump's lists (the dump leaves it out), so it is hidden here too.
 #include <algorithm>
 #include <cstdio>
 #include <sstream>

@@ -48,6 +48,9 @@ void InputSystem::PreUpdate() {
     }
     pending_.clear();
     delta_ = position_ - before;
+    wheel_ = pendingWheel_;
+    pendingWheel_ = 0.0f;
+    stick_ = pendingStick_;
 
     auto held = [&](InputAction a) { return !capturing_ && ActionHeld(a) ? 1.0f : 0.0f; };
     Vector2 keys{held(InputAction::MoveRight) - held(InputAction::MoveLeft),

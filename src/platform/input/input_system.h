@@ -33,6 +33,9 @@ public:
     // A gamepad's left stick, each axis -1..1 (dead zone applied by the front end),
     // y up (away from the player); (0, 0) when no pad is connected.
     void SetGamepadStick(Vector2 stick) { pendingStick_ = stick; }
+    // The mouse wheel turned: notches since the last call, positive away from the
+    // player (up the list). Adds up until the next frame.
+    void ScrollWheel(float notches) { pendingWheel_ += notches; }
 
     // [SECTION] Per-frame state of the primary pointer (first touch or the mouse).
     bool pointerDown() const { return down_; }      // pressed this frame
@@ -42,6 +45,10 @@ public:
     Vector2 pointerDelta() const { return delta_; }  // movement this frame
     // False until the first pointer event: no position to hover with yet.
     bool pointerPresent() const { return present_; }
+    // Wheel notches this frame, positive away from the player; 0 when it did not turn.
+    float wheelDelta() const { return wheel_; }
+    // The gamepad's left stick as fed this frame (without the keys), y up.
+    Vector2 gamepadStick() const { return stick_; }
 
     // [SECTION] Per-frame keyboard state; keys by name ("Return", "Escape", "a").
     bool GetKeyDown(const std::string& key) const { return keysDown_.count(key) != 0; }
@@ -97,7 +104,8 @@ private:
     InputBindings bindings_ = InputBindings::Defaults();
     bool capturing_ = false;
     std::string typed_;
-    Vector2 pendingStick_{}, movement_{};
+    Vector2 pendingStick_{}, movement_{}, stick_{};
+    float pendingWheel_ = 0.0f, wheel_ = 0.0f;
     ScreenSize screen_ = headlessScreen();
 };
 

@@ -27,6 +27,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
+#include "platform/ui/scroll_rect.h"
 #include "platform/ui/ui_system.h"
 
 namespace eng::render {
@@ -42,7 +43,10 @@ layout(location = 2) in vec2 aLocal;
 layout(location = 3) in vec2 aSize;
 layout(location = 4) in vec4 aColor;
 layout(location = 5) in vec4 aParams;
+layout(location = 6) in vec4 aClip;
 uniform mat4 uProj;
+out vec2 vPos;
+flat out vec4 vClip;
 out vec2 vUV;
 out vec2 vLocal;
 out vec2 vSize;
@@ -54,6 +58,8 @@ void main() {
     vSize = aSize;
     vColor = aColor;
     vParams = aParams;
+    vPos = aPos.xy;
+    vClip = aClip;
     gl_Position = uProj * vec4(aPos, 1.0);
 }
 )";
@@ -65,6 +71,8 @@ in vec2 vLocal;
 in vec2 vSize;
 in vec4 vColor;
 in vec4 vParams;
+in vec2 vPos;
+flat in vec4 vClip;
 uniform sampler2D uAtlas;
 uniform sampler2D uIcons;
 out vec4 fragColor;
@@ -91,6 +99,8 @@ float heart(vec2 p) {
                     dot(p - 0.5 * max(p.x + p.y, 0.0), p - 0.5 * max(p.x + p.y, 0.0)))) * sign(p.x - p.y);
 }
 void main() {
+    // Outside the scroll view the element is under: not drawn.
+    if (vPos.x < vClip.x || vPos.y < vClip.y || vPos.x > vClip.z || vPos.y > vClip.w) discard;
     int shape = int(vParams.x + 0.5);
     float fill = vParams.y;
     int fillMode = int(vParams.w + 0.5);
@@ -148,7 +158,10 @@ struct UIVertex {
     float size[2];
     float color[4];
     float params[4];  // shape, fill, corner radius, fill mode
+    float clip[4];    // the scroll view's rectangle (x0 y0 x1 y1) the quad is cut to
 };
+
+constexpr float kNoClip = 1e9f;
 
 // The shader's shape numbers: 0 a glyph, 1.. the image shapes in order, 13 an icon.
 float ShaderShape(ImageShape shape) { return static_cast<float>(static_cast<int>(shape) + 1); }
@@ -471,6 +484,8 @@ struct UIRenderer::Impl {
         glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UIVertex, color)));
         glEnableVertexAttribArray(5);
         glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UIVertex, params)));
+        glEnableVertexAttribArray(6);
+        glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UIVertex, clip)));
         glBindVertexArray(0);
     }
     ~Impl() {
@@ -487,7 +502,7 @@ struct UIRenderer::Impl {
         for (int k = 0; k < 4; ++k) {
             Vector3 p = m.TransformPoint({lx[k] ? x1 : x0, ly[k] ? y1 : y0, 0});
             q[k] = UIVertex{{p.x, p.y, p.z}, {lx[k] ? u1 : u0, ly[k] ? v0 : v1}, {lx[k], ly[k]}, {pxW, pxH},
-                            {c.r, c.g, c.b, c.a}, {shape, fill, radius, fillMode}};
+                            {c.r, c.g, c.b, c.a}, {shape, fill, radius, fillMode}, {-kNoClip, -kNoClip, kNoClip, kNoClip}};
         }
         verts.insert(verts.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
     }
@@ -599,18 +614,21 @@ struct UIRenderer::Impl {
             for (int k = 0; k < 4; ++k) {
                 Vector3 p = m.TransformPoint({lx[k] ? q.x1 : q.x0, ly[k] ? q.y1 : q.y0, 0});
                 v[k] = UIVertex{{p.x, p.y, p.z}, {lx[k] ? q.u1 : q.u0, ly[k] ? q.v0 : q.v1}, {lx[k], ly[k]}, {1, 1},
-                                {q.color.r, q.color.g, q.color.b, q.color.a}, {0, 1, 0, 0}};
+                                {q.color.r, q.color.g, q.color.b, q.color.a}, {0, 1, 0, 0},
+                                {-kNoClip, -kNoClip, kNoClip, kNoClip}};
             }
             verts.insert(verts.end(), {v[0], v[1], v[2], v[0], v[2], v[3]});
         }
     }
 
-    void Walk(Transform& t, bool world) {
+    // `clip`: the scroll views above, on a screen canvas (null: nothing clips).
+    void Walk(Transform& t, bool world, const Rect* clip) {
         Object& o = t.gameObject();
         if (!o.activeInHierarchy()) return;
         bool any = false;
         for (auto& c : o.components())
             if (dynamic_cast<Graphic*>(c.get())) any = true;
+        const size_t first = verts.size();
         if (any) {
             Vector3 scale = t.lossyScale();
             Mat4 m = Mat4::TRS(t.position(), t.rotation(), scale);
@@ -621,7 +639,18 @@ struct UIRenderer::Impl {
                     DrawText(*txt, m, world ? std::clamp(48.0f / std::max(1.0f, txt->fontSize), 1.0f, 4.0f) : std::fabs(scale.x));
             }
         }
-        for (Transform* ch : t.children()) Walk(*ch, world);
+        if (clip)
+            for (size_t i = first; i < verts.size(); ++i) {
+                float* c = verts[i].clip;
+                c[0] = clip->xMin(), c[1] = clip->yMin(), c[2] = clip->xMax(), c[3] = clip->yMax();
+            }
+        Rect inner;
+        if (!world && ClipRectOf(o, inner)) {
+            if (clip) inner = Intersect(inner, *clip);
+            clip = &inner;
+            if (inner.width <= 0.0f || inner.height <= 0.0f) return;
+        }
+        for (Transform* ch : t.children()) Walk(*ch, world, clip);
     }
 
     void Build(Engine& engine, bool world) {
@@ -630,7 +659,7 @@ struct UIRenderer::Impl {
         if (!ui) return;
         for (Canvas* c : ui->RootCanvases()) {
             bool isWorld = c->renderMode == Canvas::RenderMode::WorldSpace;
-            if (isWorld == world && c->isActiveAndEnabled()) Walk(c->transform(), world);
+            if (isWorld == world && c->isActiveAndEnabled()) Walk(c->transform(), world, nullptr);
         }
     }
 

@@ -15,6 +15,7 @@ struct PointerEventData {
     Vector2 delta;          // movement this frame
     Vector2 pressPosition;  // where the pointer went down
     Object* hovered = nullptr;  // topmost raycast target under the pointer, or nullptr
+    float scrollDelta = 0.0f;   // wheel notches this frame, positive away from the player
 };
 
 class IPointerDownHandler {
@@ -56,6 +57,13 @@ class IEndDragHandler {
 public:
     virtual ~IEndDragHandler() = default;
     virtual void OnEndDrag(const PointerEventData& e) = 0;
+};
+
+// The mouse wheel turned while the pointer was over the element.
+class IScrollHandler {
+public:
+    virtual ~IScrollHandler() = default;
+    virtual void OnScroll(const PointerEventData& e) = 0;
 };
 
 }  // namespace eng

@@ -7,17 +7,20 @@
 #include "platform/core/object.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/scroll_rect.h"
 
 namespace eng {
 
 namespace {
 
-// Depth-first in draw order; the last hit is on top.
+// Depth-first in draw order; the last hit is on top. Under a scroll view only what
+// the pointer meets inside the viewport is hit: a row scrolled out cannot be pressed.
 void RaycastTree(Transform& t, Vector2 p, Graphic*& top) {
     Object& o = t.gameObject();
     if (!o.activeInHierarchy()) return;
     for (Graphic* g : o.GetComponents<Graphic>())
         if (g->raycastTarget && g->enabled() && g->rectTransform().worldRect().Contains(p)) top = g;
+    if (Rect clip; ClipRectOf(o, clip) && !clip.Contains(p)) return;
     for (Transform* c : t.children()) RaycastTree(*c, p, top);
 }
 
@@ -135,6 +138,14 @@ void UISystem::PreUpdate() {
     e.hovered = now.empty() ? nullptr : now.front().get();
 
     Hover(now, e);
+
+    if (in->wheelDelta() != 0.0f) {
+        e.scrollDelta = in->wheelDelta();
+        Object* target = nullptr;
+        if (Find<IScrollHandler>(now, &target))
+            SendTo<IScrollHandler>(target, [&](IScrollHandler& h) { h.OnScroll(e); });
+        e.scrollDelta = 0.0f;
+    }
 
     if (in->pointerDown()) {
         pressPosition_ = e.pressPosition = pos;

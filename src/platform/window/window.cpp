@@ -430,6 +430,10 @@ void Window::HandleEvent(const SDL_Event& e, Engine& engine) {
             if (in && e.motion.which != SDL_TOUCH_MOUSEID)
                 in->PointerMove(ToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
             break;
+        case SDL_MOUSEWHEEL:
+            // As the system reports it, so the player's natural-scrolling choice holds.
+            if (in && e.wheel.which != SDL_TOUCH_MOUSEID) in->ScrollWheel(static_cast<float>(e.wheel.y));
+            break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {

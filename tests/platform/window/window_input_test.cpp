@@ -18,6 +18,7 @@
 #include "platform/input/input_system.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
+#include "platform/ui/scroll_rect.h"
 #include "platform/ui/pointer_events.h"
 #include "support/temp_dir.h"
 #include "support/window_fixture.h"
@@ -98,6 +99,41 @@ TEST_F(WindowInputTest, MousePressDragReleaseReachTheUIAsPointerEvents) {
     Step();
     EXPECT_EQ(rec.events, (std::vector<std::string>{"down@300,260", "begin@330,250", "drag@330,250", "drag@360,240",
                                                     "up@360,240", "click@360,240", "end@360,240"}));
+}
+
+// The wheel reaches the game as notches: turned towards the player over a scroll
+// view it moves the list down, and a flipped (natural-scrolling) report is taken as
+// the system gives it.
+TEST_F(WindowInputTest, TheMouseWheelScrollsTheListUnderThePointer) {
+    Open(640, 360);
+    eng::Object& canvasObj = E().CreateObject("Canvas");
+    canvasObj.AddComponent<eng::Canvas>().referenceResolution = {640, 360};
+    eng::Object& view = E().CreateObject("List", &canvasObj);
+    view.AddComponent<eng::Image>().rectTransform().SetSizeDelta({400, 200});
+    auto& list = view.AddComponent<eng::ScrollRect>();
+    eng::Object& content = E().CreateObject("Rows", &view);
+    list.SetContent(eng::EnsureRect(content));
+    eng::EnsureRect(content).SetHeight(1000);
+    Step();
+    auto wheel = [&](int y, Uint32 direction) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.y = y;
+        e.wheel.direction = direction;
+        Push(e);
+        Step();
+    };
+    Mouse(SDL_MOUSEMOTION, 320, 180);
+    Step();
+    wheel(-2, SDL_MOUSEWHEEL_NORMAL);
+    EXPECT_FLOAT_EQ(list.scroll(), 2 * list.wheelStep);
+    wheel(1, SDL_MOUSEWHEEL_FLIPPED);
+    EXPECT_FLOAT_EQ(list.scroll(), list.wheelStep);
+    // Away from the list the wheel moves nothing.
+    Mouse(SDL_MOUSEMOTION, 20, 20);
+    Step();
+    wheel(-3, SDL_MOUSEWHEEL_NORMAL);
+    EXPECT_FLOAT_EQ(list.scroll(), list.wheelStep);
 }
 
 // The first finger is the primary pointer until it lifts; a second finger meanwhile

@@ -16,6 +16,7 @@
 #include "platform/ui/camera.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
+#include "platform/ui/scroll_rect.h"
 #include "platform/ui/text.h"
 #include "support/temp_dir.h"
 #include "support/window_fixture.h"
@@ -332,6 +333,48 @@ TEST_F(WindowRenderTest, UIDrawsTextGlyphsInsideTheirRectangleAndEmojiInColour) 
     EXPECT_GT(colour, 800) << "emoji drawn from the colour font";
     // The layout uses the real font: "HELLO" in DejaVu Sans is wider than 5 half-ems.
     EXPECT_GT(word.preferredWidth(), 5 * 0.5f * 48 + 20);
+}
+
+// A scroll view cuts what is under it to its rectangle: a red block twice as wide and
+// four times as tall as the viewport fills the viewport and nothing around it, before
+// and after scrolling.
+TEST_F(WindowRenderTest, AScrollViewDrawsItsContentOnlyInsideTheViewport) {
+    Open(640, 360);
+    eng::Canvas& canvas = AddCanvas();
+    eng::Image& bg = AddGraphic<eng::Image>(canvas, {0, 0}, {0, 0});
+    bg.rectTransform().StretchToParent();
+    bg.color = {0, 0, 0, 1};
+    eng::Image& view = AddGraphic<eng::Image>(canvas, {0, 0}, {200, 100});
+    view.color = {0, 0, 0, 0};
+    auto& scroll = view.gameObject().AddComponent<eng::ScrollRect>();
+    eng::Object& content = E().CreateObject("Content", &view.gameObject());
+    scroll.SetContent(eng::EnsureRect(content));
+    eng::EnsureRect(content).SetHeight(400);
+    eng::Object& block = E().CreateObject("Block", &content);
+    eng::Image& fill = block.AddComponent<eng::Image>();
+    fill.color = {1, 0, 0, 1};
+    fill.rectTransform().SetSizeDelta({400, 400});
+    eng::Text& label = E().CreateObject("Label", &content).AddComponent<eng::Text>();
+    label.text = "SCROLLED WORDS";
+    label.fontSize = 60;
+    label.rectTransform().SetSizeDelta({600, 80});
+    label.rectTransform().SetAnchoredPosition({0, 0});
+    // Viewport: x 220..420 and, from the top, y 130..230.
+    auto red = [](Pixel p) { return p.r > 150 && p.g < 80 && p.b < 80; };
+    auto white = [](Pixel p) { return p.min() > 200; };
+    for (float at : {0.0f, 150.0f}) {
+        scroll.SetScroll(at);
+        Step();
+        Step();
+        Read();
+        // Unscrolled the label is below the viewport, and the block fills it.
+        if (at == 0.0f) {
+            EXPECT_GT(Count(220, 130, 420, 230, red), 200 * 100 * 95 / 100);
+        }
+        EXPECT_EQ(Count(0, 0, 640, 360, red), Count(220, 130, 420, 230, red)) << "scrolled " << at;
+        EXPECT_EQ(Count(0, 0, 640, 360, white), Count(220, 130, 420, 230, white)) << "scrolled " << at;
+    }
+    EXPECT_GT(Count(220, 130, 420, 230, white), 50) << "scrolled, the label shows inside";
 }
 
 // After the window is resized, screen canvases fit the new framebuffer: a panel
