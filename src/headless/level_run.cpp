@@ -25,6 +25,7 @@
 #include "platform/net/http_client.h"
 #include "platform/net/http_server.h"
 #include "platform/storage/preference_store.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_tree_dump.h"
 #include "run/game_event_log.h"
@@ -43,16 +44,13 @@ constexpr int kSafetyLimit = 3;
 // Where the runner's finger holds the joystick: low in the middle of the screen,
 // where the touch zone is, and how far one unit of the value moves it (half the
 // joystick's 250-unit base).
-// Given on the 1080 x 1920 reference screen, scaled to the screen as its canvas is.
+// Given on the canvases' reference screen, scaled to the screen as the HUD's canvas is.
 constexpr eng::Vector2 kJoystickAnchor{540.0f, 480.0f};
 constexpr float kJoystickReach = 125.0f;
 
-float ReferenceScale(eng::ScreenSize s) {
-    return std::min(static_cast<float>(s.width) / 1080.0f, static_cast<float>(s.height) / 1920.0f);
-}
 eng::Vector2 JoystickAnchor() {
     const eng::ScreenSize s = eng::CurrentScreen();
-    return {static_cast<float>(s.width) * 0.5f, kJoystickAnchor.y * ReferenceScale(s)};
+    return {static_cast<float>(s.width) * 0.5f, kJoystickAnchor.y * eng::Canvas::FitScale(s)};
 }
 
 // [SECTION] The level of --level-file
@@ -224,7 +222,7 @@ void LevelRun::BeginFrame() {
 
 void LevelRun::HoldJoystick(float x, float y) {
     const eng::Vector2 anchor = JoystickAnchor();
-    const float reach = kJoystickReach * ReferenceScale(eng::CurrentScreen());
+    const float reach = kJoystickReach * eng::Canvas::FitScale(eng::CurrentScreen());
     eng::Vector2 target{anchor.x + x * reach, anchor.y + y * reach};
     if (!held_) {
         // The joystick appears where the finger lands; the drag comes next frame.

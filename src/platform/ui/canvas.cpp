@@ -24,13 +24,18 @@ float g_uiScale = 1.0f;
 void Canvas::SetUIScale(float scale) { g_uiScale = scale > 0.0f ? scale : 1.0f; }
 float Canvas::uiScale() { return g_uiScale; }
 
+float Canvas::FitScale(ScreenSize screen, Vector2 reference, ScaleMode mode, float match) {
+    const float w = static_cast<float>(screen.width), h = static_cast<float>(screen.height);
+    const float logW = reference.x > 0 ? std::log2(w / reference.x) : 0.0f;
+    const float logH = reference.y > 0 ? std::log2(h / reference.y) : 0.0f;
+    const float fit = mode == ScaleMode::Expand ? std::min(logW, logH) : logW + (logH - logW) * match;
+    return std::exp2(fit) * uiScale();
+}
+
 void Canvas::FitToScreen(ScreenSize screen) {
     if (renderMode != RenderMode::ScreenSpace || !isRootCanvas()) return;
-    float w = static_cast<float>(screen.width), h = static_cast<float>(screen.height);
-    float logW = referenceResolution.x > 0 ? std::log2(w / referenceResolution.x) : 0.0f;
-    float logH = referenceResolution.y > 0 ? std::log2(h / referenceResolution.y) : 0.0f;
-    float fit = scaleMode == ScaleMode::Expand ? std::min(logW, logH) : logW + (logH - logW) * matchWidthOrHeight;
-    scaleFactor_ = std::exp2(fit) * uiScale();
+    const float w = static_cast<float>(screen.width), h = static_cast<float>(screen.height);
+    scaleFactor_ = FitScale(screen, referenceResolution, scaleMode, matchWidthOrHeight);
     RectTransform& r = rectTransform();
     if (r.anchorMin() != Vector2{0.5f, 0.5f} || r.anchorMax() != Vector2{0.5f, 0.5f}) r.SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
     if (r.pivot() != Vector2{0.5f, 0.5f}) r.SetPivot({0.5f, 0.5f});

@@ -22,7 +22,10 @@ public:
     RenderMode renderMode = RenderMode::ScreenSpace;
     enum class ScaleMode { Expand, MatchWidthOrHeight };
 
-    Vector2 referenceResolution{1080.0f, 1920.0f};
+    // The portrait screen every game canvas is laid out for.
+    static constexpr Vector2 kReferenceResolution{1080.0f, 1920.0f};
+
+    Vector2 referenceResolution = kReferenceResolution;
     ScaleMode scaleMode = ScaleMode::Expand;
     // With MatchWidthOrHeight: 0 matches the width, 1 the height, between blends (on
     // a log scale).
@@ -36,6 +39,11 @@ public:
     // factor of every screen-space canvas, process-wide.
     static void SetUIScale(float scale);
     static float uiScale();
+    // The scale factor a root screen-space canvas with these settings gets on this
+    // screen, the player's UI scale included: for code that places things in a
+    // canvas's units without holding the canvas (the headless runner's finger).
+    static float FitScale(ScreenSize screen, Vector2 reference = kReferenceResolution,
+                          ScaleMode mode = ScaleMode::Expand, float match = 0.5f);
     // Fits a screen-space canvas to the screen (the UI system does this every frame).
     void FitToScreen(ScreenSize screen);
     bool isRootCanvas() const;
