@@ -320,7 +320,9 @@ int main(int argc, char** argv) {
         eng::CrashHandler::SetFolder(eng::Settings::Global().LogDir());
         if (script->count() > 0) CheckScriptOptions(o);
         for (size_t i = 0; i < commands.size(); ++i)
-            if (subcommands[i]->parsed()) return commands[i]->Run({o.frameTime, o.seed, o.quiet});
+            if (subcommands[i]->parsed())
+                return commands[i]->Run({o.frameTime, o.seed, o.quiet, o.configFile, o.fullscreen, o.frames, o.seconds,
+                                         o.frameTimeGiven, o.screenshot});
         return RunGame(o);
     } catch (const tools::UsageError& e) {
         std::fprintf(stderr, "%s\n", e.what());
