@@ -34,6 +34,7 @@ using Clock = std::chrono::steady_clock;
 // window and a wide one.
 constexpr float kReference = 900.0f;
 constexpr float kBarHeight = 190.0f;
+constexpr float kStatusWidth = 330.0f, kLegendWidth = 260.0f, kTimeWidth = 220.0f;
 constexpr eng::Color kBackground{0.05f, 0.06f, 0.09f, 1.0f};
 constexpr eng::Color kTrack{0.22f, 0.24f, 0.32f, 1.0f};
 constexpr eng::Color kPlayed{0.45f, 0.50f, 0.62f, 1.0f};
@@ -77,11 +78,17 @@ public:
         barRect.SetAnchoredPosition({0, 0});
         widgets::AddImage(bar, "watch_bar", eng::ImageShape::Rect, widgets::kPanel, /*raycast=*/true);
 
-        status_ = &widgets::Label(e, "WatchStatus", bar, "", 26.0f, {0, 1}, {560, 40}, {24, -12}, eng::TextAnchor::MiddleLeft,
-                                  widgets::kMuted);
+        status_ = &widgets::Label(e, "WatchStatus", bar, "", 26.0f, {0, 1}, {kStatusWidth, 40}, {24, -12},
+                                  eng::TextAnchor::MiddleLeft, widgets::kMuted);
         EnsureRect(status_->gameObject()).SetPivot({0, 1});
-        time_ = &widgets::Label(e, "WatchTime", bar, "", 26.0f, {1, 1}, {300, 40}, {-24, -12}, eng::TextAnchor::MiddleRight);
+        time_ = &widgets::Label(e, "WatchTime", bar, "", 26.0f, {1, 1}, {kTimeWidth, 40}, {-24, -12}, eng::TextAnchor::MiddleRight);
         EnsureRect(time_->gameObject()).SetPivot({1, 1});
+        // What the marks are, between the two.
+        const std::string legend = "<color=#59D9FF>|</color> WAVE   <color=#FAD640>◆</color> LEVEL-UP   <color=#F24040>●</color> HIT";
+        eng::Text& key = widgets::Label(e, "WatchLegend", bar, legend, 22.0f, {1, 1}, {kLegendWidth, 40},
+                                        {-24 - kTimeWidth - 10, -12}, eng::TextAnchor::MiddleRight, widgets::kMuted);
+        key.fontSize = widgets::FitFontSize(legend, 22.0f, kLegendWidth);
+        EnsureRect(key.gameObject()).SetPivot({1, 1});
 
         // The timeline: the whole run, what is played, the marks and the playhead.
         eng::Object& timeline = e.CreateObject("Timeline", &bar);
@@ -107,24 +114,25 @@ public:
         widgets::AddImage(head, "timeline_playhead", eng::ImageShape::Rect, eng::Color::white());
 
         // The buttons, centred: the mark before, play/pause, the mark after, the speeds.
-        const float w = 110 + 10 + 150 + 10 + 110 + 20 + 5 * 86 + 4 * 8;
+        const float w = 120 + 10 + 150 + 10 + 120 + 20 + 5 * 84 + 4 * 8;
         float x = -w / 2;
         auto add = [&](const std::string& name, const std::string& label, float width, eng::Color colour,
                        std::function<void()> onClick) {
-            eng::Button& b = widgets::MakeButton(e, name, bar, label, {0.5f, 0}, {width, 70}, {x + width / 2, 16}, colour, 30.0f);
+            eng::Button& b = widgets::MakeButton(e, name, bar, label, {0.5f, 0}, {width, 70}, {x + width / 2, 16}, colour,
+                                                 widgets::FitFontSize(label, 30.0f, width - 16));
             b.onClick.AddListener(&b, std::move(onClick));
             x += width;
             return &b;
         };
-        add("PreviousMark", "◀ MARK", 110, widgets::kQuiet, [this] { requests_.previous = true; });
+        add("PreviousMark", "◀ PREV", 120, widgets::kQuiet, [this] { requests_.previous = true; });
         x += 10;
         playPause_ = add("PlayPause", "PAUSE", 150, widgets::kPrimary, [this] { requests_.toggle = true; });
         x += 10;
-        add("NextMark", "MARK ▶", 110, widgets::kQuiet, [this] { requests_.next = true; });
+        add("NextMark", "NEXT ▶", 120, widgets::kQuiet, [this] { requests_.next = true; });
         x += 20;
         for (int i = 0; i < static_cast<int>(std::size(ReplayWatch::kSpeeds)); ++i) {
             const double s = ReplayWatch::kSpeeds[i];
-            speeds_.push_back(add("Speed" + SpeedText(s), SpeedText(s), 86, widgets::kQuiet, [this, i] { requests_.speed = i; }));
+            speeds_.push_back(add("Speed" + SpeedText(s), SpeedText(s), 84, widgets::kQuiet, [this, i] { requests_.speed = i; }));
             x += 8;
         }
     }
@@ -186,7 +194,8 @@ public:
         }
         status_->text = status;
         status_->color = colour;
-        status_->fontSize = widgets::FitFontSize(status, 26.0f, 560.0f);
+        status_->fontSize = widgets::FitFontSize(status, 26.0f, kStatusWidth);
+        time_->fontSize = widgets::FitFontSize(time_->text, 26.0f, kTimeWidth);
 
         const char* label = phase == P::Ended ? "AGAIN" : watch.paused() ? "PLAY" : "PAUSE";
         if (auto* text = playPause_->gameObject().transform().Find("Text"))
@@ -197,19 +206,18 @@ public:
     }
 
 private:
-    // The wave, the level and the hit points as the marks so far tell them.
+    // The wave and the level as the marks so far tell them (the run's own HUD shows the rest).
     std::string Situation(const ReplayWatch& watch, long long frame, bool ended) const {
-        std::string wave = "WAVE 1", level, hp;
+        std::string wave = "WAVE 1", level;
         for (const WatchMark& m : marks_) {
-            if (m.frame >= frame) break;
+            if (m.frame > frame) break;
             if (m.kind == WatchMark::Kind::Wave) wave = m.label == "Boss wave" ? "BOSS WAVE" : fmt::format("WAVE {}", m.value);
             if (m.kind == WatchMark::Kind::LevelUp) level = fmt::format(" · LEVEL {}", m.value);
-            if (m.kind == WatchMark::Kind::Damage) hp = fmt::format(" · HP {}", m.value);
         }
         if (ended) return fmt::format("THE END: {}", watch.replay().outcome == "win"    ? "WON"
                                                      : watch.replay().outcome == "lose" ? "LOST"
                                                                                         : watch.replay().outcome);
-        return wave + level + hp;
+        return wave + level;
     }
 
     void OnTimelineClick() {
@@ -346,7 +354,8 @@ int RunWatchWindow(const sim::Replay& replay, const std::string& path, const Wat
             const auto until = Clock::now() + std::chrono::milliseconds(25);
             while ((watch.phase() == P::Reading || watch.phase() == P::Seeking) && Clock::now() < until) watch.Work(30);
         } else {
-            watch.Advance(dt, 64);
+            // A long frame (the one after a jump, a stall) plays no more than a short one.
+            watch.Advance(std::min(dt, 0.05f), 64);
         }
         if (!marksShown && watch.phase() != P::Reading) {
             bar.SetMarks(watch);
