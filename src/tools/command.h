@@ -25,6 +25,7 @@ struct CommandContext {
     double seconds = -1.0;
     bool frameTimeGiven = false;
     std::string screenshot;
+    bool headless = false;
 };
 
 class Command {

@@ -51,6 +51,9 @@ bool WatchRequested() { return Options().watch; }
 
 int RunWatch(const std::string& path, const CommandContext& context, std::ostream& out, std::ostream& err) {
     const WatchOptions& o = Options();
+    if (context.headless)
+        throw UsageError("tarnwick replay: --watch needs the window; leave out --headless (without --watch the replay "
+                         "is checked headless)");
     sim::Replay replay;
     try {
         replay = sim::Replay::Load(path);

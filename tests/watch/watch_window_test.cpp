@@ -95,6 +95,7 @@ TEST_F(WatchWindowTest, WhatCannotBePlayedExactlyIsRefusedBeforeAWindowOpens) {
         {"replay " + other + " --watch", 1, "--watch plays only a replay of this version and data"},
         {"replay " + replay + " --watch --speed 3", 2, "--speed expects 0.5, 1, 2, 4 or 8, got '3'"},
         {"replay " + replay + " --speed 2", 2, "--speed requires --watch"},
+        {"--headless replay " + replay + " --watch", 2, "tarnwick replay: --watch needs the window; leave out --headless"},
         {"replay " + replay + " --watch --from 9", 2, "--from 9.000000 lies past the replay's end"},
     };
     for (const auto& c : cases) {
