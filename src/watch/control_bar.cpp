@@ -183,16 +183,17 @@ void ControlBar::Show(const ReplayWatch& watch) {
 }
 
 std::string ControlBar::Situation(const ReplayWatch& watch, long long frame, bool ended) const {
-    std::string wave = "WAVE 1", level;
+    // Nothing before the first wave (a run recorded from the menu may have none).
+    std::string wave, level;
     for (const WatchMark& m : marks_) {
         if (m.frame > frame) break;
         if (m.kind == WatchMark::Kind::Wave) wave = m.label == "Boss wave" ? "BOSS WAVE" : fmt::format("WAVE {}", m.value);
-        if (m.kind == WatchMark::Kind::LevelUp) level = fmt::format(" · LEVEL {}", m.value);
+        if (m.kind == WatchMark::Kind::LevelUp) level = fmt::format("LEVEL {}", m.value);
     }
     if (ended) return fmt::format("THE END: {}", watch.replay().outcome == "win"    ? "WON"
                                                  : watch.replay().outcome == "lose" ? "LOST"
                                                                                     : watch.replay().outcome);
-    return wave + level;
+    return wave.empty() || level.empty() ? wave + level : wave + " · " + level;
 }
 
 void ControlBar::OnTimelineClick() {

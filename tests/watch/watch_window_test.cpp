@@ -82,6 +82,9 @@ TEST_F(WatchWindowTest, WhatCannotBePlayedExactlyIsRefusedBeforeAWindowOpens) {
     nlohmann::json j = nlohmann::json::parse(std::ifstream(replay));
     j["game_version"] = "0.0.1";
     const std::string other = Write("other.replay", j.dump());
+    j = nlohmann::json::parse(std::ifstream(replay));
+    j["content"] = "00000000000000aa";
+    const std::string otherData = Write("other-data.replay", j.dump());
     std::string text;
     std::getline(std::ifstream(replay), text);
     const std::string damaged = Write("damaged.replay", text.substr(0, text.size() / 2));
@@ -93,6 +96,7 @@ TEST_F(WatchWindowTest, WhatCannotBePlayedExactlyIsRefusedBeforeAWindowOpens) {
         {"replay " + damaged + " --watch", 2, "damaged.replay: not a tarnwick replay"},
         {"replay " + other + " --watch", 1, "recorded by tarnwick 0.0.1"},
         {"replay " + other + " --watch", 1, "--watch plays only a replay of this version and data"},
+        {"replay " + otherData + " --watch", 1, "with other design data (000000000000; here "},
         {"replay " + replay + " --watch --speed 3", 2, "--speed expects 0.5, 1, 2, 4 or 8, got '3'"},
         {"replay " + replay + " --speed 2", 2, "--speed requires --watch"},
         {"--headless replay " + replay + " --watch", 2, "tarnwick replay: --watch needs the window; leave out --headless"},
