@@ -152,7 +152,8 @@ Environment:
 Exit status:
   0   Done.
   1   A runtime error (the message says what failed); sim: a run failed;
-      replay: the replay parted from its recording; prefs: the entry was not
+      replay: the replay parted from its recording (--watch: or is of another
+      version or data, and was not played); prefs: the entry was not
       changed; physics: a ball did not come to rest; ads: no ad loaded;
       level: writes to the stored progress failed during the run.
   2   A usage error: an unknown option, a missing or malformed value, options
@@ -320,7 +321,9 @@ int main(int argc, char** argv) {
         eng::CrashHandler::SetFolder(eng::Settings::Global().LogDir());
         if (script->count() > 0) CheckScriptOptions(o);
         for (size_t i = 0; i < commands.size(); ++i)
-            if (subcommands[i]->parsed()) return commands[i]->Run({o.frameTime, o.seed, o.quiet});
+            if (subcommands[i]->parsed())
+                return commands[i]->Run({o.frameTime, o.seed, o.quiet, o.configFile, o.fullscreen, o.frames, o.seconds,
+                                         o.frameTimeGiven, o.screenshot, o.headless});
         return RunGame(o);
     } catch (const tools::UsageError& e) {
         std::fprintf(stderr, "%s\n", e.what());

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <stdexcept>
 
 #include "app/design_data_checks.h"
@@ -434,34 +435,72 @@ bool WindowScriptRun::AfterFrame() {
 
 void CheckLevelFile(const std::string& path, bool endless) { (void)ReadLevelFile(eng::DataFile::Load(path), endless); }
 
-int RunLevel(const LevelRunOptions& o, const LevelRunContext& context, LevelDriver& driver, std::ostream& err) {
+// [SECTION] The run frame by frame
+
+struct LevelSession::State {
+    State(const LevelRunOptions& o, const LevelRunContext& c, LevelDriver& d) : options(o), context(c), driver(d) {}
+    LevelRunOptions options;
+    LevelRunContext context;
+    LevelDriver& driver;
     std::optional<LevelFile> levelFile;
+    int failedBefore = 0;
+    // In this order: the listeners on the engine write `levelProblem`, the stand-in
+    // answers until the engine is gone, the log closes before the observer goes.
+    eng::HttpServer timeService;
+    std::string levelProblem;
+    std::unique_ptr<eng::Engine> engine;
+    std::optional<LevelRun> run;
+    eng::Registration observer;
+    struct CloseLog {
+        ~CloseLog() { GameEventLog::Close(); }
+    };
+    std::optional<CloseLog> closeLog;
+    int status = 0;
+    bool open = false;
+    bool ended = false;
+};
+
+LevelSession::LevelSession(const LevelRunOptions& options, const LevelRunContext& context, LevelDriver& driver)
+    : state_(std::make_unique<State>(options, context, driver)) {}
+
+LevelSession::~LevelSession() {
+    if (state_->open && !state_->ended) {
+        std::ostringstream ignored;
+        (void)Close(ignored);
+    }
+}
+
+eng::Engine& LevelSession::engine() const { return *state_->engine; }
+LevelRun& LevelSession::run() const { return *state_->run; }
+
+int LevelSession::Open(std::ostream& err) {
+    State& s = *state_;
+    const LevelRunOptions& o = s.options;
     try {
         // From the menu the kind of run is known only once a level starts.
-        if (!o.levelFile.empty()) levelFile = LoadLevelFile(o, o.endless && !o.menu);
+        if (!o.levelFile.empty()) s.levelFile = LoadLevelFile(o, o.endless && !o.menu);
     } catch (const std::exception& e) {
         err << "tarnwick level: " << e.what() << "\n";
         return kBadInput;
     }
-    if (context.quiet) eng::Log::SetConsoleEnabled(false);
+    if (s.context.quiet) eng::Log::SetConsoleEnabled(false);
     // Bad content stops the runner as it stops the game, with file, entry and field.
     if (!app::CheckDesignData(err)) return 1;
     try {
-        if (context.openStore)
-            context.openStore();
+        if (s.context.openStore)
+            s.context.openStore();
         else
             StorageSetup::OpenForGame(eng::Settings::Global().DataDir());
     } catch (const std::exception& e) {
         err << "tarnwick level: " << e.what() << "\n";
         return 1;
     }
-    const int failedBefore = eng::PreferenceStore::Current().failedWrites();
-    eng::HttpServer timeService;
-    if (!o.network) ServeTimeLocally(timeService);
-    eng::Random::InitState(context.seed >= 0 ? static_cast<uint64_t>(context.seed) : 1);
+    s.failedBefore = eng::PreferenceStore::Current().failedWrites();
+    if (!o.network) ServeTimeLocally(s.timeService);
+    eng::Random::InitState(s.context.seed >= 0 ? static_cast<uint64_t>(s.context.seed) : 1);
 
-    std::string levelProblem;  // before the engine: its listener below writes it
-    eng::Engine engine;
+    s.engine = std::make_unique<eng::Engine>();
+    eng::Engine& engine = *s.engine;
     eng::AudioSystem::Install(engine, "silent");
     app::RegisterScenes(engine);
     app::RegisterAdvertising(engine, /*headless=*/true);
@@ -471,55 +510,88 @@ int RunLevel(const LevelRunOptions& o, const LevelRunContext& context, LevelDriv
     eng::HttpClient::Of(engine).WaitForLocalHosts(eng::Settings::Global().GetFloat("net.headless_local_wait_seconds", 5.0f));
     engine.LoadSceneNow(kStartupScene);
 
-    LevelRun run(engine);
-    eng::Registration observer = GameEventLog::AddObserver([&run](std::string_view event) { run.events().Observe(event); });
-    struct Cleanup {
-        ~Cleanup() { GameEventLog::Close(); }
-    } cleanup;
+    s.run.emplace(engine);
+    LevelRun& run = *s.run;
+    s.observer = GameEventLog::AddObserver([&run](std::string_view event) { run.events().Observe(event); });
+    s.closeLog.emplace();
+    s.open = true;
 
-    HandLevelFileToScenes(engine, o, levelFile, levelProblem);
-
-    int status = 0;
+    HandLevelFileToScenes(engine, o, s.levelFile, s.levelProblem);
     try {
         if (!o.menu) StoreLevelChoice(o.level, o.endless);
         if (!o.events.empty()) GameEventLog::Open(o.events);
         // From the menu the start-up scene goes on by itself, as at a launch.
         if (!o.menu) engine.LoadSceneNow(kLevelScene);
-        if (!levelProblem.empty()) throw RunFailure(levelProblem);
-
+        if (!s.levelProblem.empty()) throw RunFailure(s.levelProblem);
         run.startTime = engine.time().unscaledTime;
-        driver.Begin(run);
-        for (;;) {
-            run.BeginFrame();
-            driver.BeforeFrame(run);
-            if (driver.Finished(run)) break;
-            if (run.quit()) throw RunFailure("the script quit the game before its end");
-            if (run.Now() + 1e-9 >= o.maxSeconds) {
-                err << "tarnwick level: the safety limit of " << o.maxSeconds << " s ended the run first\n";
-                status = kSafetyLimit;
-                break;
-            }
-            engine.Tick(context.frameTime);
-            run.FramePlayed();
-            if (!levelProblem.empty()) throw RunFailure(levelProblem);
-            driver.AfterFrame(run);
-            if (engine.quitRequested()) throw RunFailure("the game quit before the script's end");
-        }
+        s.driver.Begin(run);
     } catch (const RunFailure& e) {
         err << "tarnwick level: " << e.what() << "\n";
-        status = 1;
+        s.status = 1;
+        s.ended = true;
     }
-    driver.End(run, status);
-    engine.Quit();
+    return 0;
+}
+
+bool LevelSession::PlayFrame(std::ostream& err) {
+    State& s = *state_;
+    if (!s.open || s.ended) return false;
+    LevelRun& run = *s.run;
+    eng::Engine& engine = *s.engine;
+    try {
+        run.BeginFrame();
+        s.driver.BeforeFrame(run);
+        if (s.driver.Finished(run)) {
+            s.ended = true;
+            return false;
+        }
+        if (run.quit()) throw RunFailure("the script quit the game before its end");
+        if (run.Now() + 1e-9 >= s.options.maxSeconds) {
+            err << "tarnwick level: the safety limit of " << s.options.maxSeconds << " s ended the run first\n";
+            s.status = kSafetyLimit;
+            s.ended = true;
+            return false;
+        }
+        engine.Tick(s.context.frameTime);
+        run.FramePlayed();
+        if (!s.levelProblem.empty()) throw RunFailure(s.levelProblem);
+        s.driver.AfterFrame(run);
+        if (engine.quitRequested()) throw RunFailure("the game quit before the script's end");
+    } catch (const RunFailure& e) {
+        err << "tarnwick level: " << e.what() << "\n";
+        s.status = 1;
+        s.ended = true;
+        return false;
+    }
+    return true;
+}
+
+bool LevelSession::ended() const { return state_->ended; }
+
+int LevelSession::Close(std::ostream& err) {
+    State& s = *state_;
+    if (!s.open) return s.status;
+    s.open = false;
+    s.ended = true;
+    s.driver.End(*s.run, s.status);
+    s.engine->Quit();
     // The game logs a refused save and plays on; the runner's caller must learn that
     // what the run stored is not all there (a full disk, a file-size limit).
     const eng::PreferenceStore& store = eng::PreferenceStore::Current();
-    if (store.failedWrites() > failedBefore) {
-        err << "tarnwick level: " << store.failedWrites() - failedBefore
+    if (store.failedWrites() > s.failedBefore) {
+        err << "tarnwick level: " << store.failedWrites() - s.failedBefore
             << " writes to the stored progress failed during the run, the last: " << store.lastWriteFailure() << "\n";
-        if (status == 0) status = 1;
+        if (s.status == 0) s.status = 1;
     }
-    return status;
+    return s.status;
+}
+
+int RunLevel(const LevelRunOptions& o, const LevelRunContext& context, LevelDriver& driver, std::ostream& err) {
+    LevelSession session(o, context, driver);
+    if (const int refused = session.Open(err); refused != 0) return refused;
+    while (session.PlayFrame(err)) {
+    }
+    return session.Close(err);
 }
 
 }  // namespace headless

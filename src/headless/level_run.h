@@ -189,6 +189,37 @@ private:
 // file, the entry and the field.
 void CheckLevelFile(const std::string& path, bool endless);
 
+// The runner's steps for a caller that plays the frames itself (the window's
+// replay watch): the same build of the game and the same frame as RunLevel, which
+// is Open, PlayFrame until false, Close. The session owns the engine; another
+// session may be made after this one is gone (one engine is current at a time).
+class LevelSession {
+public:
+    LevelSession(const LevelRunOptions& options, const LevelRunContext& context, LevelDriver& driver);
+    ~LevelSession();  // closes an open session
+    LevelSession(const LevelSession&) = delete;
+    LevelSession& operator=(const LevelSession&) = delete;
+
+    // Builds the game and loads the level (the driver's Begin). 0, or RunLevel's exit
+    // status when nothing was built (a bad level file, bad design data, no store).
+    // A failure after the build ends the session at once (Close gives 1).
+    int Open(std::ostream& err);
+    // Plays one frame (the driver's inputs, the tick, AfterFrame); false, playing
+    // none, once the driver finished, at the safety limit or after a failure.
+    bool PlayFrame(std::ostream& err);
+    bool ended() const;
+    // The driver's End and the exit status of RunLevel.
+    int Close(std::ostream& err);
+
+    // After Open returned 0.
+    eng::Engine& engine() const;
+    LevelRun& run() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
 // The runner with any driver (options.script is not read). Exit status as above: 0
 // when the driver finished, 3 at the safety limit, 1 for a failure (on `err`).
 int RunLevel(const LevelRunOptions& options, const LevelRunContext& context, LevelDriver& driver,

@@ -2,6 +2,7 @@
 // One subcommand of the executable: Add puts it on the command line, Run carries it
 // out when it was chosen. main.cpp keeps the table of them and dispatches.
 #include <functional>
+#include <string>
 
 namespace CLI {
 class App;
@@ -17,6 +18,14 @@ struct CommandContext {
     float frameTime = 1.0f / 60.0f;
     long long seed = -1;  // -1: not given
     bool quiet = false;
+    // The window's options, for a command that opens one (replay --watch).
+    std::string configFile;  // the settings file named (the window's pose lives beside it)
+    bool fullscreen = false;
+    int frames = -1;
+    double seconds = -1.0;
+    bool frameTimeGiven = false;
+    std::string screenshot;
+    bool headless = false;
 };
 
 class Command {

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "sim/replay.h"
+#include "tools/replay_watch.h"
 
 namespace tools {
 
@@ -22,12 +23,14 @@ std::string& File() {
 CLI::App* ReplayCommand::Add(CLI::App& cli) {
     CLI::App* sub = cli.add_subcommand("replay", "Play a recorded run again and check that it comes out the same");
     sub->add_option("FILE", File(), "A replay of tarnwick level --record or tarnwick sim --record")->required();
+    AddWatchOptions(*sub);
     sub->fallthrough();
     return sub;
 }
 
 int ReplayCommand::Run(const CommandContext& context) {
     OpenLog(context);
+    if (WatchRequested()) return RunWatch(File(), context, std::cout, std::cerr);
     return RunReplay(File(), {context.frameTime, context.seed, context.quiet, {}}, std::cout, std::cerr);
 }
 
