@@ -1,6 +1,7 @@
 #include "enemies/enemy.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "enemies/combat_helpers.h"
 #include "enemies/object_pool.h"
@@ -24,8 +25,9 @@ constexpr float kTurnRate = 5.0f;  // share of the remaining turn per second
 // row is held back (by a wall it is pressed against).
 constexpr float kHeldShare = 0.2f;
 constexpr int kHeldSteps = 5;
-// |dot| of two rotations less than about 0.03 degrees apart.
+// |dot| of two rotations less than about 0.03 degrees apart, and that angle in radians.
 constexpr float kFacingDot = 0.99999996f;
+constexpr float kFacingAngle = 5e-4f;
 // Past the nearest obstacle's distance, so the second ray surely reaches it.
 constexpr float kObstacleSlack = 1e-3f;
 
@@ -121,16 +123,26 @@ bool Enemy::HeldBack(eng::Vector3 position) {
 }
 
 void Enemy::FacePlayer() {
-    eng::Vector3 direction = (movePosition - transform().position()).Normalized();
+    eng::Vector3 direction = movePosition - transform().position();
     direction.y = 0.0f;
     // Straight above or below its target there is no way to face; keep the heading.
     if (direction.SqrMagnitude() < 1e-10f) return;
-    const eng::Quaternion target = eng::Quaternion::LookRotation(direction, eng::Vector3::up());
     const eng::Quaternion current = transform().rotation();
+    // The heading is kept as an angle about the vertical; it is read back from the pose
+    // only when something else turned the enemy (the pool, a script, the physics step's
+    // round trip beyond rounding).
+    if (std::fabs(eng::Quaternion::Dot(current, heading_)) < kFacingDot) {
+        const eng::Vector3 forward = current * eng::Vector3::forward();
+        yaw_ = std::atan2(forward.x, forward.z);
+        heading_ = current;
+    }
+    const float turn = std::remainder(std::atan2(direction.x, direction.z) - yaw_, 2.0f * std::numbers::pi_v<float>);
     // Already facing it (a crowd standing round the hero): a pose change would only
     // cost the physics world a resync of this body.
-    if (std::fabs(eng::Quaternion::Dot(current, target)) > kFacingDot) return;
-    transform().SetRotation(eng::Quaternion::Slerp(current, target, eng::Time::fixedDeltaTime() * kTurnRate));
+    if (std::fabs(turn) < kFacingAngle) return;
+    yaw_ += turn * std::min(1.0f, eng::Time::fixedDeltaTime() * kTurnRate);
+    heading_ = eng::Quaternion{0.0f, std::sin(0.5f * yaw_), 0.0f, std::cos(0.5f * yaw_)};
+    transform().SetRotation(heading_);
 }
 
 void Enemy::CheckObstacle() {
