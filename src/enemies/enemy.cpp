@@ -28,6 +28,11 @@ constexpr int kHeldSteps = 5;
 // |dot| of two rotations less than about 0.03 degrees apart, and that angle in radians.
 constexpr float kFacingDot = 0.99999996f;
 constexpr float kFacingAngle = 5e-4f;
+// An obstacle ray that meets nothing also asks whether the ball this much wider than
+// its reach is clear of obstacles; while the enemy stays inside it, for at most this
+// many steps, no ray is cast.
+constexpr float kClearMargin = 1.5f;
+constexpr int kClearSteps = 8;
 // Past the nearest obstacle's distance, so the second ray surely reaches it.
 constexpr float kObstacleSlack = 1e-3f;
 
@@ -45,8 +50,10 @@ void Enemy::OnEnable() {
         firstActivationDone_ = true;
         FirstActivation();
     }
-    // Each time it comes out of the pool it is a new life.
+    // Each time it comes out of the pool it is a new life, somewhere else.
     life_ = Life::Alive;
+    clearSteps_ = 0;
+    clearWait_ = 0;
 }
 
 void Enemy::FirstActivation() {
@@ -153,8 +160,29 @@ void Enemy::CheckObstacle() {
     // alone are cheap to ask about (the crowd's leaves are not walked), and most rays
     // meet none; only then is everything up to the obstacle asked for.
     eng::RaycastHit hit;
-    bool blocked = eng::Physics::Raycast(position, direction, hit, movementVars.obstacleDetectionDistance,
-                                         eng::LayerMask::Of(GameLayer::Obstacle));
+    const float reach = movementVars.obstacleDetectionDistance;
+    const eng::LayerMask obstacles = eng::LayerMask::Of(GameLayer::Obstacle);
+    bool blocked = false;
+    // Inside a ball known to hold no obstacle, a ray of `reach` from here meets none: it
+    // is asked again only every few steps (an obstacle may have been put down since).
+    if (clearSteps_ > 0 && eng::Vector3::Distance(position, clearFrom_) + reach <= clearRadius_) {
+        --clearSteps_;
+    } else {
+        clearSteps_ = 0;
+        blocked = eng::Physics::Raycast(position, direction, hit, reach, obstacles);
+        // Near a wall the ball is seldom clear: after a miss it is not asked for a while.
+        if (clearWait_ > 0) {
+            --clearWait_;
+        } else if (!blocked) {
+            if (eng::Physics::StaticsClearWithin(position, reach + kClearMargin, obstacles)) {
+                clearFrom_ = position;
+                clearRadius_ = reach + kClearMargin;
+                clearSteps_ = kClearSteps;
+            } else {
+                clearWait_ = kClearSteps;
+            }
+        }
+    }
     if (blocked) {
         const float obstacle = hit.distance;
         blocked = eng::Physics::Raycast(position, direction, hit, obstacle + kObstacleSlack) && hit.gameObject &&

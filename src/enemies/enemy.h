@@ -128,5 +128,10 @@ private:
     // was last written as.
     float yaw_ = 0.0f;
     eng::Quaternion heading_{0.0f, 0.0f, 0.0f, 1.0f};
+    // A ball known to hold no obstacle, and the steps it is still trusted for.
+    eng::Vector3 clearFrom_{};
+    float clearRadius_ = 0.0f;
+    int clearSteps_ = 0;
+    int clearWait_ = 0;  // steps before the ball is asked about again
     std::string deathCause_ = "bullet";
 };

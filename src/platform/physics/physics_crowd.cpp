@@ -44,6 +44,7 @@ void PhysicsWorld::SeparateCrowd(float fixedDelta) {
     // contacts, and a walker pushed from behind passes the push on.
     constexpr float kPushShare = 0.4f;
     constexpr int kPasses = 8;
+    constexpr float kSettled = 1e-5f;  // metres a step
     Impl& im = *impl_;
     detail::CrowdArrays& s = im.crowdArrays;
     detail::CrowdFields& in = s.in;
@@ -192,6 +193,9 @@ void PhysicsWorld::SeparateCrowd(float fixedDelta) {
     float* vx = out.vx.data();
     float* vz = out.vz.data();
     for (int pass = 0; pass < kPasses; ++pass) {
+        // A pass that moves no velocity by more than this has settled the crowd: the
+        // passes left would change nothing one could see (a hundredth of a millimetre a step).
+        float largest = 0.0f;
         for (detail::CrowdPair& pair : pairs) {
             const float parting = (vx[pair.a] - vx[pair.b]) * pair.nx + (vz[pair.a] - vz[pair.b]) * pair.nz;
             const float total = std::max(0.0f, pair.pushed + (pair.separation - parting) * pair.share);
@@ -201,7 +205,9 @@ void PhysicsWorld::SeparateCrowd(float fixedDelta) {
             vz[pair.a] += pair.nz * (push * pair.ia);
             vx[pair.b] -= pair.nx * (push * pair.ib);
             vz[pair.b] -= pair.nz * (push * pair.ib);
+            largest = std::max(largest, std::fabs(push) * (pair.ia + pair.ib));
         }
+        if (largest * fixedDelta < kSettled) break;
     }
     for (size_t i = 0; i < n; ++i) {
         if (vx[i] == s.vx0[i] && vz[i] == s.vz0[i]) continue;
