@@ -1,6 +1,7 @@
 #include "enemies/enemy.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "enemies/combat_helpers.h"
 #include "enemies/object_pool.h"
@@ -24,8 +25,14 @@ constexpr float kTurnRate = 5.0f;  // share of the remaining turn per second
 // row is held back (by a wall it is pressed against).
 constexpr float kHeldShare = 0.2f;
 constexpr int kHeldSteps = 5;
-// |dot| of two rotations less than about 0.03 degrees apart.
+// |dot| of two rotations less than about 0.03 degrees apart, and that angle in radians.
 constexpr float kFacingDot = 0.99999996f;
+constexpr float kFacingAngle = 5e-4f;
+// An obstacle ray that meets nothing also asks whether the ball this much wider than
+// its reach is clear of obstacles; while the enemy stays inside it, for at most this
+// many steps, no ray is cast.
+constexpr float kClearMargin = 1.5f;
+constexpr int kClearSteps = 8;
 // Past the nearest obstacle's distance, so the second ray surely reaches it.
 constexpr float kObstacleSlack = 1e-3f;
 
@@ -43,8 +50,10 @@ void Enemy::OnEnable() {
         firstActivationDone_ = true;
         FirstActivation();
     }
-    // Each time it comes out of the pool it is a new life.
+    // Each time it comes out of the pool it is a new life, somewhere else.
     life_ = Life::Alive;
+    clearSteps_ = 0;
+    clearWait_ = 0;
 }
 
 void Enemy::FirstActivation() {
@@ -121,16 +130,26 @@ bool Enemy::HeldBack(eng::Vector3 position) {
 }
 
 void Enemy::FacePlayer() {
-    eng::Vector3 direction = (movePosition - transform().position()).Normalized();
+    eng::Vector3 direction = movePosition - transform().position();
     direction.y = 0.0f;
     // Straight above or below its target there is no way to face; keep the heading.
     if (direction.SqrMagnitude() < 1e-10f) return;
-    const eng::Quaternion target = eng::Quaternion::LookRotation(direction, eng::Vector3::up());
     const eng::Quaternion current = transform().rotation();
+    // The heading is kept as an angle about the vertical; it is read back from the pose
+    // only when something else turned the enemy (the pool, a script, the physics step's
+    // round trip beyond rounding).
+    if (std::fabs(eng::Quaternion::Dot(current, heading_)) < kFacingDot) {
+        const eng::Vector3 forward = current * eng::Vector3::forward();
+        yaw_ = std::atan2(forward.x, forward.z);
+        heading_ = current;
+    }
+    const float turn = std::remainder(std::atan2(direction.x, direction.z) - yaw_, 2.0f * std::numbers::pi_v<float>);
     // Already facing it (a crowd standing round the hero): a pose change would only
     // cost the physics world a resync of this body.
-    if (std::fabs(eng::Quaternion::Dot(current, target)) > kFacingDot) return;
-    transform().SetRotation(eng::Quaternion::Slerp(current, target, eng::Time::fixedDeltaTime() * kTurnRate));
+    if (std::fabs(turn) < kFacingAngle) return;
+    yaw_ += turn * std::min(1.0f, eng::Time::fixedDeltaTime() * kTurnRate);
+    heading_ = eng::Quaternion{0.0f, std::sin(0.5f * yaw_), 0.0f, std::cos(0.5f * yaw_)};
+    transform().SetRotation(heading_);
 }
 
 void Enemy::CheckObstacle() {
@@ -141,8 +160,29 @@ void Enemy::CheckObstacle() {
     // alone are cheap to ask about (the crowd's leaves are not walked), and most rays
     // meet none; only then is everything up to the obstacle asked for.
     eng::RaycastHit hit;
-    bool blocked = eng::Physics::Raycast(position, direction, hit, movementVars.obstacleDetectionDistance,
-                                         eng::LayerMask::Of(GameLayer::Obstacle));
+    const float reach = movementVars.obstacleDetectionDistance;
+    const eng::LayerMask obstacles = eng::LayerMask::Of(GameLayer::Obstacle);
+    bool blocked = false;
+    // Inside a ball known to hold no obstacle, a ray of `reach` from here meets none: it
+    // is asked again only every few steps (an obstacle may have been put down since).
+    if (clearSteps_ > 0 && eng::Vector3::Distance(position, clearFrom_) + reach <= clearRadius_) {
+        --clearSteps_;
+    } else {
+        clearSteps_ = 0;
+        blocked = eng::Physics::Raycast(position, direction, hit, reach, obstacles);
+        // Near a wall the ball is seldom clear: after a miss it is not asked for a while.
+        if (clearWait_ > 0) {
+            --clearWait_;
+        } else if (!blocked) {
+            if (eng::Physics::StaticsClearWithin(position, reach + kClearMargin, obstacles)) {
+                clearFrom_ = position;
+                clearRadius_ = reach + kClearMargin;
+                clearSteps_ = kClearSteps;
+            } else {
+                clearWait_ = kClearSteps;
+            }
+        }
+    }
     if (blocked) {
         const float obstacle = hit.distance;
         blocked = eng::Physics::Raycast(position, direction, hit, obstacle + kObstacleSlack) && hit.gameObject &&

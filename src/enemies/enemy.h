@@ -124,5 +124,14 @@ private:
     float detourSign_ = 1.0f;  // the side of the last detour leg (+1 positive turn)
     float detourAngle_ = 0.0f; // that leg's angle from the way to the hero, degrees
     float heldAngle_ = 0.0f;   // while a held leg looks for the next: its |angle|
+    // The heading as an angle about the vertical (radians, 0 facing +z) and the pose it
+    // was last written as.
+    float yaw_ = 0.0f;
+    eng::Quaternion heading_{0.0f, 0.0f, 0.0f, 1.0f};
+    // A ball known to hold no obstacle, and the steps it is still trusted for.
+    eng::Vector3 clearFrom_{};
+    float clearRadius_ = 0.0f;
+    int clearSteps_ = 0;
+    int clearWait_ = 0;  // steps before the ball is asked about again
     std::string deathCause_ = "bullet";
 };

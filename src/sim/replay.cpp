@@ -74,6 +74,7 @@ void Replay::Save(const std::string& path) const {
     j["format"] = kFormat;
     j["format_version"] = kFormatVersion;
     j["game_version"] = gameVersion;
+    j["simulation"] = simulation;
     j["content"] = content;
     nlohmann::json s;
     s["source"] = settings.source;
@@ -154,6 +155,7 @@ Replay Replay::Load(const std::string& path) {
         if (version < 1) throw fail("format_version must be at least 1");
         Replay r;
         r.gameVersion = j.at("game_version").get<std::string>();
+        r.simulation = static_cast<int>(whole(j.value("simulation", nlohmann::json(1)), "simulation", 1, kIntMax));
         r.content = j.at("content").get<std::string>();
         const nlohmann::json& s = j.at("settings");
         r.settings.source = s.at("source").get<std::string>();
@@ -235,8 +237,10 @@ Replay Replay::Load(const std::string& path) {
 std::string Replay::VersionMismatch() const {
     const std::string here = TARNWICK_VERSION;
     const std::string data = ContentDigest();
-    if (gameVersion == here && content == data) return {};
+    if (gameVersion == here && content == data && simulation == kSimulation) return {};
     std::string s = "this replay was recorded by tarnwick " + gameVersion;
+    if (simulation != kSimulation)
+        s += " with simulation " + std::to_string(simulation) + " (here " + std::to_string(kSimulation) + ")";
     if (content != data) s += " with other design data (" + content.substr(0, 12) + "; here " + data.substr(0, 12) + ")";
     s += "; this is tarnwick " + here + ", so it may not replay exactly";
     return s;

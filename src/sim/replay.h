@@ -53,7 +53,13 @@ struct Replay {
     // Seconds of the run's clock between two thorough digests.
     static constexpr double kCheckpointSeconds = 3.0;
 
+    // Raised whenever the same inputs give other trajectories (a change to the physics
+    // step or the enemies' walk), so an older replay says so instead of failing to
+    // verify. Replays from before the field existed are simulation 1.
+    static constexpr int kSimulation = 2;
+
     std::string gameVersion;  // the tarnwick version that recorded it
+    int simulation = kSimulation;  // the simulation revision that recorded it
     std::string content;      // ContentDigest() of the design data it was recorded with
     ReplaySettings settings;
     std::vector<ReplayInput> inputs;

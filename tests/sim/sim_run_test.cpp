@@ -187,6 +187,18 @@ TEST_F(ReplayTest, AnotherVersionOrABadFileSaysSo) {
     EXPECT_NE(err.find("recorded by tarnwick 0.0.1"), std::string::npos) << err;
     EXPECT_NE(err.find("may not replay exactly"), std::string::npos) << err;
 
+    // Recorded before the physics step changed: same version, no simulation field.
+    nlohmann::json earlier = older;
+    earlier["game_version"] = TARNWICK_VERSION;
+    earlier.erase("simulation");
+    Write(earlier);
+    EXPECT_EQ(sim::Replay::Load(file).simulation, 1);
+    out.clear();
+    err.clear();
+    EXPECT_EQ(Replay(file, out, err), 0) << out << err;
+    EXPECT_NE(err.find("recorded by tarnwick " TARNWICK_VERSION " with simulation 1 (here 2)"), std::string::npos) << err;
+    EXPECT_NE(err.find("may not replay exactly"), std::string::npos) << err;
+
     struct Case {
         const char* name;
         std::string text;

@@ -18,6 +18,11 @@ void Transform::SetLocalRotation(Quaternion q) {
     localRotation_ = q.Normalized();
     Changed();
 }
+void Transform::SetLocalPositionAndRotation(Vector3 p, Quaternion q) {
+    localPosition_ = p;
+    localRotation_ = q.Normalized();
+    Changed();
+}
 void Transform::SetLocalScale(Vector3 s) {
     localScale_ = s;
     Changed();

@@ -40,6 +40,8 @@ public:
     Vector3 localEulerAngles() const { return localRotation_.EulerAngles(); }
     void SetLocalPosition(Vector3 p);
     void SetLocalRotation(Quaternion q);
+    // Both at once: one change for observers and the poses kept below, not two.
+    void SetLocalPositionAndRotation(Vector3 p, Quaternion q);
     void SetLocalScale(Vector3 s);
     void SetLocalEulerAngles(Vector3 e) { SetLocalRotation(Quaternion::Euler(e)); }
 

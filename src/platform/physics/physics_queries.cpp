@@ -134,6 +134,25 @@ bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit* hit, f
     return true;
 }
 
+bool PhysicsWorld::StaticsClearWithin(Vector3 center, float radius, LayerMask mask) {
+    if (!(radius >= 0.0f)) return false;
+    SyncTransforms();
+    if (!OnlyStaticsIn(mask)) return false;
+    struct Any : btDbvt::ICollide {
+        LayerMask mask;
+        bool found = false;
+        using btDbvt::ICollide::Process;
+        void Process(const btDbvtNode* leaf) override {
+            const auto* p = static_cast<const ColliderProxy*>(leaf->data);
+            if (p && !p->parked && mask.Contains(p->layer)) found = true;
+        }
+    } any;
+    any.mask = mask;
+    const btVector3 r(radius, radius, radius);
+    impl_->statics.collideTV(impl_->statics.m_root, btDbvtVolume::FromMM(ToBt(center) - r, ToBt(center) + r), any);
+    return !any.found;
+}
+
 int PhysicsWorld::OverlapSphere(Vector3 center, float radius, std::span<WeakRef<Collider>> results, LayerMask mask,
                                 QueryTriggerInteraction triggers) {
     if (!(radius >= 0.0f) || results.empty()) return 0;

@@ -87,8 +87,7 @@ void PhysicsWorld::PhysicsStep(float fixedDelta) {
             p->rotation = t.rotation();
             p->rooted = false;
         } else if (t.parent() == nullptr) {
-            t.SetLocalPosition(pos);
-            t.SetLocalRotation(q);
+            t.SetLocalPositionAndRotation(pos, q);
             p->position = t.localPosition();
             p->rotation = t.localRotation();
             p->rooted = true;

@@ -192,6 +192,9 @@ int Physics::OverlapSphereNonAlloc(Vector3 center, float radius, std::span<WeakR
                                    QueryTriggerInteraction triggers) {
     return CurrentWorld().OverlapSphere(center, radius, results, mask, triggers);
 }
+bool Physics::StaticsClearWithin(Vector3 center, float radius, LayerMask mask) {
+    return CurrentWorld().StaticsClearWithin(center, radius, mask);
+}
 void Physics::IgnoreLayerCollision(int a, int b, bool ignore) { CurrentWorld().IgnoreLayerCollision(a, b, ignore); }
 bool Physics::GetIgnoreLayerCollision(int a, int b) { return CurrentWorld().GetIgnoreLayerCollision(a, b); }
 Vector3 Physics::gravity() { return CurrentWorld().gravity(); }

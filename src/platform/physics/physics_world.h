@@ -66,6 +66,11 @@ public:
                  QueryTriggerInteraction triggers);
     int OverlapSphere(Vector3 center, float radius, std::span<WeakRef<Collider>> results, LayerMask mask,
                       QueryTriggerInteraction triggers);
+    // True when no collider of `mask` (triggers too) has its box within `radius` of
+    // `center`, asked of the static colliders only; false whenever the mask holds a
+    // collider that belongs to a body (those it cannot tell cheaply). A walker that
+    // stays well inside such a clear ball needs no obstacle ray.
+    bool StaticsClearWithin(Vector3 center, float radius, LayerMask mask);
     // Applies pending transform, layer and shape changes now.
     void SyncTransforms();
 
@@ -145,6 +150,8 @@ bool Raycast(Vector3 origin, Vector3 direction, float maxDistance = INFINITY,
 int OverlapSphereNonAlloc(Vector3 center, float radius, std::span<WeakRef<Collider>> results,
                           LayerMask mask = LayerMask::Everything(),
                           QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+// See PhysicsWorld::StaticsClearWithin.
+bool StaticsClearWithin(Vector3 center, float radius, LayerMask mask);
 void IgnoreLayerCollision(int a, int b, bool ignore = true);
 bool GetIgnoreLayerCollision(int a, int b);
 Vector3 gravity();

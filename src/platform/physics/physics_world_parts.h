@@ -15,6 +15,7 @@
 #include "platform/core/object.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/collider_proxy.h"
+#include "platform/physics/crowd_broadphase.h"
 #include "platform/physics/physics_world.h"
 
 namespace eng::detail {
@@ -51,33 +52,55 @@ struct PairFilter : btOverlapFilterCallback {
     }
 };
 
-// One walker of the crowd pass as gathered: its disc in the ground plane, its height
-// span and its grid cell. The list is sorted by cell, then serial.
-struct CrowdWalker {
-    ColliderProxy* proxy;
-    unsigned long long serial;
-    float x, z, radius, low, high, inverseMass;
-    float speed;         // the length of its velocity before the pass
-    btVector3 velocity;  // before the pass
-    long long cellX, cellZ;
+// The crowd pass's walkers, one array per field (a walker's neighbours are read many
+// times over; packed, they stay in the cache). Gathered in body order into `in`, then
+// laid out in `out` by a counting sort over hashed grid cells, each cell's walkers
+// together and in serial order.
+struct CrowdFields {
+    std::vector<ColliderProxy*> proxy;
+    std::vector<unsigned long long> serial;
+    std::vector<float> x, z, radius, low, high, inverseMass, speed, vx, vz;
+    std::vector<int> cellX, cellZ;
+    void Resize(size_t n) {
+        proxy.resize(n);
+        serial.resize(n);
+        for (auto* v : {&x, &z, &radius, &low, &high, &inverseMass, &speed, &vx, &vz}) v->resize(n);
+        cellX.resize(n);
+        cellZ.resize(n);
+    }
+    void CopyFrom(const CrowdFields& o, size_t from, size_t to) {
+        proxy[to] = o.proxy[from];
+        serial[to] = o.serial[from];
+        x[to] = o.x[from];
+        z[to] = o.z[from];
+        radius[to] = o.radius[from];
+        low[to] = o.low[from];
+        high[to] = o.high[from];
+        inverseMass[to] = o.inverseMass[from];
+        speed[to] = o.speed[from];
+        vx[to] = o.vx[from];
+        vz[to] = o.vz[from];
+        cellX[to] = o.cellX[from];
+        cellZ[to] = o.cellZ[from];
+    }
 };
 
-// The sorted crowd's fields the pair search and the passes read, one array each (a
-// walker's neighbours are read many times over; packed, they stay in the cache).
 struct CrowdArrays {
-    std::vector<unsigned long long> serial;
-    std::vector<float> x, z, radius, low, high, inverseMass, speed;
-    std::vector<btVector3> velocity;  // as the pass leaves it
-    // Where each cell's walkers begin in the sorted list, then the list's end.
-    std::vector<size_t> runs;
+    CrowdFields in, out;
+    std::vector<uint32_t> bucket;       // per gathered walker
+    std::vector<uint32_t> bucketStart;  // where each bucket's walkers begin in `out`, then the end
+    std::vector<uint32_t> fill;
+    std::vector<float> vx0, vz0;        // `out`'s velocities before the passes
 };
 
 // Two walkers touching or about to touch in this step.
 struct CrowdPair {
-    size_t a = 0, b = 0;  // in the crowd list
-    btVector3 normal{0, 0, 0};  // from b towards a, in the ground plane
-    float separation = 0;        // the parting speed wanted along the normal
-    float pushed = 0;            // the pass's push so far (never below 0)
+    uint32_t a = 0, b = 0;     // in the sorted list; a has the lower serial
+    float nx = 1, nz = 0;      // from b towards a, in the ground plane
+    float separation = 0;      // the parting speed wanted along the normal
+    float ia = 0, ib = 0;      // the two inverse masses
+    float share = 0;           // 1 / (ia + ib)
+    float pushed = 0;          // the pass's push so far (never below 0)
 };
 
 struct TouchingPair {
@@ -143,7 +166,9 @@ namespace eng {
 struct PhysicsWorld::Impl {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
+    // Walkers of a crowd layer in a grid of their own, the rest in Bullet's tree.
+    btHashedOverlappingPairCache pairCache;
+    detail::CrowdBroadphase broadphase{&pairCache, detail::kCrowdMark};
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     detail::PairFilter filter;
@@ -163,8 +188,7 @@ struct PhysicsWorld::Impl {
     btDbvt statics;
     // Colliders in the world that belong to a body (Body, Follower), per layer as synced.
     std::array<int, 32> movingOnLayer{};
-    std::vector<detail::CrowdWalker> crowd;  // kept for their capacity
-    detail::CrowdArrays crowdArrays;
+    detail::CrowdArrays crowdArrays;  // kept for their capacity
     std::vector<detail::CrowdPair> crowdPairs;
     float lastStep = 0.02f;
 

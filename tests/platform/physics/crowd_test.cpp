@@ -218,3 +218,37 @@ TEST_F(CrowdTest, ObstacleRaysFollowStaticCollidersThroughEveryChange) {
 }
 
 }  // namespace
+
+namespace {
+
+// The clear ball an enemy trusts instead of its obstacle rays: any static obstacle box
+// within the radius, on the mask, in the world, makes it not clear; a body on the
+// mask makes it unknowable, so not clear either.
+TEST_F(CrowdTest, AClearBallHoldsNoObstacleTheMaskNamesAndNeverClaimsABodysLayer) {
+    const auto obstacles = eng::LayerMask::Of(GameLayer::Obstacle);
+    eng::Object& wall = Box("Wall", {0, 0.5f, 5}, {4, 1, 1}, GameLayer::Obstacle);
+    struct Case {
+        const char* name;
+        Vector3 center;
+        float radius;
+        bool clear;
+    };
+    // The wall's box runs from z 4.5 to 5.5 (a little more with Bullet's margin).
+    for (const Case& c : {Case{"well short of the wall", {0, 0.5f, 0}, 4.0f, true},
+                          Case{"reaching into it", {0, 0.5f, 0}, 4.6f, false},
+                          Case{"beside it, past its end", {6, 0.5f, 5}, 3.5f, true},
+                          Case{"inside it", {0, 0.5f, 5}, 0.1f, false}}) {
+        EXPECT_EQ(eng::Physics::StaticsClearWithin(c.center, c.radius, obstacles), c.clear) << c.name;
+    }
+    EXPECT_TRUE(eng::Physics::StaticsClearWithin({0, 0.5f, 0}, 6.0f, eng::LayerMask::Of(GameLayer::Prop)))
+        << "another layer's wall";
+    wall.SetActive(false);
+    EXPECT_TRUE(eng::Physics::StaticsClearWithin({0, 0.5f, 0}, 6.0f, obstacles)) << "parked";
+    wall.SetActive(true);
+    EXPECT_FALSE(eng::Physics::StaticsClearWithin({0, 0.5f, 0}, 6.0f, obstacles)) << "back";
+    eng::Object& crate = Box("Crate", {50, 0.5f, 50}, {1, 1, 1}, GameLayer::Obstacle);
+    crate.AddComponent<eng::Rigidbody>().SetIsKinematic(true);
+    EXPECT_FALSE(eng::Physics::StaticsClearWithin({-50, 0.5f, -50}, 1.0f, obstacles)) << "a body on the layer";
+}
+
+}  // namespace
