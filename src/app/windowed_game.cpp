@@ -57,11 +57,14 @@ std::unique_ptr<eng::FrontEndOpening> OpenWindow(eng::Engine& engine, const Wind
     w.hidden = s.GetBool("window.hidden", false);
     w.figurePicturePixels = s.GetFloat("window.figure_picture_pixels", w.figurePicturePixels);
     w.gamepadMappings = s.GetString("input.gamepad_mappings", GamepadMappingsPath(o));
-    return std::make_unique<eng::FrontEndOpening>(engine, w, eng::render::FontPaths::FromSettings(s));
+    return std::make_unique<eng::FrontEndOpening>(engine, w, eng::render::FontPaths::Choice::FromSettings(s));
 }
 
 int RunWindowed(eng::Engine& engine, eng::FrontEndOpening& opening, const WindowedOptions& o,
                 std::unique_ptr<eng::FrontEnd>& front) {
+    // Before the start-up scene is built: its text is laid out in the window's fonts,
+    // for the size asked for until the window is there.
+    opening.InstallFontMetrics();
     if (auto* in = engine.GetSystem<eng::InputSystem>()) in->SetScreenSize(opening.askedWidth(), opening.askedHeight());
     AddPauseKeyToLevels(engine);
     engine.LoadSceneNow(kStartupScene);

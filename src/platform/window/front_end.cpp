@@ -32,14 +32,15 @@ std::shared_ptr<const render::FontLibrary> LoadFonts(const render::FontPaths& fo
 FrontEnd::FrontEnd(Engine& engine, const WindowOptions& window, const render::FontPaths& fonts)
     // Fonts first: a missing font is reported before a window flashes up.
     : FrontEnd(engine, LoadFonts(fonts)) {
-    OpenWindow(window);
+    OpenWindow(window, {});
     InstallMetrics();
 }
 
 FrontEnd::FrontEnd(Engine& engine, std::shared_ptr<const render::FontLibrary> fonts)
     : engine_(engine), fonts_(std::move(fonts)) {}
 
-void FrontEnd::OpenWindow(const WindowOptions& window) {
+void FrontEnd::OpenWindow(const WindowOptions& window,
+                          const std::shared_future<std::shared_ptr<const render::FontLibrary>>& fonts) {
     {
         StartupClock::Scope t("window and GL context");
         window_ = std::make_unique<Window>(window);
@@ -47,6 +48,7 @@ void FrontEnd::OpenWindow(const WindowOptions& window) {
     StartupClock::Scope t("renderers");
     scene_ = std::make_unique<render::SceneRenderer>();
     scene_->SetImpostorPixels(window.figurePicturePixels);
+    if (fonts.valid()) fonts_ = fonts.get();
     ui_ = std::make_unique<render::UIRenderer>(fonts_);
     overlay_ = std::make_unique<DebugOverlay>(*window_);
     ui_->WarmUp(window_->drawableWidth(), window_->drawableHeight());
@@ -58,10 +60,12 @@ void FrontEnd::InstallMetrics() {
         if (auto* in = engine_.GetSystem<InputSystem>()) in->SetScreenSize(window_->drawableWidth(), window_->drawableHeight());
 }
 
-FrontEndOpening::FrontEndOpening(Engine& engine, const WindowOptions& window, const render::FontPaths& fonts) {
+FrontEndOpening::FrontEndOpening(Engine& engine, const WindowOptions& window, const render::FontPaths::Choice& fonts) {
+    fonts_ = std::async(std::launch::async, [fonts] {
+                 return std::shared_ptr<const render::FontLibrary>(LoadFonts(render::FontPaths::Resolve(fonts)));
+             }).share();
     // std::unique_ptr cannot reach the private constructor through make_unique.
-    front_.reset(new FrontEnd(engine, LoadFonts(fonts)));
-    front_->InstallMetrics();
+    front_.reset(new FrontEnd(engine, nullptr));
     show_ = !window.hidden;
     askedWidth_ = window.state.width;
     askedHeight_ = window.state.height;
@@ -69,7 +73,7 @@ FrontEndOpening::FrontEndOpening(Engine& engine, const WindowOptions& window, co
     hidden.hidden = true;
     worker_ = std::thread([this, hidden] {
         try {
-            front_->OpenWindow(hidden);
+            front_->OpenWindow(hidden, fonts_);
         } catch (...) {
             error_ = std::current_exception();
         }
@@ -108,10 +112,16 @@ std::chrono::steady_clock::time_point FrontEndOpening::TickWhileOpening(Engine& 
     return last;
 }
 
+void FrontEndOpening::InstallFontMetrics() {
+    FontMetrics::SetActive(std::make_shared<render::FreeTypeFontMetrics>(fonts_.get()));
+}
+
 std::unique_ptr<FrontEnd> FrontEndOpening::Finish() {
     if (worker_.joinable()) worker_.join();
-    if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
     if (!front_) throw std::logic_error("FrontEndOpening::Finish: the front end was handed over already");
+    // A font that cannot be read is the first thing to tell, as without the opening.
+    (void)fonts_.get();
+    if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
     front_->window_->MakeContextCurrent();
     if (show_) front_->window_->Show();
     front_->InstallMetrics();

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <exception>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -76,7 +77,9 @@ private:
     FrontEnd(Engine& engine, std::shared_ptr<const render::FontLibrary> fonts);
     // The window, the renderers and the warm-up draw, on the calling thread (the GL
     // context is current on it afterwards).
-    void OpenWindow(const WindowOptions& window);
+    // `fonts`, when given, are the front end's fonts (waited for after the window).
+    void OpenWindow(const WindowOptions& window,
+                    const std::shared_future<std::shared_ptr<const render::FontLibrary>>& fonts);
     void InstallMetrics();
 
     Engine& engine_;
@@ -92,12 +95,13 @@ private:
 
 // A front end opened beside the main thread. Opening the window and its GL context
 // and preparing the renderers (with software GL: compiling the UI shader) takes most
-// of the start-up; meanwhile the main thread can start the game. The fonts and their
-// metrics are set up at once on the calling thread, so text laid out meanwhile is
-// laid out as it will be drawn.
+// of the start-up; meanwhile the main thread can start the game. The fonts are
+// looked up (fontconfig) and loaded on a worker of their own; InstallFontMetrics
+// waits for them, so that text laid out before the window is laid out as it will be
+// drawn.
 class FrontEndOpening {
 public:
-    FrontEndOpening(Engine& engine, const WindowOptions& window, const render::FontPaths& fonts);
+    FrontEndOpening(Engine& engine, const WindowOptions& window, const render::FontPaths::Choice& fonts);
     // Waits for the worker; what it opened goes with it.
     ~FrontEndOpening();
     FrontEndOpening(const FrontEndOpening&) = delete;
@@ -109,6 +113,9 @@ public:
     // window fitted to a smaller display comes out smaller).
     int askedWidth() const { return askedWidth_; }
     int askedHeight() const { return askedHeight_; }
+    // Waits for the fonts and makes their metrics the active ones (call before laying
+    // out text); throws what loading them threw (a font file that cannot be read).
+    void InstallFontMetrics();
     // Waits for the worker and hands the front end over to the calling thread (its
     // GL context current here). Throws what the opening threw (WindowError without a
     // display). Once only.
@@ -120,6 +127,7 @@ public:
 
 private:
     std::unique_ptr<FrontEnd> front_;
+    std::shared_future<std::shared_ptr<const render::FontLibrary>> fonts_;
     bool show_ = true;  // opened hidden, shown when handed over
     int askedWidth_ = 0, askedHeight_ = 0;
     std::exception_ptr error_;

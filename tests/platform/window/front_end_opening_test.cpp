@@ -41,7 +41,8 @@ TEST_F(FrontEndOpeningTest, TheGameRunsWhileTheWindowOpensAndTheWindowTakesOverI
     o.state.width = 640;
     o.state.height = 360;
     o.vsync = false;
-    eng::FrontEndOpening opening(E(), o, eng::render::FontPaths::FromSettings(eng::Settings::Global()));
+    eng::FrontEndOpening opening(E(), o, eng::render::FontPaths::Choice::FromSettings(eng::Settings::Global()));
+    opening.InstallFontMetrics();
     // Laid out before any window exists, with the font it will be drawn in: "HELLO"
     // in DejaVu Sans is wider than the headless metrics' five half-ems.
     EXPECT_GT(word.preferredWidth(), 5 * 0.5f * 48 + 20);
