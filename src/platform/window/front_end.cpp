@@ -62,6 +62,7 @@ void FrontEnd::InstallMetrics() {
 
 FrontEndOpening::FrontEndOpening(Engine& engine, const WindowOptions& window, const render::FontPaths::Choice& fonts) {
     fonts_ = std::async(std::launch::async, [fonts] {
+                 StartupClock::Scope t("font lookup and fonts");
                  return std::shared_ptr<const render::FontLibrary>(LoadFonts(render::FontPaths::Resolve(fonts)));
              }).share();
     // std::unique_ptr cannot reach the private constructor through make_unique.
