@@ -154,7 +154,7 @@ double SecondsOfDay(std::chrono::system_clock::time_point t) {
 // From the launch to the moment the menu takes input: the loading cover lifts on the
 // start-up scene's schedule once trusted time has come (here from a local stand-in
 // of the time service, as a player's network would give it). Read from the log's
-// time stamps; also reported: the start-up scene's first frame.
+// time stamps; also reported: the first frame shown in the window (goal 300 ms).
 void BM_LaunchToInteractiveMenu(benchmark::State& state) {
     auto display = EnsureDisplay();
     eng::HttpServer timeService;
@@ -180,28 +180,33 @@ void BM_LaunchToInteractiveMenu(benchmark::State& state) {
             break;
         }
         // The log keeps earlier launches above this one's: the last start and what follows it.
-        double started = -1, lifted = -1;
+        double shown = -1, lifted = -1;
         std::ifstream log(dir + "/tarnwick.log");
         for (std::string line; std::getline(log, line);) {
-            if (line.find("Tarnwick ") != std::string::npos && line.find(" started") != std::string::npos) {
-                started = LogLineSeconds(line);
-                lifted = -1;
-            }
+            if (line.find("Tarnwick ") != std::string::npos && line.find(" started") != std::string::npos)
+                shown = lifted = -1;
+            if (shown < 0 && line.find("The first frame is shown") != std::string::npos) shown = LogLineSeconds(line);
             if (lifted < 0 && line.find("The loading screen lifts") != std::string::npos) lifted = LogLineSeconds(line);
         }
-        if (started < 0 || lifted < 0) {
-            state.SkipWithError("the log has no start or no lifted cover (is trusted time reaching the game?)");
+        if (shown < 0 || lifted < 0) {
+            state.SkipWithError("the log has no first frame or no lifted cover (is trusted time reaching the game?)");
             break;
         }
         auto since = [t0](double t) { return t >= t0 ? t - t0 : t + 86400.0 - t0; };  // past midnight
         state.SetIterationTime(since(lifted));
-        firstFrames += since(started);
+        firstFrames += since(shown);
         ++runs;
     }
     if (runs) state.counters["first_frame_ms"] = 1000.0 * firstFrames / runs;
     timeService.Stop();
     std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_LaunchToInteractiveMenu)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+// One launch per repetition: the figures are the median of seven launches.
+BENCHMARK(BM_LaunchToInteractiveMenu)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -25,6 +26,7 @@
 #include "platform/core/random.h"
 #include "platform/core/desktop_settings.h"
 #include "platform/core/settings.h"
+#include "platform/core/startup_clock.h"
 #include "platform/crash/crash_handler.h"
 #include "platform/net/http_server.h"
 #include "headless/level_run.h"
@@ -176,8 +178,28 @@ std::string AudioBackendName(bool headless) {
 int RunGame(const Options& o) {
     if (o.quiet) eng::Log::SetConsoleEnabled(false);
     eng::Log::OpenFileFromSettings(eng::Settings::Global());
+    std::shared_future<SoundTable> sounds = app::PrepareSoundTable();
+    uint64_t seed = o.seed >= 0 ? static_cast<uint64_t>(o.seed)
+                                : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    eng::Random::InitState(seed);
+
+    eng::Engine engine;
+    // The desktop settings: each damaged value is reported once and its default used.
+    eng::DesktopSettings::LoadCurrent();
+    // The window opens beside the main thread from here, unseen until the game starts:
+    // bad design data or a store that cannot be opened stop the start before it shows,
+    // and without a display the start stops with its message before a frame is drawn
+    // (RunWindowed).
+    app::WindowedOptions wo{o.configFile.empty() ? eng::Settings::DefaultConfigFile() : o.configFile, o.fullscreen,
+                            o.frames, o.seconds,
+                            o.frameTimeGiven || !o.screenshot.empty() || !o.script.empty() ? o.frameTime : 0.0f,
+                            o.screenshot, o.stress, {}, {}};
+    std::unique_ptr<eng::FrontEndOpening> opening = o.headless ? nullptr : app::OpenWindow(engine, wo);
     // Bad content refuses the start with a message naming file, entry and field.
-    if (!app::CheckDesignData(std::cerr)) return 3;
+    {
+        eng::StartupClock::Scope t("design data check");
+        if (!app::CheckDesignData(std::cerr)) return 3;
+    }
     std::string dataDir = eng::Settings::Global().DataDir();
     // Stored progress first: a store that cannot be opened stops the start with its message.
     // A stress run plays on a store in memory and asks a local stand-in for the time.
@@ -190,22 +212,10 @@ int RunGame(const Options& o) {
         eng::Settings::Global().Set("net.trace_hosts", stressTime.baseUrl());
         eng::Settings::Global().Set("net.reachability", "online");
     } else {
+        eng::StartupClock::Scope t("store");
         StorageSetup::OpenForGame(dataDir);
     }
 
-    uint64_t seed = o.seed >= 0 ? static_cast<uint64_t>(o.seed)
-                                : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    eng::Random::InitState(seed);
-
-    eng::Engine engine;
-    // The desktop settings: each damaged value is reported once and its default used.
-    eng::DesktopSettings::LoadCurrent();
-    // The window first: without a display the start stops here with its message.
-    app::WindowedOptions wo{o.configFile.empty() ? eng::Settings::DefaultConfigFile() : o.configFile, o.fullscreen,
-                            o.frames, o.seconds,
-                            o.frameTimeGiven || !o.screenshot.empty() || !o.script.empty() ? o.frameTime : 0.0f,
-                            o.screenshot, o.stress, {}, {}};
-    std::unique_ptr<eng::FrontEnd> front = o.headless ? nullptr : app::OpenWindow(engine, wo);
     // A script's run: the level runner's start and actions, the window's frames.
     std::unique_ptr<headless::WindowScriptRun> scripted;
     LevelScript script;
@@ -220,11 +230,15 @@ int RunGame(const Options& o) {
         wo.afterTick = [&scripted] { return scripted->AfterFrame(); };
     }
     eng::AudioSystem::Install(engine, AudioBackendName(o.headless));
-    app::RegisterScenes(engine);
+    {
+        eng::StartupClock::Scope t("register scenes");
+        app::RegisterScenes(engine, sounds);
+    }
     eng::DesktopSettings::Current().ApplyTo(engine);
     app::RegisterAdvertising(engine, o.headless);
-    if (front) {
-        int rc = app::RunWindowed(engine, *front, wo);
+    if (opening) {
+        std::unique_ptr<eng::FrontEnd> front;
+        int rc = app::RunWindowed(engine, *opening, wo, front);
         engine.Quit();
         eng::Log::Infof("Ran {} frames ({:.2f} s of game time)", engine.time().frameCount, engine.time().time);
         return rc;
@@ -249,6 +263,7 @@ int RunGame(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    eng::StartupClock::Begin();
     // First, so that a crash anywhere leaves a note; the folder follows the settings below.
     eng::CrashHandler::Install(std::string("tarnwick ") + TARNWICK_VERSION, eng::Settings::Global().LogDir());
     // Under a file-size limit (ulimit -f) a write past it would kill the game with no

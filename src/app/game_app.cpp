@@ -18,6 +18,7 @@
 #include "platform/core/log.h"
 #include "platform/core/object.h"
 #include "platform/core/settings.h"
+#include "platform/core/startup_clock.h"
 #include "platform/net/http_client.h"
 #include "platform/notifications/notification_service.h"
 #include "platform/physics/physics_world.h"
@@ -49,9 +50,10 @@ namespace {
 
 // The sound service lives for the whole process; a broken sound table leaves the
 // game without sound rather than without a start.
-void SpawnSoundService(eng::Engine& e) {
+void SpawnSoundService(eng::Engine& e, const std::shared_future<SoundTable>& sounds) {
     try {
-        SoundTable::Load().Spawn(e);
+        if (sounds.valid()) sounds.get().Spawn(e);
+        else SoundTable::Load().Spawn(e);
     } catch (const std::exception& ex) {
         eng::Log::Errorf("Sound table: {}; the game goes on without sound", ex.what());
     }
@@ -63,7 +65,16 @@ void AddSoundPlayer(eng::Engine& e, bool isMenu) {
 
 }  // namespace
 
-void RegisterScenes(eng::Engine& engine) {
+std::shared_future<SoundTable> PrepareSoundTable() {
+    // The path is read here: settings are not read off the main thread.
+    return std::async(std::launch::async, [path = eng::SoundBank::DefaultPath()] {
+               eng::StartupClock::Scope t("sound table");
+               return SoundTable::Load(path);
+           })
+        .share();
+}
+
+void RegisterScenes(eng::Engine& engine, std::shared_future<SoundTable> sounds) {
     // Systems first, so that none is added while the engine walks its systems.
     eng::PhysicsWorld::Of(engine);
     eng::AudioSystem::Of(engine);  // the one main installed, or a silent one
@@ -79,12 +90,12 @@ void RegisterScenes(eng::Engine& engine) {
     // So are the permanent upgrades and the outfits.
     auto upgrades = std::make_shared<const std::vector<UpgradeDataObject>>(UpgradeDataFiles::LoadUpgrades());
     auto outfits = std::make_shared<const OutfitCatalogue>(OutfitCatalogue::Load());
-    engine.RegisterScene(kStartupScene, "Startup", [levels, upgrades](eng::Engine& e) {
+    engine.RegisterScene(kStartupScene, "Startup", [levels, upgrades, sounds](eng::Engine& e) {
         // Long-lived services first: they survive every scene change.
         StorageService::Create(e);
         AppLovinManager::Create(e);
         eng::AdPanel::Create(e);
-        SpawnSoundService(e);
+        SpawnSoundService(e, sounds);
         InternetUtils::Create(e);
         LevelManager::Create(e, levels->levels.initialLevelStates);
         UpgradeManager::Create(e, *upgrades);

@@ -33,7 +33,7 @@ std::string GamepadMappingsPath(const WindowedOptions& o) {
 
 }  // namespace
 
-std::unique_ptr<eng::FrontEnd> OpenWindow(eng::Engine& engine, const WindowedOptions& o) {
+std::unique_ptr<eng::FrontEndOpening> OpenWindow(eng::Engine& engine, const WindowedOptions& o) {
     const eng::Settings& s = eng::Settings::Global();
     eng::WindowOptions w;
     w.state.width = s.GetInt("window.width", w.state.width);
@@ -57,12 +57,15 @@ std::unique_ptr<eng::FrontEnd> OpenWindow(eng::Engine& engine, const WindowedOpt
     w.hidden = s.GetBool("window.hidden", false);
     w.figurePicturePixels = s.GetFloat("window.figure_picture_pixels", w.figurePicturePixels);
     w.gamepadMappings = s.GetString("input.gamepad_mappings", GamepadMappingsPath(o));
-    return std::make_unique<eng::FrontEnd>(engine, w, eng::render::FontPaths::FromSettings(s));
+    return std::make_unique<eng::FrontEndOpening>(engine, w, eng::render::FontPaths::Choice::FromSettings(s));
 }
 
-int RunWindowed(eng::Engine& engine, eng::FrontEnd& front, const WindowedOptions& o) {
-    if (auto* in = engine.GetSystem<eng::InputSystem>())
-        in->SetScreenSize(front.window().drawableWidth(), front.window().drawableHeight());
+int RunWindowed(eng::Engine& engine, eng::FrontEndOpening& opening, const WindowedOptions& o,
+                std::unique_ptr<eng::FrontEnd>& front) {
+    // Before the start-up scene is built: its text is laid out in the window's fonts,
+    // for the size asked for until the window is there.
+    opening.InstallFontMetrics();
+    if (auto* in = engine.GetSystem<eng::InputSystem>()) in->SetScreenSize(opening.askedWidth(), opening.askedHeight());
     AddPauseKeyToLevels(engine);
     engine.LoadSceneNow(kStartupScene);
     if (o.stress > 0) StartStressLevel(engine, o.stress);
@@ -74,8 +77,17 @@ int RunWindowed(eng::Engine& engine, eng::FrontEnd& front, const WindowedOptions
     run.screenshot = o.screenshot;
     run.screenshotFolder = eng::Settings::Global().DataDir() + "/screenshots";
     run.afterTick = o.afterTick;
-    int rc = front.Run(run);
-    if (RemembersWindow(o)) front.window().CurrentState().Save(StatePath(o));
+    // Screenshots, scripts and bounded runs keep their frames as they were: each one drawn.
+    if (o.frameTime <= 0.0f && o.frames < 0) run.lastTick = opening.TickWhileOpening(engine);
+    try {
+        front = opening.Finish();
+    } catch (...) {
+        engine.Quit();  // a start-up scene may already be running
+        throw;
+    }
+    if (engine.quitRequested()) return 0;
+    int rc = front->Run(run);
+    if (RemembersWindow(o)) front->window().CurrentState().Save(StatePath(o));
     return rc;
 }
 

@@ -25,11 +25,16 @@ struct WindowedOptions {
     std::function<bool()> afterTick;
 };
 
-// Opens the window for `engine` (throws eng::WindowError without a display).
-std::unique_ptr<eng::FrontEnd> OpenWindow(eng::Engine& engine, const WindowedOptions& options);
+// Begins opening the window for `engine` beside the main thread (RunWindowed
+// throws eng::WindowError when there is no display).
+std::unique_ptr<eng::FrontEndOpening> OpenWindow(eng::Engine& engine, const WindowedOptions& options);
 
 // Loads the start-up scene and runs frames until the window closes or the game quits;
-// returns the exit code.
-int RunWindowed(eng::Engine& engine, eng::FrontEnd& front, const WindowedOptions& options);
+// returns the exit code. A run that measures its own frame times and has no frame
+// bound starts the game while the window is still opening: the start-up scene's
+// schedule (the menu's load, the time fetch, the cover) counts from the launch, not
+// from the window. `front` keeps the front end (alive until the engine has quit).
+int RunWindowed(eng::Engine& engine, eng::FrontEndOpening& opening, const WindowedOptions& options,
+                std::unique_ptr<eng::FrontEnd>& front);
 
 }  // namespace app

@@ -10,6 +10,8 @@
 #include "persistence/string_extensions.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/settings.h"
+#include "platform/core/startup_clock.h"
 #include "platform/core/object.h"
 #include "platform/presentation/clip_animation.h"
 #include "run/game_event_log.h"
@@ -338,6 +340,8 @@ void LevelManager::DeactivateLoadingScreen() {
         SetLoadingScreenLeaving(screen->gameObject());
         // The start-up benchmark reads this line's time: the menu takes input from here.
         eng::Log::Infof("The loading screen lifts: input reaches the scene");
+        eng::StartupClock::Mark("menu takes input");
+        eng::StartupClock::Report(eng::Settings::Global().GetBool("log.startup_phases", false));
     }
     // The cover goes once the uncovering clip has played, counted on unscaled time so
     // a game left paused cannot keep it up.

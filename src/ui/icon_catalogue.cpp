@@ -86,14 +86,17 @@ IconCatalogue IconCatalogue::Check(const IconKeys& keys, const std::string& path
     cover(IconFamily::Offer, Keys(kOffers));
     cover(IconFamily::Currency, Keys(kCurrencies));
     cover(IconFamily::Hud, Keys(kHud));
+    // Rasterised side by side (librsvg's parsing is most of the start's design data
+    // check); the first bad one in the catalogue's order is reported.
+    std::vector<std::string> paths;
+    for (const auto& entry : catalogue.files_) paths.push_back(entry.second);
+    const std::vector<eng::render::SvgResult> results = eng::render::RasterizeSvgs(paths, 48);
+    size_t i = 0;
     for (const auto& [id, full] : catalogue.files_) {
-        try {
-            eng::render::RasterizeSvg(full, 48);
-        } catch (const eng::render::SvgError& e) {
-            const std::string name = std::filesystem::path(full).lexically_relative(std::filesystem::path(path).parent_path()).string();
-            const std::string what = e.what();
-            root.Field(Info(id.first).field).Field(id.second).Fail(name + ": " + what.substr(what.find(": ") + 2));
-        }
+        const std::string& what = results[i++].error;
+        if (what.empty()) continue;
+        const std::string name = std::filesystem::path(full).lexically_relative(std::filesystem::path(path).parent_path()).string();
+        root.Field(Info(id.first).field).Field(id.second).Fail(name + ": " + what.substr(what.find(": ") + 2));
     }
     return catalogue;
 }

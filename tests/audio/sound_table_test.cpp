@@ -4,6 +4,10 @@
 #include <cmath>
 
 #include "audio/sound_table.h"
+#include "platform/audio/synth.h"
+
+#include <nlohmann/json.hpp>
+#include <string>
 
 namespace {
 
@@ -96,6 +100,35 @@ TEST(SoundTable, BadTableFilesAreReportedWithTheirEntry) {
     EXPECT_FALSE(bare.PlayOnStart);
     EXPECT_EQ(bare.SoundType, SoundType::SFX);
     EXPECT_TRUE(t.effects[0]->Sounds.empty());
+}
+
+// The clips are synthesised side by side: each still comes out as it does alone and
+// under its own name, and of two bad clips the one first in the file is reported.
+TEST(SoundTable, ClipsMadeSideBySideAreTheClipsMadeAlone) {
+    nlohmann::json clips = nlohmann::json::object();
+    const char* notes[] = {"C4", "E5 G5", "A3 - C4", "G6", "D4+F4", "B2 B3", "C5 C6 C7"};
+    for (int i = 0; i < 7; ++i)
+        clips["clip" + std::to_string(i)] = {
+            {"bpm", 120 + 20 * i},
+            {"tracks", {{{"wave", i % 2 ? "square" : "sine"}, {"step", 0.25}, {"gain", 0.4}, {"notes", notes[i]}}}}};
+    const nlohmann::json table = {{"clips", clips}, {"effects", nlohmann::json::array()}};
+    const eng::SoundBank bank = eng::SoundBank::Parse(table.dump(), "t.json");
+    ASSERT_EQ(bank.clips.size(), 7u);
+    for (auto it = clips.begin(); it != clips.end(); ++it) {
+        const eng::AudioClipRef alone = eng::Synth::Render(it.key(), it.value());
+        ASSERT_TRUE(bank.clips.count(it.key())) << it.key();
+        EXPECT_EQ(bank.clips.at(it.key())->samples(), alone->samples()) << it.key();
+    }
+
+    nlohmann::json bad = table;
+    bad["clips"]["clip2"]["tracks"][0]["wave"] = "hum";
+    bad["clips"]["clip5"]["tracks"][0]["wave"] = "buzz";
+    try {
+        eng::SoundBank::Parse(bad.dump(), "t.json");
+        ADD_FAILURE() << "a bad clip passed";
+    } catch (const eng::SoundBankError& e) {
+        EXPECT_NE(std::string(e.what()).find("sound 'clip2'"), std::string::npos) << e.what();
+    }
 }
 
 }  // namespace

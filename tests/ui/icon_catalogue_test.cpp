@@ -91,6 +91,13 @@ TEST_F(IconFileTest, EachFaultNamesTheFileTheEntryAndTheFault) {
              t.json["hud"]["hp"] = "empty.svg";
          },
          {"hud.hp", "icons/empty.svg", "draws nothing"}},
+        // Pictures are drawn side by side; the first bad one in the catalogue is named.
+        {"two bad pictures", [](IconFileTest& t) {
+             t.Picture("empty.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 8 8"/>)");
+             t.json["hud"]["hp"] = "empty.svg";
+             t.json["guns"]["Pistol"] = "pistol.svg";
+         },
+         {"guns.Pistol", "icons/pistol.svg: no such file"}},
         {"not an .svg", [](IconFileTest& t) { t.json["currencies"]["gems"] = "gems.png"; },
          {"currencies.gems", "not an .svg file"}},
         {"a fixed key left out", [](IconFileTest& t) { t.json["offers"].erase("Revive"); },

@@ -2,8 +2,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <atomic>
+#include <exception>
 #include <fstream>
 #include <sstream>
+#include <thread>
+#include <utility>
 
 #include "platform/audio/synth.h"
 #include "platform/core/file_text.h"
@@ -26,6 +31,37 @@ SoundBank SoundBank::Load(const std::string& path) {
     return Parse(*text, path);
 }
 
+namespace {
+
+// The clips are synthesised side by side (they are most of the start-up scene's
+// cost); a clip that fails fails the table as the first one in the file's order.
+void RenderClips(const json& clips, int rate, std::map<std::string, AudioClipRef>& out) {
+    std::vector<std::pair<const std::string*, const json*>> todo;
+    for (auto it = clips.begin(); it != clips.end(); ++it) todo.emplace_back(&it.key(), &it.value());
+    std::vector<AudioClipRef> done(todo.size());
+    std::vector<std::exception_ptr> failed(todo.size());
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i = next++; i < todo.size(); i = next++) {
+            try {
+                done[i] = Synth::Render(*todo[i].first, *todo[i].second, rate);
+            } catch (...) {
+                failed[i] = std::current_exception();
+            }
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (size_t t = 1; t < std::min<size_t>(todo.size(), 4); ++t) helpers.emplace_back(work);
+    work();
+    for (std::thread& t : helpers) t.join();
+    for (size_t i = 0; i < todo.size(); ++i) {
+        if (failed[i]) std::rethrow_exception(failed[i]);
+        out[*todo[i].first] = std::move(done[i]);
+    }
+}
+
+}  // namespace
+
 SoundBank SoundBank::Parse(const std::string& jsonText, const std::string& origin) {
     json root;
     try {
@@ -45,7 +81,7 @@ SoundBank SoundBank::Parse(const std::string& jsonText, const std::string& origi
         if (rate < 8000 || rate > 192000) throw fail("\"rate\" must be 8000..192000");
         const json& clips = root.at("clips");
         if (!clips.is_object()) throw fail("\"clips\" must be an object");
-        for (auto it = clips.begin(); it != clips.end(); ++it) bank.clips[it.key()] = Synth::Render(it.key(), it.value(), rate);
+        RenderClips(clips, rate, bank.clips);
 
         const json& effects = root.at("effects");
         if (!effects.is_array()) throw fail("\"effects\" must be a list");

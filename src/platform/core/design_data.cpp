@@ -1,13 +1,18 @@
 #include "platform/core/design_data.h"
+#include "platform/core/startup_clock.h"
 
 #include "platform/core/file_text.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
+#include <thread>
 
 #include "platform/core/settings.h"
 
@@ -297,18 +302,33 @@ void DesignData::AddCheck(std::string name, std::function<void()> check) {
 }
 
 std::vector<std::string> DesignData::CheckAll() {
-    std::vector<std::string> failures;
-    for (const Check& c : Checks()) {
-        try {
-            c.run();
-        } catch (const DesignDataError& e) {
-            failures.push_back(e.what());
-        } catch (const std::exception& e) {
-            failures.push_back(c.name + ": " + e.what());
-        } catch (...) {
-            failures.push_back(c.name + ": unknown failure");
+    // The checks only read their files, so they run side by side (the icons' alone
+    // took most of the start's check); the failures come in the checks' order.
+    const std::vector<Check>& checks = Checks();
+    std::vector<std::optional<std::string>> failed(checks.size());
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i = next++; i < checks.size(); i = next++) {
+            const Check& c = checks[i];
+            try {
+                StartupClock::Scope t("check " + c.name);
+                c.run();
+            } catch (const DesignDataError& e) {
+                failed[i] = e.what();
+            } catch (const std::exception& e) {
+                failed[i] = c.name + ": " + e.what();
+            } catch (...) {
+                failed[i] = c.name + ": unknown failure";
+            }
         }
-    }
+    };
+    std::vector<std::thread> helpers;
+    for (size_t t = 1; t < std::min<size_t>(checks.size(), 4); ++t) helpers.emplace_back(work);
+    work();
+    for (std::thread& t : helpers) t.join();
+    std::vector<std::string> failures;
+    for (auto& f : failed)
+        if (f) failures.push_back(std::move(*f));
     return failures;
 }
 

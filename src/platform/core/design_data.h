@@ -163,7 +163,9 @@ std::string PathOf(std::string_view fileName);
 DataFile Open(std::string_view fileName);
 
 // A check that loads one kind of data and throws DesignDataError when it is bad.
-// Registered once per name (a second registration under a name replaces it).
+// Registered once per name (a second registration under a name replaces it). The
+// checks run on several threads at once: a check reads its files and changes
+// nothing shared.
 void AddCheck(std::string name, std::function<void()> check);
 // Runs every check in the order registered; answers the failures' messages (empty:
 // all good). Anything other than DesignDataError a check throws counts as a failure too.

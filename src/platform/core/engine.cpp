@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "platform/core/log.h"
+#include "platform/core/startup_clock.h"
 
 namespace eng {
 
@@ -1001,6 +1002,7 @@ void Engine::DoSceneLoad(int index) {
     activeScene_ = index;
     const SceneEntry& entry = scenes_.at(index);
     try {
+        StartupClock::Scope t("build scene " + entry.name);
         Build([&] { entry.builder(*this); });
     } catch (const std::exception& e) {
         Log::Errorf("Scene '{}' failed to build: {}", entry.name, e.what());

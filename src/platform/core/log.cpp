@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 
 namespace eng {
 
@@ -30,6 +31,12 @@ struct LogState {
 LogState& State() {
     static LogState s;
     return s;
+}
+// Work beside the main thread (the window's opening) logs too. Recursive: a sink, or
+// a file that fails to open, may log.
+std::recursive_mutex& Mutex() {
+    static std::recursive_mutex m;
+    return m;
 }
 spdlog::logger& Console() {
     LogState& s = State();
@@ -103,6 +110,7 @@ std::string Log::TagsToAnsi(std::string_view text) {
 }
 
 void Log::Write(LogLevel level, std::string_view text) {
+    std::lock_guard<std::recursive_mutex> lock(Mutex());
     LogState& s = State();
     LogEntry entry{level, std::string(text)};
     if (s.console) {
@@ -124,14 +132,21 @@ void Log::Write(LogLevel level, std::string_view text) {
 }
 
 int Log::AddSink(Sink sink) {
+    std::lock_guard<std::recursive_mutex> lock(Mutex());
     LogState& s = State();
     int id = s.nextId++;
     s.sinks.emplace(id, std::move(sink));
     return id;
 }
 
-void Log::RemoveSink(int id) { State().sinks.erase(id); }
-void Log::SetConsoleEnabled(bool enabled) { State().console = enabled; }
+void Log::RemoveSink(int id) {
+    std::lock_guard<std::recursive_mutex> lock(Mutex());
+    State().sinks.erase(id);
+}
+void Log::SetConsoleEnabled(bool enabled) {
+    std::lock_guard<std::recursive_mutex> lock(Mutex());
+    State().console = enabled;
+}
 
 namespace {
 // Makes each missing folder of `dir` with mode 0700 (the XDG rule for state folders);
@@ -147,6 +162,7 @@ std::string MakeFolders(const std::filesystem::path& dir) {
 }  // namespace
 
 bool Log::OpenFile(const std::string& path, size_t maxBytes, size_t files) {
+    std::lock_guard<std::recursive_mutex> lock(Mutex());
     LogState& s = State();
     CloseFile();
     std::filesystem::path p(path);
@@ -180,14 +196,19 @@ bool Log::OpenFileFromSettings(const Settings& settings) {
 }
 
 void Log::CloseFile() {
+    std::lock_guard<std::recursive_mutex> lock(Mutex());
     LogState& s = State();
     s.file.reset();
     s.filePath.clear();
 }
 
-std::string Log::FilePath() { return State().filePath; }
+std::string Log::FilePath() {
+    std::lock_guard<std::recursive_mutex> lock(Mutex());
+    return State().filePath;
+}
 
 void Log::FlushFile() {
+    std::lock_guard<std::recursive_mutex> lock(Mutex());
     if (auto& f = State().file) f->flush();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The debug log. Messages keep the rich-text colour tags the game writes
 // ("<color=#0096FF>Tag: </color> text"); the terminal sink turns them into colours,
-// file sinks strip them. Tests attach a LogCapture.
+// file sinks strip them. Tests attach a LogCapture. Safe from any thread.
 #include <fmt/format.h>
 
 #include <functional>

@@ -63,14 +63,36 @@ bool IsClusterExtender(char32_t c) {
            c == 0x20E3;
 }
 
-FontPaths FontPaths::FromSettings(const Settings& s) {
+FontPaths::Choice FontPaths::Choice::FromSettings(const Settings& s) {
+    Choice c;
+    c.family = s.GetString("window.font_family", c.family);
+    c.emojiFamily = s.GetString("window.emoji_font_family", c.emojiFamily);
+    auto named = [&](const char* key) -> std::optional<std::string> {
+        if (!s.Has(key)) return std::nullopt;
+        return s.GetString(key, "");
+    };
+    c.regular = named("window.font");
+    c.bold = named("window.font_bold");
+    c.italic = named("window.font_italic");
+    c.boldItalic = named("window.font_bold_italic");
+    c.emoji = named("window.emoji_font");
+    return c;
+}
+
+FontPaths FontPaths::Resolve(const Choice& c) {
     // Only looked up when some face is not named by a setting.
     std::unique_ptr<SystemFonts> system;
-    const std::string family = s.GetString("window.font_family", "DejaVu Sans");
-    const std::string emojiFamily = s.GetString("window.emoji_font_family", "Noto Color Emoji");
+    const std::string& family = c.family;
+    const std::string& emojiFamily = c.emojiFamily;
     auto pick = [&](const char* key, const std::string& fam, bool wantBold, bool wantItalic,
                     bool wantColor) -> std::string {
-        if (s.Has(key)) return s.GetString(key, "");
+        const std::string k = key;
+        const std::optional<std::string>& named = k == "window.font"             ? c.regular
+                                                  : k == "window.font_bold"       ? c.bold
+                                                  : k == "window.font_italic"     ? c.italic
+                                                  : k == "window.font_bold_italic" ? c.boldItalic
+                                                                                   : c.emoji;
+        if (named) return *named;
         if (!system) system = std::make_unique<SystemFonts>();
         std::optional<FontMatch> m = system->Find(fam, wantBold, wantItalic, wantColor);
         // A face without colour is no emoji face: better boxes (and the warning) than

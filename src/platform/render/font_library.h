@@ -6,6 +6,7 @@
 // GL-free: the UI renderer uploads what it rasterises.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -34,7 +35,16 @@ struct FontPaths {
     // is looked up through fontconfig: window.font_family ("DejaVu Sans") in its four
     // styles, window.emoji_font_family ("Noto Color Emoji") among colour fonts (none
     // when no colour font is installed).
-    static FontPaths FromSettings(const Settings& settings);
+    static FontPaths FromSettings(const Settings& settings) { return Resolve(Choice::FromSettings(settings)); }
+
+    // What the settings ask for, read where the settings are read (the main thread);
+    // Resolve asks fontconfig for the rest, on any thread.
+    struct Choice {
+        std::optional<std::string> regular, bold, italic, boldItalic, emoji;  // named by a setting
+        std::string family = "DejaVu Sans", emojiFamily = "Noto Color Emoji";
+        static Choice FromSettings(const Settings& settings);
+    };
+    static FontPaths Resolve(const Choice& choice);
 };
 
 // One glyph of a shaped run, in ems of the run's font size.

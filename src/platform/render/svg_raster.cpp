@@ -3,9 +3,12 @@
 #include <cairo.h>
 #include <librsvg/rsvg.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 namespace eng::render {
 
@@ -78,6 +81,26 @@ RgbaPixels RasterizeSvg(const std::string& path, int size) {
         }
     }
     if (!anyInk) throw SvgError(path + ": the picture draws nothing");
+    return out;
+}
+
+std::vector<SvgResult> RasterizeSvgs(const std::vector<std::string>& paths, int size, int threads) {
+    std::vector<SvgResult> out(paths.size());
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i = next++; i < paths.size(); i = next++) {
+            try {
+                out[i].pixels = RasterizeSvg(paths[i], size);
+            } catch (const SvgError& e) {
+                out[i].error = e.what();
+            }
+        }
+    };
+    const size_t helpers = std::min(paths.size(), static_cast<size_t>(std::max(1, threads))) - (paths.empty() ? 0 : 1);
+    std::vector<std::thread> pool;
+    for (size_t t = 0; t < helpers; ++t) pool.emplace_back(work);
+    work();  // the calling thread takes its share
+    for (std::thread& t : pool) t.join();
     return out;
 }
 

@@ -24,4 +24,14 @@ public:
 // Throws SvgError for a missing, unreadable or empty picture.
 RgbaPixels RasterizeSvg(const std::string& path, int size);
 
+// One picture of RasterizeSvgs: its pixels, or the message RasterizeSvg would throw.
+struct SvgResult {
+    RgbaPixels pixels;
+    std::string error;  // empty: rasterised
+};
+
+// Every picture as RasterizeSvg gives it, in the order given, rasterised on up to
+// `threads` threads at once (librsvg and cairo keep nothing shared between pictures).
+std::vector<SvgResult> RasterizeSvgs(const std::vector<std::string>& paths, int size, int threads = 4);
+
 }  // namespace eng::render

@@ -727,4 +727,22 @@ void UIRenderer::DrawScreen(Engine& engine, int width, int height, FrameStats& s
     impl_->EndFrame();
 }
 
+void UIRenderer::WarmUp(int width, int height) {
+    Impl& m = *impl_;
+    m.verts.clear();
+    float u = 0.0f, v = 0.0f;
+    GlyphAtlas::WhiteUV(u, v);
+    // The state DrawScreen sets; a transparent quad changes no pixel.
+    m.Quad(Mat4{}, 0, 0, 1, 1, u, v, u, v, Color{0, 0, 0, 0}, ShaderShape(ImageShape::Rect), 1.0f, 0.0f, 1.0f, 1, 1);
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    FrameStats unused;
+    m.Flush(Mat4::Ortho(0, static_cast<float>(width), 0, static_cast<float>(height), -1000, 1000), unused);
+    m.verts.clear();
+    glFinish();
+}
+
 }  // namespace eng::render

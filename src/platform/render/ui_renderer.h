@@ -31,6 +31,10 @@ public:
     void DrawWorld(Engine& engine, const Mat4& viewProjection, FrameStats& stats);
     // Screen-space canvases over a `width` x `height` framebuffer (origin bottom left).
     void DrawScreen(Engine& engine, int width, int height, FrameStats& stats);
+    // Draws one invisible quad the way DrawScreen draws, so that the driver prepares
+    // now what the first real frame would wait for (a software rasteriser compiles
+    // its shader then: the better part of 100 ms). Leaves nothing in the framebuffer.
+    void WarmUp(int width, int height);
 
 private:
     struct Impl;

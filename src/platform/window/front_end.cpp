@@ -5,11 +5,14 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "platform/core/desktop_settings.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/startup_clock.h"
 #include "platform/input/input_system.h"
 #include "platform/render/ui_renderer.h"
 #include "platform/window/debug_overlay.h"
@@ -17,21 +20,118 @@
 
 namespace eng {
 
-FrontEnd::FrontEnd(Engine& engine, const WindowOptions& window, const render::FontPaths& fonts) : engine_(engine) {
+namespace {
+
+std::shared_ptr<const render::FontLibrary> LoadFonts(const render::FontPaths& fonts) {
+    StartupClock::Scope t("fonts");
+    return std::make_shared<render::FontLibrary>(fonts);
+}
+
+}  // namespace
+
+FrontEnd::FrontEnd(Engine& engine, const WindowOptions& window, const render::FontPaths& fonts)
     // Fonts first: a missing font is reported before a window flashes up.
-    fonts_ = std::make_shared<render::FontLibrary>(fonts);
-    window_ = std::make_unique<Window>(window);
+    : FrontEnd(engine, LoadFonts(fonts)) {
+    OpenWindow(window, {});
+    InstallMetrics();
+}
+
+FrontEnd::FrontEnd(Engine& engine, std::shared_ptr<const render::FontLibrary> fonts)
+    : engine_(engine), fonts_(std::move(fonts)) {}
+
+void FrontEnd::OpenWindow(const WindowOptions& window,
+                          const std::shared_future<std::shared_ptr<const render::FontLibrary>>& fonts) {
+    {
+        StartupClock::Scope t("window and GL context");
+        window_ = std::make_unique<Window>(window);
+    }
+    StartupClock::Scope t("renderers");
     scene_ = std::make_unique<render::SceneRenderer>();
     scene_->SetImpostorPixels(window.figurePicturePixels);
+    if (fonts.valid()) fonts_ = fonts.get();
     ui_ = std::make_unique<render::UIRenderer>(fonts_);
     overlay_ = std::make_unique<DebugOverlay>(*window_);
+    ui_->WarmUp(window_->drawableWidth(), window_->drawableHeight());
+}
+
+void FrontEnd::InstallMetrics() {
     FontMetrics::SetActive(std::make_shared<render::FreeTypeFontMetrics>(fonts_));
-    if (auto* in = engine_.GetSystem<InputSystem>()) in->SetScreenSize(window_->drawableWidth(), window_->drawableHeight());
+    if (window_)
+        if (auto* in = engine_.GetSystem<InputSystem>()) in->SetScreenSize(window_->drawableWidth(), window_->drawableHeight());
+}
+
+FrontEndOpening::FrontEndOpening(Engine& engine, const WindowOptions& window, const render::FontPaths::Choice& fonts) {
+    fonts_ = std::async(std::launch::async, [fonts] {
+                 StartupClock::Scope t("font lookup and fonts");
+                 return std::shared_ptr<const render::FontLibrary>(LoadFonts(render::FontPaths::Resolve(fonts)));
+             }).share();
+    // std::unique_ptr cannot reach the private constructor through make_unique.
+    front_.reset(new FrontEnd(engine, nullptr));
+    show_ = !window.hidden;
+    askedWidth_ = window.state.width;
+    askedHeight_ = window.state.height;
+    WindowOptions hidden = window;
+    hidden.hidden = true;
+    worker_ = std::thread([this, hidden] {
+        try {
+            front_->OpenWindow(hidden, fonts_);
+        } catch (...) {
+            error_ = std::current_exception();
+        }
+        // A context left current on an ended thread could not be taken over.
+        if (front_->window_) front_->window_->ReleaseContext();
+        done_.store(true, std::memory_order_release);
+    });
+}
+
+FrontEndOpening::~FrontEndOpening() {
+    if (worker_.joinable()) worker_.join();
+    // GL objects go on this thread, with their context current here.
+    if (front_ && front_->window_) {
+        try {
+            front_->window_->MakeContextCurrent();
+        } catch (const std::exception& e) {
+            Log::Warningf("{}", e.what());
+        }
+    }
+    front_.reset();
+}
+
+std::chrono::steady_clock::time_point FrontEndOpening::TickWhileOpening(Engine& engine) {
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    while (!ready() && !engine.quitRequested()) {
+        const auto now = Clock::now();
+        engine.Tick(std::chrono::duration<float>(now - last).count());
+        last = now;
+        const int target = engine.time().targetFrameRate;
+        const auto next = now + std::chrono::duration_cast<Clock::duration>(
+                                    std::chrono::duration<double>(1.0 / (target > 0 ? target : 60)));
+        // Short naps: the first drawn frame follows the window by a millisecond, not a frame.
+        while (!ready() && Clock::now() < next) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return last;
+}
+
+void FrontEndOpening::InstallFontMetrics() {
+    FontMetrics::SetActive(std::make_shared<render::FreeTypeFontMetrics>(fonts_.get()));
+}
+
+std::unique_ptr<FrontEnd> FrontEndOpening::Finish() {
+    if (worker_.joinable()) worker_.join();
+    if (!front_) throw std::logic_error("FrontEndOpening::Finish: the front end was handed over already");
+    // A font that cannot be read is the first thing to tell, as without the opening.
+    (void)fonts_.get();
+    if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
+    front_->window_->MakeContextCurrent();
+    if (show_) front_->window_->Show();
+    front_->InstallMetrics();
+    return std::move(front_);
 }
 
 FrontEnd::~FrontEnd() {
     FontMetrics::SetActive(nullptr);
-    // GL objects go while their context is alive.
+    // GL objects go while their context is alive (a window that failed to open left none).
     overlay_.reset();
     ui_.reset();
     scene_.reset();
@@ -87,8 +187,8 @@ int FrontEnd::Run(const FrontEndRun& run) {
     // A screenshot run or a scripted one is the same however the desktop treats its window.
     const bool steady = !run.screenshot.empty() || static_cast<bool>(run.afterTick);
     ignorePause_ = steady;
-    auto last = Clock::now();
-    auto next = last;
+    auto last = run.lastTick.value_or(Clock::now());
+    auto next = Clock::now();
     long long frame = 0;
     double elapsed = 0.0;
     while (true) {
@@ -130,6 +230,11 @@ int FrontEnd::Run(const FrontEndRun& run) {
             else Log::Warningf("Screenshot '{}' could not be written: {}", path, error);
         }
         Present();
+        if (frame == 1) {
+            StartupClock::Mark("first frame shown");
+            // The start-up benchmark reads this line's time.
+            Log::Info("The first frame is shown");
+        }
         if (done) break;
         // Pacing at the target frame rate: vsync usually waits already; this keeps a
         // window without vsync (or a fast virtual display) from spinning.

@@ -251,6 +251,18 @@ WindowState Window::CurrentState() const {
 
 void Window::Swap() { SDL_GL_SwapWindow(window_); }
 
+void Window::Show() {
+    SDL_ShowWindow(window_);
+    if (windowed_.maximized) SDL_MaximizeWindow(window_);
+}
+
+void Window::ReleaseContext() { SDL_GL_MakeCurrent(window_, nullptr); }
+
+void Window::MakeContextCurrent() {
+    if (SDL_GL_MakeCurrent(window_, context_) != 0)
+        throw WindowError(std::string("cannot take over the OpenGL context (") + SDL_GetError() + "); run with --headless");
+}
+
 std::vector<uint8_t> Window::ReadPixels(int& width, int& height) const {
     width = drawableWidth();
     height = drawableHeight();

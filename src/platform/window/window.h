@@ -65,6 +65,12 @@ public:
     // One event (PumpEvents calls it; tests push events through SDL the same way).
     void HandleEvent(const SDL_Event& event, Engine& engine);
     void Swap();
+    // The GL context is current on one thread at a time: the thread that opened the
+    // window lets it go, the thread that draws takes it.
+    void ReleaseContext();
+    void MakeContextCurrent();
+    // Shows a window opened hidden (maximised when its state says so).
+    void Show();
 
     // Framebuffer pixels (HiDPI: can exceed the window's size in points).
     int drawableWidth() const;

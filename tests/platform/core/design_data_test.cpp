@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include <unistd.h>
 
@@ -124,6 +129,28 @@ TEST(DesignData, ErrorPartsAreSeparateForTools) {
         EXPECT_EQ(e.field(), "waves[1].Time");
         EXPECT_EQ(e.reason(), "expected a number, got a text");
     }
+}
+
+// The checks run side by side; a failure is still listed in the checks' order, even
+// when the check before it finishes last, and every check runs once.
+TEST(DesignData, ChecksRunTogetherAndReportInTheirOrder) {
+    std::atomic<int> runs{0};
+    eng::DesignData::AddCheck("test.order.slow", [&] {
+        ++runs;
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        throw std::runtime_error("first");
+    });
+    for (int i = 0; i < 6; ++i) eng::DesignData::AddCheck("test.order.quiet" + std::to_string(i), [&] { ++runs; });
+    eng::DesignData::AddCheck("test.order.fast", [&] {
+        ++runs;
+        throw std::runtime_error("second");
+    });
+    std::vector<std::string> failures = eng::DesignData::CheckAll();
+    EXPECT_EQ(failures, (std::vector<std::string>{"test.order.slow: first", "test.order.fast: second"}));
+    EXPECT_EQ(runs, 8);
+    // Registered for good: left passing for the checks of other tests.
+    eng::DesignData::AddCheck("test.order.slow", [] {});
+    eng::DesignData::AddCheck("test.order.fast", [] {});
 }
 
 TEST(DesignData, FilesAndStartUpChecks) {
