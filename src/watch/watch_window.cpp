@@ -41,7 +41,9 @@ int RunWatchWindow(const sim::Replay& replay, const std::string& path, const Wat
     // The controls' engine: it gets the window's input; the run's engine gets none.
     eng::Engine controls;
     eng::InstallUI(controls);
-    std::unique_ptr<eng::FrontEnd> front = app::OpenWindow(controls, o.window);
+    std::unique_ptr<eng::FrontEndOpening> opening = app::OpenWindow(controls, o.window);
+    opening->InstallFontMetrics();
+    std::unique_ptr<eng::FrontEnd> front = opening->Finish();
     eng::Window& window = front->window();
     WatchRequests requests;
     ControlBar bar(controls, requests);
