@@ -67,14 +67,16 @@ FIGHT_SCRIPTS = {
     "lose-revive": "at 0.3 damage 1000\nuntil seconds 1.3\n",  # within the offer's 3 s
     "lose": "at 0.3 damage 1000\nuntil seconds 4.5\n",
 }
-# The run report after a loss, on a wave with enemies (the cards of its four
-# level-ups are taken as they come; the hero steps aside once, then falls at 20 s).
-REPORT_LEVEL = {"waves": [{"Time": 25, "SpawnRate": 0.5}, {"Time": 0, "SpawnRate": 1}],
+# The run report after a loss, on a wave with enemies. The window plays at its own
+# frame times, so nothing may wait on a moment the run decides: pickups are worth too
+# little for a level-up (no card screen to answer), and the hero who has not fallen
+# to the enemies by 21 s is struck down then.
+REPORT_LEVEL = {"waves": [{"Time": 40, "SpawnRate": 0.5}, {"Time": 0, "SpawnRate": 1}],
                 "enemyRegistry": [{"enemy": "walker", "chance": 3}, {"enemy": "runner", "chance": 2}],
-                "HP": 100, "Shield": 30, "CurrentLevel": 1, "LevelProgressGainInPercent": 60,
+                "HP": 100, "Shield": 30, "CurrentLevel": 1, "LevelProgressGainInPercent": 2,
                 "LevelProgressDifficulty": 1, "RewardGemAmounts": 5}
-REPORT_SCRIPT = ("at 0.5 joystick 0.3 0.2\nat 3 release\nat 5.0 click Card0\nat 7.4 click Card0\nat 14.4 click Card0\n"
-                 "at 17.6 click Card0\nat 26.5 click ReportButton\nuntil seconds 27\n")
+REPORT_SCRIPT = ("at 0.5 joystick 0.3 0.2\nat 3 release\nat 21 damage 1000\nat 25.5 click ReportButton\n"
+                 "until seconds 26\n")
 
 
 def run(args, **kw):

@@ -1,7 +1,6 @@
 #include "report/report_html.h"
 
 #include <algorithm>
-
 #include <sstream>
 #include <utility>
 #include <vector>
