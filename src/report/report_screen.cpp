@@ -58,11 +58,12 @@ std::string Clock(double seconds) {
 struct Column {
     eng::Engine& e;
     Object& content;
+    float x = 0.0f;    // the column's centre from the content's
     float y = -20.0f;  // the next chart's top
 
     // A chart's panel `height` high with its title; its inner area starts 80 below the top.
     Object& Panel(const std::string& name, const std::string& title, float height) {
-        Object& p = Node(e, name, content, {0.5f, 1}, {kWidth, height}, {0, y});
+        Object& p = Node(e, name, content, {0.5f, 1}, {kWidth, height}, {x, y});
         AddImage(p, "report_panel", eng::ImageShape::RoundedPanel, kChart);
         Label(e, name + "Title", p, title, widgets::FitFontSize(title, 44, kWidth - 60), {0.5f, 1}, {kWidth - 60, 64},
               {0, -14}, TextAnchor::MiddleLeft, widgets::kGold);
@@ -242,19 +243,38 @@ void ReportScreen::Open() {
         engine().Destroy(child->gameObject());
     }
     const RunReport& r = report();
-    Column c{engine(), content};
-    Summary(c, r);
-    Bars(c, "ReportByGun", "DAMAGE BY GUN", Sorted(r.damageByGun), kGun);
-    Bars(c, "ReportByEffect", "DAMAGE BY EFFECT", r.DamageByEffect(), kEffect);
-    VitalsChart(c, r);
-    LevelUpTimeline(c, r);
-    KillColumns(c, r);
-    Bars(c, "ReportCoins", "COINS",
-         {{"Earned", static_cast<double>(r.coinsEarned)}, {"Spent", static_cast<double>(r.coinsSpent)}}, kCoins);
-    Bars(c, "ReportHurtBy", "DAMAGE TAKEN BY ENEMY", Sorted(r.damageTakenBy), kHurt, r.TopDamageKind());
-    scroll->content()->SetHeight(-c.y);
+    // A wide window (landscape) takes the charts side by side: what was dealt on the
+    // left, what the run went through on the right.
+    laidOutWidth_ = scroll->content()->rect().width;
+    const bool twoColumns = laidOutWidth_ >= 2.0f * kWidth + 3.0f * kGap;
+    const float offset = twoColumns ? kWidth / 2.0f + kGap / 2.0f : 0.0f;
+    Column left{engine(), content, -offset};
+    Column right{engine(), content, offset};
+    Column& second = twoColumns ? right : left;
+    Summary(left, r);
+    Bars(left, "ReportByGun", "DAMAGE BY GUN", Sorted(r.damageByGun), kGun);
+    Bars(left, "ReportByEffect", "DAMAGE BY EFFECT", r.DamageByEffect(), kEffect);
+    auto coins = [&](Column& c) {
+        Bars(c, "ReportCoins", "COINS",
+             {{"Earned", static_cast<double>(r.coinsEarned)}, {"Spent", static_cast<double>(r.coinsSpent)}}, kCoins);
+    };
+    if (twoColumns) coins(left);
+    VitalsChart(second, r);
+    LevelUpTimeline(second, r);
+    KillColumns(second, r);
+    if (!twoColumns) coins(second);
+    Bars(second, "ReportHurtBy", "DAMAGE TAKEN BY ENEMY", Sorted(r.damageTakenBy), kHurt, r.TopDamageKind());
+    scroll->content()->SetHeight(-std::min(left.y, right.y));
     scroll->content()->SetAnchoredPosition({0, 0});
     root->SetActive(true);
+}
+
+void ReportScreen::Update() {
+    // A window resized while the report is open gets the layout of its new width.
+    const Object* root = screen.get();
+    const eng::ScrollRect* scroll = list.get();
+    if (!root || !root->activeSelf() || !scroll || !scroll->content()) return;
+    if (std::fabs(scroll->content()->rect().width - laidOutWidth_) > 1.0f) Open();
 }
 
 void ReportScreen::Close() {

@@ -23,12 +23,16 @@ public:
     // Draws the report of the run so far and shows the screen.
     void Open();
     void Close();
+    void Update() override;
     // The figures the screen draws (those of the run so far).
     const RunReport& report() const;
 
     std::unique_ptr<RunReportRecorder> recorder;  // listens from the level's build
     eng::WeakRef<eng::Object> screen;
     eng::WeakRef<eng::ScrollRect> list;
+
+private:
+    float laidOutWidth_ = 0.0f;  // the content's width the charts were laid out for
 };
 
 // Builds the hidden screen "ReportScreen" on `canvas` and starts its recorder (the
