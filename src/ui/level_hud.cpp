@@ -244,7 +244,7 @@ void GoHome(eng::Engine& e) {
     e.LoadScene(kMenuScene);
 }
 
-// Home and restart of the end screens (the level selection's controls).
+// Home and restart of the end screens (the level selection's controls), and the run's report.
 void AddEndButtons(eng::Engine& e, Object& parent, float y, bool isWin, report::ReportScreen& report) {
     auto& controls = parent.AddComponent<PlayButtonsEvent>();
     controls.isWinButton = isWin;
