@@ -2,7 +2,8 @@
 """Takes the screenshots in docs/screenshots/: every screen the menu opens, the level's
 HUD, pause and gun shop, in the real window under Xvfb at each size, driven by clicks
 (xdotool) at the places the headless UI dump gives for the same size; and the screens
-of the fight (level-up cards, win, the revive offer and the loss after it), each a
+of the fight (level-up cards, win, the revive offer, the loss after it and the run
+report it opens), each a
 window run of a level script (tarnwick --script) shot where the script ends.
 
     scripts/screenshots.py [--build build/asan] [--sizes 540x960,1920x1080] [--out docs/screenshots]
@@ -66,6 +67,16 @@ FIGHT_SCRIPTS = {
     "lose-revive": "at 0.3 damage 1000\nuntil seconds 1.3\n",  # within the offer's 3 s
     "lose": "at 0.3 damage 1000\nuntil seconds 4.5\n",
 }
+# The run report after a loss, on a wave with enemies. The window plays at its own
+# frame times, so nothing may wait on a moment the run decides: pickups are worth too
+# little for a level-up (no card screen to answer), and the hero who has not fallen
+# to the enemies by 21 s is struck down then.
+REPORT_LEVEL = {"waves": [{"Time": 40, "SpawnRate": 0.5}, {"Time": 0, "SpawnRate": 1}],
+                "enemyRegistry": [{"enemy": "walker", "chance": 3}, {"enemy": "runner", "chance": 2}],
+                "HP": 100, "Shield": 30, "CurrentLevel": 1, "LevelProgressGainInPercent": 2,
+                "LevelProgressDifficulty": 1, "RewardGemAmounts": 5}
+REPORT_SCRIPT = ("at 0.5 joystick 0.3 0.2\nat 3 release\nat 21 damage 1000\nat 25.5 click ReportButton\n"
+                 "until seconds 26\n")
 
 
 def run(args, **kw):
@@ -192,6 +203,15 @@ def fight_shots(exe, size, work, out):
         run(["xvfb-run", "-a", "-s", "-screen 0 2600x1500x24", exe, "--quiet", "--data-dir", data, "--config", config,
              "--set", f"window.width={w}", "--set", f"window.height={h}", "--set", "audio.backend=silent",
              "--script", script, "--level-file", level, "--screenshot", os.path.join(out, name + ".png")], env=env)
+    report_level = os.path.join(work, "report-level.json")
+    json.dump(REPORT_LEVEL, open(report_level, "w"))
+    script = os.path.join(work, "report.txt")
+    open(script, "w").write(REPORT_SCRIPT)
+    data = os.path.join(work, "data-report")
+    run([exe, "--quiet", "--data-dir", data, "prefs", "set", "CK_PN", "Tester"])
+    run(["xvfb-run", "-a", "-s", "-screen 0 2600x1500x24", exe, "--quiet", "--data-dir", data, "--config", config,
+         "--set", f"window.width={w}", "--set", f"window.height={h}", "--set", "audio.backend=silent",
+         "--script", script, "--level-file", report_level, "--screenshot", os.path.join(out, "report.png")], env=env)
 
 
 def one_size(exe, size, out_root, port, assets, work_root, only):
@@ -200,7 +220,7 @@ def one_size(exe, size, out_root, port, assets, work_root, only):
     os.makedirs(out, exist_ok=True)
     if only == "fight":
         fight_shots(exe, size, work, out)
-        shrink([os.path.join(out, n + ".png") for n in FIGHT_SCRIPTS])
+        shrink([os.path.join(out, n + ".png") for n in [*FIGHT_SCRIPTS, "report"]])
         return size
     dumps = os.path.join(work, "dumps")
     os.makedirs(dumps)
@@ -218,7 +238,7 @@ def one_size(exe, size, out_root, port, assets, work_root, only):
     fresh = set(glob.glob(out + "/*.png")) - before
     if only != "clicks":
         fight_shots(exe, size, work, out)
-        fresh |= {os.path.join(out, n + ".png") for n in FIGHT_SCRIPTS}
+        fresh |= {os.path.join(out, n + ".png") for n in [*FIGHT_SCRIPTS, "report"]}
     shrink(sorted(fresh | before))
     return size
 

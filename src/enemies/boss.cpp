@@ -73,7 +73,7 @@ eng::Task<> Boss::Slam() {
 }
 
 void Boss::AttackPlayer() {
-    if (StateManager* run = stateManager.get()) run->TakeDamage(attackDamage);
+    if (StateManager* run = stateManager.get()) run->TakeDamage(attackDamage, kind);
 }
 
 void Boss::Death() {

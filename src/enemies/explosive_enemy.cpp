@@ -52,7 +52,7 @@ void ExplosiveEnemy::Explode() {
         // blast however many of its colliders are reached.
         if (!heroHit && c->gameObject().CompareTag("Player") && &c->gameObject() == combat::Hero()) {
             heroHit = true;
-            if (StateManager* run = StateManager::Instance()) run->TakeDamage(explosionDamage);
+            if (StateManager* run = StateManager::Instance()) run->TakeDamage(explosionDamage, kind);
         }
     }
     DestroyEnemy();

@@ -19,6 +19,6 @@ void ExplosiveItems::OnCollisionEnter(const eng::Collision& collision) {
     combat::SpawnEffect(hitEffect, position, eng::Quaternion::LookRotation(transform().forward()), gameObject().name());
     const eng::Object* touched = collision.rigidbody ? &collision.rigidbody->gameObject() : collision.gameObject.get();
     if (touched && touched->CompareTag("Player"))
-        if (StateManager* run = StateManager::Instance()) run->TakeDamage(static_cast<float>(damage));
+        if (StateManager* run = StateManager::Instance()) run->TakeDamage(static_cast<float>(damage), source);
     engine().Destroy(gameObject());
 }

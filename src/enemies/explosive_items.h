@@ -17,6 +17,8 @@ public:
     float explosionRadius = 1.0f;
     std::string hitEffect = "Explosion";  // pool id of the blast effect
     int32_t damage = 10;
+    // What threw it (an enemy kind), for the event log.
+    std::string source = "thrown item";
     std::array<eng::WeakRef<eng::Collider>, 20> colliders;
 
     void OnCollisionEnter(const eng::Collision& collision) override;

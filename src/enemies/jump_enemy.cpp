@@ -19,7 +19,7 @@ void JumpEnemy::Update() {
         return;
     }
     if (distance < kContactDistance) {
-        if (StateManager* run = StateManager::Instance()) run->TakeDamage(attackDamage);
+        if (StateManager* run = StateManager::Instance()) run->TakeDamage(attackDamage, kind);
         combat::SpawnEffect("Hit", transform().position() + eng::Vector3::up(), eng::Quaternion::identity(),
                             gameObject().name());
         combat::PlaySound("EnemyExplosion");

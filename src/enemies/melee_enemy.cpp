@@ -19,5 +19,5 @@ void MeleeEnemy::Update() {
     if (!HasPlayer()) return;
     playerInRange = eng::Vector3::Distance(transform().position(), PlayerPosition()) <= attackRange;
     if (AttackTimerDue(attackTimer, playerInRange, attackCooldown, eng::Time::deltaTime()))
-        if (StateManager* run = StateManager::Instance()) run->TakeDamage(attackDamage);
+        if (StateManager* run = StateManager::Instance()) run->TakeDamage(attackDamage, kind);
 }

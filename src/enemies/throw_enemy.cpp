@@ -1,6 +1,7 @@
 #include "enemies/throw_enemy.h"
 
 #include "enemies/boss_common.h"
+#include "enemies/explosive_items.h"
 #include "enemies/telegraph.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/presentation/animator.h"
@@ -39,13 +40,14 @@ eng::Task<> ThrowEnemy::Throw() {
     if (projectile.build) {
         eng::Object& thrown = engine().Instantiate(projectile, from, rotation);
         thrown.transform().LookAt(spot);
+        if (auto* item = thrown.GetComponent<ExplosiveItems>()) item->source = kind;
         if (auto* body = thrown.GetComponent<eng::Rigidbody>())
             body->AddForce(direction * throwForce, eng::ForceMode::Impulse);
     }
     const bool hit = HasPlayer() && Telegraph::Covers(spot, strikeRadius, PlayerPosition());
     GameEventLog::Emit("boss_strike", {{"kind", kind}, {"hit", hit}});
     if (!hit) co_return;
-    if (StateManager* run = stateManager.get()) run->TakeDamage(attackDamage);
+    if (StateManager* run = stateManager.get()) run->TakeDamage(attackDamage, kind);
 }
 
 void ThrowEnemy::Death() {

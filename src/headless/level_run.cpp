@@ -308,7 +308,7 @@ void LevelRun::Apply(const LevelScriptAction& a) {
         }
         case Kind::Coin: state().GetCoin(a.amount); break;
         case Kind::Gem: state().GetGem(a.amount); break;
-        case Kind::Damage: state().TakeDamage(a.x); break;
+        case Kind::Damage: state().TakeDamage(a.x, "script"); break;
         case Kind::TakeCard: {
             StateManager& run = state();
             if (!events_.cardChoice) throw fail("no level-up card choice is open");

@@ -129,7 +129,12 @@ void Bullet::DisableTrail() {
 void Bullet::DamageEnemy(Enemy& enemy, const eng::Object& hitObject, const char* cause) {
     if (!enemy.IsLive()) return;
     enemy.TakeDamageFrom(Damage, cause);
-    GameEventLog::Emit("bullet_hit", {{"target", hitObject.name()}, {"damage", Damage}, {"critical", critical}});
+    GameEventLog::Emit("bullet_hit", {{"target", hitObject.name()},
+                                      {"damage", Damage},
+                                      {"critical", critical},
+                                      {"gun", gun},
+                                      {"upgrade_bonus", upgradeBonus},
+                                      {"critical_bonus", criticalBonus}});
 }
 
 void Bullet::BulletHit(const eng::RaycastHit& hit) {

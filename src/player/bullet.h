@@ -44,6 +44,10 @@ public:
     float BulletSpeed = 0.0f;
     // Whether the damage roll of this shot was a critical hit (for the event log).
     bool critical = false;
+    // The gun that fired it and the run's shares of `Damage` (for the event log).
+    std::string gun;
+    float upgradeBonus = 0.0f;
+    float criticalBonus = 0.0f;
     float currentRange = 0.0f;
     // Pool ids of the effect on an enemy hit, and on any other hit and explosions.
     std::string hitEffectBlood;

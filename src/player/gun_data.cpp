@@ -29,6 +29,9 @@ int GunLevelDataObject::GunFireFunc(ObjectPool& pool, eng::Transform& target, en
         if (auto* b = bullet.GetComponent<Bullet>()) {
             const run_link::DamageRoll roll = run_link::FinalEnemyDamage(Damage, target.position());
             b->critical = roll.critical;
+            b->gun = gunName.empty() ? name : gunName;
+            b->upgradeBonus = roll.upgradeBonus;
+            b->criticalBonus = roll.criticalBonus;
             b->Fire(GunMuzzlePosition, run_link::FinalGunRange(Range), BulletSpeed, roll.damage);
             ++fired;
         }

@@ -40,6 +40,8 @@ DamageRoll FinalEnemyDamage(float bulletDamage, eng::Vector3 at) {
     const int k = eng::Random::Range(-5, 5);
     DamageRoll roll;
     roll.damage = run->RollEnemyDamage(bulletDamage, r, k, roll.critical);
+    roll.upgradeBonus = (run->Damage.finalValue * bulletDamage) / 100.0f;
+    roll.criticalBonus = roll.critical ? run->CritDamage.finalValue : 0.0f;
     WithNeighbour<RunHitText>([&](RunHitText& h) { h.HitUI(at, static_cast<int>(std::floor(roll.damage)), roll.critical); });
     return roll;
 }

@@ -11,6 +11,10 @@ namespace run_link {
 struct DamageRoll {
     float damage = 0.0f;
     bool critical = false;
+    // What the run's modifiers put into `damage`: the damage upgrades' share and a
+    // critical hit's extra (the rest is the gun's own, with its spread).
+    float upgradeBonus = 0.0f;
+    float criticalBonus = 0.0f;
 };
 
 bool HasRun();

@@ -15,6 +15,7 @@
 // [SECTION] Operations: vitals
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/behaviour.h"
@@ -158,7 +159,8 @@ public:
     // A hit through armour, shield and hit points. While the hero is down (a loss
     // waits for its revive decision) or the run is over, nothing hits him: no shake,
     // no shield drained, nothing logged.
-    void TakeDamage(float damage);
+    // `by` names what hit the hero (an enemy kind) for the event log.
+    void TakeDamage(float damage, std::string_view by = "unknown");
     // Lost and not yet revived (the revive offer, an ad awaited, the revive about to
     // stand him up), or the run is over.
     bool HeroIsDown() const { return gameIsOver || reviveState != ReviveState::NotStarted; }

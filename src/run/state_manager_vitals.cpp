@@ -25,7 +25,7 @@ float StateManager::ShieldSegmentSize() const {
     return MaxShield.finalValue / static_cast<float>(ShieldPartCount);
 }
 
-void StateManager::TakeDamage(float damage) {
+void StateManager::TakeDamage(float damage, std::string_view by) {
     // The enemies standing round the fallen hero would otherwise drain his shield
     // through the whole revive offer.
     if (HeroIsDown()) return;
@@ -33,7 +33,7 @@ void StateManager::TakeDamage(float damage) {
     float d = damage - Armor.finalValue;
     if (d <= 0.0f) {
         GameEventLog::Emit("damage_taken",
-                           {{"amount", damage}, {"armor", Armor.finalValue}, {"shield", Shield}, {"hp", HP}});
+                           {{"amount", damage}, {"armor", Armor.finalValue}, {"shield", Shield}, {"hp", HP}, {"by", by}});
         return;
     }
     float absorbed = std::min({d, Shield, MaxShieldProtectionAtOnce.finalValue});
@@ -43,7 +43,7 @@ void StateManager::TakeDamage(float damage) {
     // Logged before the hit points change, so a fatal hit comes before its "lose".
     float hpAfter = rest > 0.0f && gameIsRunning ? Clamp(HP - rest, 0.0f, MaxHP.finalValue) : HP;
     GameEventLog::Emit("damage_taken",
-                       {{"amount", damage}, {"armor", Armor.finalValue}, {"shield", Shield}, {"hp", hpAfter}});
+                       {{"amount", damage}, {"armor", Armor.finalValue}, {"shield", Shield}, {"hp", hpAfter}, {"by", by}});
     if (rest > 0.0f) ChangeHp(-rest);
 }
 

@@ -29,6 +29,11 @@ void StateManager::Update() {
         OneSecondTimer = 0.0f;  // the excess over one second is dropped
         HPRestoreFunc();
         EnemyWaveTimerFunc();
+        // A sample a second of the play clock: the regain and restore between hits
+        // log nothing else.
+        if (gameIsRunning && !HeroIsDown())
+            GameEventLog::Emit("vitals", {{"hp", HP}, {"shield", Shield}, {"max_hp", MaxHP.finalValue},
+                                          {"max_shield", MaxShield.finalValue}});
     }
     ShieldRegainFunc();
     BoostSpeedTimerFunc();

@@ -366,6 +366,31 @@ void ReplayRecorder::End(headless::LevelRun& run, int status) {
     run.onInput = nullptr;
 }
 
+headless::LevelRunOptions ReplayRunOptions(const Replay& replay, const std::string& path) {
+    // The level file played travels inside the replay and is read from there: no
+    // file of it is written.
+    headless::LevelRunOptions o;
+    o.level = replay.settings.level;
+    o.endless = replay.settings.endless;
+    o.menu = replay.settings.menu;
+    o.maxSeconds = replay.settings.maxSeconds + 60.0;
+    if (!replay.settings.levelFile.empty()) {
+        o.levelFile = path + " (its level file)";
+        o.levelText = replay.settings.levelFile;
+    }
+    return o;
+}
+
+headless::LevelRunContext ReplayRunContext(const Replay& replay, const headless::LevelRunContext& context) {
+    headless::LevelRunContext ctx = context;
+    ctx.frameTime = replay.settings.frameTime;
+    ctx.seed = replay.settings.seed;
+    ctx.quiet = true;
+    // The copy lives as long as the context: the store's values are its own.
+    ctx.openStore = [store = replay.settings.store] { InstallMemoryStore(store); };
+    return ctx;
+}
+
 ReplayPlayer::ReplayPlayer(const Replay& replay) : replay_(replay) {}
 
 void ReplayPlayer::BeforeFrame(headless::LevelRun& run) {

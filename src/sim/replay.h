@@ -124,6 +124,12 @@ private:
     long long checkpointFrames_ = 180;
 };
 
+// The runner's options and context that play `replay` (read from `path`) again as it
+// was recorded: its level, level file, seed, frame time and stored values (in a
+// memory store, so playing it never writes the player's progress).
+headless::LevelRunOptions ReplayRunOptions(const Replay& replay, const std::string& path);
+headless::LevelRunContext ReplayRunContext(const Replay& replay, const headless::LevelRunContext& context);
+
 // Where a replay first parted from its recording.
 struct ReplayDivergence {
     long long frame = 0;

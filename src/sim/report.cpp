@@ -10,6 +10,8 @@
 #include <map>
 #include <sstream>
 
+#include "report/svg_chart.h"
+
 // [SECTION] Table, JSON and CSV
 // [SECTION] Charts
 // [SECTION] The HTML report
@@ -18,41 +20,18 @@ namespace sim {
 
 namespace {
 
-std::string Fmt(const char* format, double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, format, v);
-    return buf;
-}
-
-std::string Clock(double seconds) {
-    char buf[32];
-    const long s = std::lround(seconds);
-    std::snprintf(buf, sizeof buf, "%ld:%02ld", s / 60, s % 60);
-    return buf;
-}
+// The chart helpers are shared with the run report.
+using report::svg::Clock;
+using report::svg::Escape;
+using report::svg::Fmt;
+using report::svg::Frame;
+using report::svg::NiceMax;
+using report::svg::WriteFile;
+using report::svg::XLabel;
+using report::svg::YAxis;
+constexpr auto SvgOpen = &report::svg::Open;
 
 std::string LevelName(int level) { return level == 0 ? "endless" : std::to_string(level); }
-
-void WriteFile(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::out | std::ios::trunc | std::ios::binary);
-    out << text;
-    out.flush();
-    if (!out) throw std::runtime_error("cannot write '" + path + "'");
-}
-
-std::string Escape(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '&': out += "&amp;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
 
 std::string CsvField(const std::string& s) {
     if (s.find_first_of(",\"\n") == std::string::npos) return s;
@@ -65,55 +44,6 @@ std::string Join(const std::vector<std::string>& v) {
     std::string out;
     for (size_t i = 0; i < v.size(); ++i) out += (i ? ";" : "") + v[i];
     return out;
-}
-
-// Chart frame: plot area inside margins, with y gridlines.
-struct Frame {
-    double w = 760, h = 300, left = 56, right = 16, top = 28, bottom = 44;
-    double x0() const { return left; }
-    double x1() const { return w - right; }
-    double y0() const { return h - bottom; }
-    double y1() const { return top; }
-};
-
-std::string SvgOpen(const Frame& f, const std::string& title) {
-    std::ostringstream s;
-    s << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " << f.w << " " << f.h << "\" width=\"" << f.w
-      << "\" height=\"" << f.h << "\" font-family=\"sans-serif\" font-size=\"12\">\n"
-      << "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n"
-      << "<text x=\"" << f.w / 2 << "\" y=\"18\" text-anchor=\"middle\" font-size=\"14\" font-weight=\"bold\">"
-      << Escape(title) << "</text>\n";
-    return s.str();
-}
-
-// Gridlines and labels for y from 0 to `max` in `steps`.
-std::string YAxis(const Frame& f, double max, int steps, const std::string& unit) {
-    std::ostringstream s;
-    for (int i = 0; i <= steps; ++i) {
-        const double v = max * i / steps;
-        const double y = f.y0() - (f.y0() - f.y1()) * i / steps;
-        s << "<line x1=\"" << f.x0() << "\" x2=\"" << f.x1() << "\" y1=\"" << y << "\" y2=\"" << y
-          << "\" stroke=\"#e3e3e3\"/>\n<text x=\"" << f.x0() - 6 << "\" y=\"" << y + 4 << "\" text-anchor=\"end\">"
-          << Fmt(max >= 10 ? "%.0f" : "%.1f", v) << unit << "</text>\n";
-    }
-    s << "<line x1=\"" << f.x0() << "\" x2=\"" << f.x1() << "\" y1=\"" << f.y0() << "\" y2=\"" << f.y0()
-      << "\" stroke=\"#888\"/>\n";
-    return s.str();
-}
-
-std::string XLabel(const Frame& f, const std::string& label) {
-    std::ostringstream s;
-    s << "<text x=\"" << (f.x0() + f.x1()) / 2 << "\" y=\"" << f.h - 8 << "\" text-anchor=\"middle\">" << Escape(label)
-      << "</text>\n";
-    return s.str();
-}
-
-double NiceMax(double v) {
-    if (v <= 0) return 1;
-    const double p = std::pow(10.0, std::floor(std::log10(v)));
-    for (double m : {1.0, 2.0, 2.5, 5.0, 10.0})
-        if (v <= m * p) return m * p;
-    return 10 * p;
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <sstream>
 
 #include "sim/replay.h"
+#include "tools/command_line.h"
+#include "tools/replay_report.h"
 #include "tools/replay_watch.h"
 
 namespace tools {
@@ -18,19 +20,32 @@ std::string& File() {
     return file;
 }
 
+std::string& ReportFile() {
+    static std::string file;
+    return file;
+}
+
 }  // namespace
 
 CLI::App* ReplayCommand::Add(CLI::App& cli) {
     CLI::App* sub = cli.add_subcommand("replay", "Play a recorded run again and check that it comes out the same");
     sub->add_option("FILE", File(), "A replay of tarnwick level --record or tarnwick sim --record")->required();
     AddWatchOptions(*sub);
+    sub->add_option("--report", ReportFile(),
+                    "Write the run's report (damage, vitals, kills, coins, level-ups) to this HTML file instead of "
+                    "checking the digests; a replay of another version or data is refused");
     sub->fallthrough();
     return sub;
 }
 
 int ReplayCommand::Run(const CommandContext& context) {
     OpenLog(context);
+    if (WatchRequested() && !ReportFile().empty())
+        throw UsageError("tarnwick replay: --watch and --report cannot be used together");
     if (WatchRequested()) return RunWatch(File(), context, std::cout, std::cerr);
+    if (!ReportFile().empty())
+        return RunReplayReport(File(), ReportFile(), {context.frameTime, context.seed, context.quiet, {}}, std::cout,
+                               std::cerr);
     return RunReplay(File(), {context.frameTime, context.seed, context.quiet, {}}, std::cout, std::cerr);
 }
 
@@ -45,22 +60,8 @@ int RunReplay(const std::string& path, const headless::LevelRunContext& context,
     const std::string mismatch = replay.VersionMismatch();
     if (!mismatch.empty()) err << "tarnwick replay: " << path << ": " << mismatch << "\n";
 
-    // The level file played travels inside the replay and is read from there: no
-    // file of it is written.
-    headless::LevelRunOptions o;
-    o.level = replay.settings.level;
-    o.endless = replay.settings.endless;
-    o.menu = replay.settings.menu;
-    o.maxSeconds = replay.settings.maxSeconds + 60.0;
-    if (!replay.settings.levelFile.empty()) {
-        o.levelFile = path + " (its level file)";
-        o.levelText = replay.settings.levelFile;
-    }
-    headless::LevelRunContext ctx = context;
-    ctx.frameTime = replay.settings.frameTime;
-    ctx.seed = replay.settings.seed;
-    ctx.quiet = true;
-    ctx.openStore = [&replay] { sim::InstallMemoryStore(replay.settings.store); };
+    const headless::LevelRunOptions o = sim::ReplayRunOptions(replay, path);
+    const headless::LevelRunContext ctx = sim::ReplayRunContext(replay, context);
     sim::ReplayPlayer player(replay);
     std::ostringstream runErr;
     const int status = headless::RunLevel(o, ctx, player, runErr);

@@ -24,6 +24,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
+#include "report/report_screen.h"
 #include "run/insure_time_scale.h"
 #include "run/revive_hit.h"
 #include "run/revive_manager.h"
@@ -243,8 +244,8 @@ void GoHome(eng::Engine& e) {
     e.LoadScene(kMenuScene);
 }
 
-// Home and restart of the end screens (the level selection's controls).
-void AddEndButtons(eng::Engine& e, Object& parent, float y, bool isWin) {
+// Home and restart of the end screens (the level selection's controls), and the run's report.
+void AddEndButtons(eng::Engine& e, Object& parent, float y, bool isWin, report::ReportScreen& report) {
     auto& controls = parent.AddComponent<PlayButtonsEvent>();
     controls.isWinButton = isWin;
     const eng::WeakRef<PlayButtonsEvent> c(&controls);
@@ -255,6 +256,10 @@ void AddEndButtons(eng::Engine& e, Object& parent, float y, bool isWin) {
     MakeButton(e, "RestartButton", parent, "RESTART", {0.5f, 0.5f}, {400, 140}, {220, y})
         .onClick.AddListener(&parent, [c] {
             if (c) c->OnClickRestart();
+        });
+    MakeButton(e, "ReportButton", parent, "REPORT", {0.5f, 0.5f}, {400, 120}, {0, y - 160}, kButtonQuiet, 48)
+        .onClick.AddListener(&parent, [r = eng::WeakRef<report::ReportScreen>(&report)] {
+            if (r) r->Open();
         });
 }
 
@@ -358,7 +363,7 @@ void Collect(UIManager& hud, const EndCounters& c) {
     hud.rewardGemsText.emplace_back(c.reward);
 }
 
-void BuildLoseScreen(eng::Engine& e, Object& screen, UIManager& hud) {
+void BuildLoseScreen(eng::Engine& e, Object& screen, UIManager& hud, report::ReportScreen& report) {
     AddImage(Fill(e, "LoseDim", screen), "overlay_dim", eng::ImageShape::Rect, {0.25f, 0, 0, 0.7f}, /*raycast=*/true);
     Label(e, "LoseTitle", screen, "YOU DIED", 120, {0.5f, 0.5f}, {1000, 160}, {0, 700}, TextAnchor::MiddleCenter, kHealth);
     Collect(hud, BuildStats(e, screen, "Lose", 320));
@@ -402,16 +407,16 @@ void BuildLoseScreen(eng::Engine& e, Object& screen, UIManager& hud) {
 
     // Shown once the offer is over without a revive.
     Object& end = Node(e, "LoseEndControls", panel, {0.5f, 0.5f}, {860, 400}, {0, -430});
-    AddEndButtons(e, end, 0, /*isWin=*/false);
+    AddEndButtons(e, end, 0, /*isWin=*/false, report);
     end.SetActive(false);
     revive.endControls = &end;
 }
 
-void BuildWinScreen(eng::Engine& e, Object& screen, UIManager& hud) {
+void BuildWinScreen(eng::Engine& e, Object& screen, UIManager& hud, report::ReportScreen& report) {
     AddImage(Fill(e, "WinDim", screen), "overlay_dim", eng::ImageShape::Rect, {0, 0.12f, 0.05f, 0.7f}, /*raycast=*/true);
     Label(e, "WinTitle", screen, "VICTORY!", 120, {0.5f, 0.5f}, {1000, 160}, {0, 700}, TextAnchor::MiddleCenter, kGold);
     Collect(hud, BuildStats(e, screen, "Win", 250));
-    AddEndButtons(e, screen, -400, /*isWin=*/true);
+    AddEndButtons(e, screen, -400, /*isWin=*/true, report);
 }
 
 // [SECTION] Frame-time overlay
@@ -450,9 +455,12 @@ LevelHud BuildLevelHud(eng::Engine& e, const SceneUI& ui, const LevelHudData& da
     BuildGameScreen(e, Screen(e, canvas, service, "GameScreen", UIType::Game), hud);
     BuildPerksShopScreen(e, Screen(e, canvas, service, "PerksShopScreen", UIType::PerksShop), hud);
     BuildUpgradeShopScreen(e, Screen(e, canvas, service, "UpgradeShopScreen", UIType::UpgradeShop), cards);
-    BuildLoseScreen(e, Screen(e, canvas, service, "LoseScreen", UIType::Lose), hud);
-    BuildWinScreen(e, Screen(e, canvas, service, "WinScreen", UIType::Win), hud);
+    // The run's report listens from here on; its screen lies over the win and lose screens.
+    report::ReportScreen& report = report::BuildReportScreen(e, canvas);
+    BuildLoseScreen(e, Screen(e, canvas, service, "LoseScreen", UIType::Lose), hud, report);
+    BuildWinScreen(e, Screen(e, canvas, service, "WinScreen", UIType::Win), hud, report);
     BuildPauseScreen(e, Screen(e, canvas, service, "PauseScreen", UIType::Pause), hud);
+    if (Object* r = report.screen.get()) r->transform().SetAsLastSibling();
 
     out.fps = &BuildFpsOverlay(e);
     return out;

@@ -108,10 +108,12 @@ const Visit kRunVisits[] = {
     {"pause", "at 1.0 click Card0\nat 1.2 pause\n", 1.4},
     {"gun shop", "at 1.6 resume\n", 9.6},  // the wave's clock stood still for 1 s
     {"win", "at 9.8 next-wave\nat 10.2 boss-killed\n", 11.0},
+    {"win: report", "at 11.2 click ReportButton\n", 11.6},
 };
 const Visit kLoseVisits[] = {
     {"lose: revive offer", "at 0.3 damage 1000\n", 1.0},
     {"lose", "", 4.5},
+    {"lose: report", "at 4.7 click ReportButton\n", 5.1},
 };
 
 // No regular enemies: their coins would deal more level-ups than the script takes.
@@ -197,8 +199,8 @@ TEST_F(LayoutSizesTest, MenuScreensFitEverySize) {
 }
 
 TEST_F(LayoutSizesTest, LevelScreensFitEverySize) {
-    Check({{"run", "1", {std::begin(kRunVisits), std::end(kRunVisits)}, 11.2, ""},
-           {"lose", "1", {std::begin(kLoseVisits), std::end(kLoseVisits)}, 4.7, ""}});
+    Check({{"run", "1", {std::begin(kRunVisits), std::end(kRunVisits)}, 11.8, ""},
+           {"lose", "1", {std::begin(kLoseVisits), std::end(kLoseVisits)}, 5.3, ""}});
 }
 
 }  // namespace

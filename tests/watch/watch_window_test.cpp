@@ -100,6 +100,7 @@ TEST_F(WatchWindowTest, WhatCannotBePlayedExactlyIsRefusedBeforeAWindowOpens) {
         {"replay " + replay + " --watch --speed 3", 2, "--speed expects 0.5, 1, 2, 4 or 8, got '3'"},
         {"replay " + replay + " --speed 2", 2, "--speed requires --watch"},
         {"--headless replay " + replay + " --watch", 2, "tarnwick replay: --watch needs the window; leave out --headless"},
+        {"replay " + replay + " --watch --report " + dir.path() + "/r.html", 2, "--watch and --report cannot be used together"},
         {"replay " + replay + " --watch --from 9", 2, "--from 9.000000 lies past the replay's end"},
     };
     for (const auto& c : cases) {
