@@ -319,8 +319,10 @@ std::string Bot::ChooseGunPurchase(const std::vector<GunOffer>& offers, int coin
             if (o.state == GunOffer::State::Equip && (!owned || worth(o) > worth(*owned))) owned = &o;
         if (owned) return owned->card;
     }
-    const GunOffer* best = nullptr;
-    double bestValue = 0.0;
+    // The best buy now, and the best within the coins the next wave brings too.
+    const GunOffer* now = nullptr;
+    const GunOffer* later = nullptr;
+    double nowValue = 0.0, laterValue = 0.0;
     for (const GunOffer& o : offers) {
         if (o.price <= 0 || o.price > coins + std::max(0, income)) continue;
         double gain = 0.0;
@@ -328,14 +330,20 @@ std::string Bot::ChooseGunPurchase(const std::vector<GunOffer>& offers, int coin
             gain = handFree ? worth(o) : worth(o) - weakest;
         else if (o.state == GunOffer::State::Held && !o.maxLevel)
             gain = kUpgradeGain * worth(o);
+        if (gain <= 0.0) continue;
         const double value = gain / o.price;
-        if (gain > 0.0 && value > bestValue) {
-            best = &o;
-            bestValue = value;
+        if (o.price <= coins && value > nowValue) {
+            now = &o;
+            nowValue = value;
+        }
+        if (value > laterValue) {
+            later = &o;
+            laterValue = value;
         }
     }
-    // The best buy within the next wave's coins is saved for, not traded for a worse one now.
-    return best && best->price <= coins ? best->card : std::string();
+    // Coins are saved only for a buy worth the wait: a wave with weaker guns costs too.
+    if (later && later != now && laterValue > kSaveFor * nowValue) return {};
+    return now ? now->card : std::string();
 }
 
 // [SECTION] Steering

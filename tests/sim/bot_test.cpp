@@ -147,6 +147,9 @@ TEST(Bot, SpendsTheRunsCoinsInTheGunShop) {
     EXPECT_EQ(sim::Bot::ChooseGunPurchase(muchBetter, 3000, 0, 4000), "");
     EXPECT_EQ(sim::Bot::ChooseGunPurchase(muchBetter, 3000, 0, 1000), "GunCard_Pistol");
     EXPECT_EQ(sim::Bot::ChooseGunPurchase(muchBetter, 7000, 0, 4000), "GunCard_Minigun");
+    std::vector<sim::GunOffer> alittleBetter = muchBetter;
+    alittleBetter[2].dps = 255;  // 0.033 a coin against the upgrade's 0.022: not worth a wave with weaker guns
+    EXPECT_EQ(sim::Bot::ChooseGunPurchase(alittleBetter, 3000, 0, 4000), "GunCard_Pistol");
 
     // Read from the screen: the card's shown view, price and DPS.
     BotView v = GameView();
