@@ -90,6 +90,27 @@ int Tokens(const SeenElement* text) {
     return n;
 }
 
+}  // namespace
+
+bool Bot::BossWaveNext(const SeenElement* waveOfTotal) {
+    if (!waveOfTotal) return false;
+    const std::string& t = waveOfTotal->text;
+    const size_t slash = t.find('/');
+    if (slash == std::string::npos || slash == 0 || slash + 1 >= t.size()) return false;
+    int wave = 0, total = 0;
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (i == slash) continue;
+        const char c = t[i];
+        if (c < '0' || c > '9') return false;  // "7/∞": endless has no boss
+        int& n = i < slash ? wave : total;
+        if (n > 100000) return false;
+        n = n * 10 + (c - '0');
+    }
+    return total > 1 && wave == total - 1;
+}
+
+namespace {
+
 float Length(eng::Vector2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 float Dot(eng::Vector2 a, eng::Vector2 b) { return a.x * b.x + a.y * b.y; }
 
@@ -160,12 +181,20 @@ BotCommand Bot::Decide(const BotView& view, double now) {
         if (since < kShopDelay) {
             purchases_ = 0;
             if (crowd_ > 0) shopCrowd_ = crowd_;
+            // Before the boss wave the guns are weighed against one big target: sustained
+            // fire, not the spread or the blast, brings it down.
+            if (bossNext_) shopCrowd_ = 1;
             crowd_ = 0;
+            shopIncome_ = -1;
             return wait();
         }
         int coins = -1;
         const std::vector<GunOffer> offers = ReadGunShop(view, coins);
-        const std::string buy = ChooseGunPurchase(offers, coins, shopCrowd_);
+        // What the last wave brought in, read off the coin counter: a player saves for a
+        // gun that the next wave's coins will pay for. No shop follows the boss's wave.
+        if (shopIncome_ < 0 && coins >= 0) shopIncome_ = coinsLeft_ >= 0 ? std::max(0, coins - coinsLeft_) : 0;
+        const int income = bossNext_ ? 0 : std::max(0, shopIncome_);
+        const std::string buy = ChooseGunPurchase(offers, coins, shopCrowd_, income);
         if (!buy.empty() && purchases_ < kMostPurchases) {
             if (now < nextPurchase_) return wait();
             nextPurchase_ = now + kPurchaseInterval;
@@ -173,12 +202,14 @@ BotCommand Bot::Decide(const BotView& view, double now) {
             return ClickWhenFree(buy);
         }
         if (since < kNextWaveDelay || now < nextPurchase_ || !view.Shows("NextWaveButton")) return wait();
+        coinsLeft_ = coins;
         return ClickWhenFree("NextWaveButton");
     }
     if (shown.contains("PauseScreen")) {
         if (Since("PauseScreen", now) < kResumeDelay || !view.Shows("ResumeButton")) return wait();
         return ClickWhenFree("ResumeButton");
     }
+    bossNext_ = BossWaveNext(view.Find("WaveOfTotalText"));
     int enemies = 0;
     for (const SeenObject& o : view.objects) enemies += o.kind == SeenObject::Kind::Enemy ? 1 : 0;
     crowd_ = std::max(crowd_, enemies);
@@ -270,7 +301,7 @@ double Bot::VolleyReach(const std::string& card, int crowd) {
     return 1.0;
 }
 
-std::string Bot::ChooseGunPurchase(const std::vector<GunOffer>& offers, int coins, int crowd) {
+std::string Bot::ChooseGunPurchase(const std::vector<GunOffer>& offers, int coins, int crowd, int income) {
     if (coins < 0) return {};
     auto worth = [crowd](const GunOffer& o) { return o.dps * VolleyReach(o.card, crowd); };
     int held = 0;
@@ -288,22 +319,31 @@ std::string Bot::ChooseGunPurchase(const std::vector<GunOffer>& offers, int coin
             if (o.state == GunOffer::State::Equip && (!owned || worth(o) > worth(*owned))) owned = &o;
         if (owned) return owned->card;
     }
-    const GunOffer* best = nullptr;
-    double bestValue = 0.0;
+    // The best buy now, and the best within the coins the next wave brings too.
+    const GunOffer* now = nullptr;
+    const GunOffer* later = nullptr;
+    double nowValue = 0.0, laterValue = 0.0;
     for (const GunOffer& o : offers) {
-        if (o.price <= 0 || o.price > coins) continue;
+        if (o.price <= 0 || o.price > coins + std::max(0, income)) continue;
         double gain = 0.0;
         if (o.state == GunOffer::State::Buy)
             gain = handFree ? worth(o) : worth(o) - weakest;
         else if (o.state == GunOffer::State::Held && !o.maxLevel)
             gain = kUpgradeGain * worth(o);
+        if (gain <= 0.0) continue;
         const double value = gain / o.price;
-        if (gain > 0.0 && value > bestValue) {
-            best = &o;
-            bestValue = value;
+        if (o.price <= coins && value > nowValue) {
+            now = &o;
+            nowValue = value;
+        }
+        if (value > laterValue) {
+            later = &o;
+            laterValue = value;
         }
     }
-    return best ? best->card : std::string();
+    // Coins are saved only for a buy worth the wait: a wave with weaker guns costs too.
+    if (later && later != now && laterValue > kSaveFor * nowValue) return {};
+    return now ? now->card : std::string();
 }
 
 // [SECTION] Steering

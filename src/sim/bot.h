@@ -82,12 +82,20 @@ public:
     // crowd of `crowd` on screen: the shown DPS counts one bullet on one enemy, and
     // two pistols, a spread, a piercing shot or a blast reach more as the crowd grows.
     static double VolleyReach(const std::string& card, int crowd);
+    // Whether the wave on the HUD ("6/7") is the last before the boss's, whose shop
+    // then buys for one big target (the crowd of one). Endless ("6/∞") never is.
+    static bool BossWaveNext(const SeenElement* waveOfTotal);
+    // Coins are saved for a dearer buy only when it adds this many times as much a coin.
+    static constexpr double kSaveFor = 2.0;
     // The card to click in the gun shop, or "" for none: with a hand free, an owned gun
-    // out of the hands first; then, of every affordable gun and upgrade, the one that
-    // adds the most damage a second per coin against the crowd of the last wave (a new
-    // gun its reach times its DPS into a free hand, or what it beats the weaker held
-    // gun by: it takes a hand).
-    static std::string ChooseGunPurchase(const std::vector<GunOffer>& offers, int coins, int crowd = 0);
+    // out of the hands first; then, of every gun and upgrade within `coins` plus the
+    // `income` the next wave is expected to bring, the one that adds the most damage a
+    // second per coin against the crowd of the last wave (a new gun its reach times its
+    // DPS into a free hand, or what it beats the weaker held gun by: it takes a hand);
+    // when that one costs more than `coins` and adds more than kSaveFor times as much
+    // a coin as the best buy now, nothing (the coins are saved for it).
+    static std::string ChooseGunPurchase(const std::vector<GunOffer>& offers, int coins, int crowd = 0,
+                                         int income = 0);
 
 protected:
     // Play on the game screen (no other screen is up).
@@ -103,6 +111,9 @@ private:
     int purchases_ = 0;  // clicks in the shop on screen
     int crowd_ = 0;      // the most enemies seen at once since the last shop
     int shopCrowd_ = 0;  // the crowd the shop on screen buys for
+    bool bossNext_ = false;  // the wave being played is the last before the boss's
+    int coinsLeft_ = -1;     // the coins shown when the last shop was left (-1: none yet)
+    int shopIncome_ = -1;    // what the last wave brought, read at the shop on screen
     bool holding_ = false;
     double holdSince_ = 0.0;
 };

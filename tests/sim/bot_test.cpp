@@ -142,6 +142,14 @@ TEST(Bot, SpendsTheRunsCoinsInTheGunShop) {
     // (18 x 4 = 72 for 1,200 coins) beat the SMG's 66 for 1,500; alone they do not.
     EXPECT_EQ(sim::Bot::ChooseGunPurchase(oneHeld, 2000, 30), "GunCard_Shotgun");
     EXPECT_EQ(sim::Bot::ChooseGunPurchase(oneHeld, 2000, 3), "GunCard_SMG");
+    // Coins are saved for the best buy when the next wave's income reaches it, and
+    // spent on the next best when it does not.
+    EXPECT_EQ(sim::Bot::ChooseGunPurchase(muchBetter, 3000, 0, 4000), "");
+    EXPECT_EQ(sim::Bot::ChooseGunPurchase(muchBetter, 3000, 0, 1000), "GunCard_Pistol");
+    EXPECT_EQ(sim::Bot::ChooseGunPurchase(muchBetter, 7000, 0, 4000), "GunCard_Minigun");
+    std::vector<sim::GunOffer> alittleBetter = muchBetter;
+    alittleBetter[2].dps = 255;  // 0.033 a coin against the upgrade's 0.022: not worth a wave with weaker guns
+    EXPECT_EQ(sim::Bot::ChooseGunPurchase(alittleBetter, 3000, 0, 4000), "GunCard_Pistol");
 
     // Read from the screen: the card's shown view, price and DPS.
     BotView v = GameView();
@@ -164,6 +172,38 @@ TEST(Bot, SpendsTheRunsCoinsInTheGunShop) {
     EXPECT_EQ(seen[1].state, S::Held);
     EXPECT_TRUE(seen[1].maxLevel);
     EXPECT_FALSE(seen[0].maxLevel);
+}
+
+TEST(Bot, BuysForTheBossBeforeTheBossWave) {
+    // The HUD's "wave of total" tells the last timed wave; the shop after it weighs
+    // the guns against one target, where the spread's pellets count for little.
+    struct Case {
+        const char* wave;
+        std::string card;
+    };
+    for (const Case& c : {Case{"5/7", "GunCard_Shotgun"}, Case{"6/7", "GunCard_SMG"}, Case{"6/\u221e", "GunCard_Shotgun"},
+                          Case{"", "GunCard_Shotgun"}}) {
+        sim::DefaultBot bot;
+        BotView play = GameView();
+        if (*c.wave) play.ui.push_back(Element("WaveOfTotalText", "GameScreen", {440, 1600, 200, 44}, c.wave));
+        for (int i = 0; i < 30; ++i) AddEnemy(play, 9.0f * std::cos(0.2f * i), 9.0f * std::sin(0.2f * i));
+        bot.Decide(play, 5.0);
+        BotView shop = GameView();
+        shop.ui.push_back(Element("PerksShopScreen", "PerksShopScreen", {0, 0, 1080, 1920}));
+        shop.ui.push_back(Element("ShopCoinText", "PerksShopScreen", {400, 1500, 260, 70}, "2,000"));
+        auto card = [&](const char* name, float x, const char* view, const char* price, const char* dps) {
+            shop.ui.push_back(Element(name, "PerksShopScreen", {x, 700, 250, 420}, {}, true));
+            shop.ui.push_back(Element(view, "PerksShopScreen", {x + 20, 800, 205, 64}));
+            shop.ui.push_back(Element("GunPriceText", "PerksShopScreen", {x + 80, 720, 150, 46}, price));
+            shop.ui.push_back(Element("DPSText", "PerksShopScreen", {x + 80, 850, 130, 40}, dps));
+        };
+        card("GunCard_Pistol", 40, "UpgradeView", "500", "55.00");
+        card("GunCard_SMG", 300, "BuyView", "1,500", "66.00");
+        card("GunCard_Shotgun", 560, "BuyView", "1,200", "18.00");
+        const BotCommand buy = FirstAction(bot, shop, 6.0, 8.0);
+        EXPECT_EQ(buy.kind, BotCommand::Kind::Click) << c.wave;
+        EXPECT_EQ(buy.target, c.card) << c.wave;
+    }
 }
 
 TEST(Bot, AnswersEachScreenAfterAPlayersReactionWithTheFingerFree) {
