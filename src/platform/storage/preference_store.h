@@ -9,6 +9,7 @@
 //
 // The game uses one process-wide store (Current()); the executable installs the
 // SQLite store at start-up, tests install their own or get an in-memory one.
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -80,6 +81,10 @@ public:
     // file-size limit), and the message of the last one: the game logs and carries on,
     // a tool run can still tell that something it did was not kept.
     int failedWrites() const { return failedWrites_; }
+    // Time the caller has spent in this store's writes since it was made: each group
+    // from its opening to its commit or rollback, each write outside a group. A frame's
+    // share of saving is the difference across it (the saves benchmark).
+    std::chrono::nanoseconds timeInWrites() const { return timeInWrites_; }
     const std::string& lastWriteFailure() const { return lastWriteFailure_; }
 
     // [SECTION] The process-wide store
@@ -110,6 +115,8 @@ private:
     bool rollbackOnly_ = false;
     int failedWrites_ = 0;
     std::string lastWriteFailure_;
+    std::chrono::nanoseconds timeInWrites_{0};
+    std::chrono::steady_clock::time_point groupOpened_{};
 
     // Runs a back-end step; a refusal is counted and passed on.
     template <class F>
