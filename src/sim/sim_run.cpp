@@ -1,10 +1,12 @@
 #include "sim/sim_run.h"
 
 #include <nlohmann/json.hpp>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <fstream>
 #include <memory>
 #include <sstream>
 
@@ -40,6 +42,17 @@ T FieldOr(std::initializer_list<GameEventField> fields, const char* key, T fallb
     }
     return fallback;
 }
+
+// The process's resident memory now, in MiB (0 when /proc cannot tell).
+double ResidentMb() {
+    std::ifstream statm("/proc/self/statm");
+    long long pages = 0, resident = 0;
+    if (!(statm >> pages >> resident)) return 0.0;
+    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// When a long run's memory is first taken: after its start-up has settled.
+constexpr double kRssEarlySeconds = 300.0;
 
 double Percentile(std::vector<float> v, double q) {
     if (v.empty()) return 0.0;
@@ -81,6 +94,7 @@ public:
     bool Finished(headless::LevelRun&) override { return settled_; }
 
     void End(headless::LevelRun& run, int status) override {
+        result_.rssMbEnd = ResidentMb();  // before the figures below take their copies
         observer_.Reset();
         result_.gameSeconds = std::round(run.Now() * 1e4) / 1e4;
         if (bossSince_ >= 0.0 && !result_.bossKilled) result_.bossSeconds = run.Now() - bossSince_;
@@ -127,6 +141,7 @@ private:
         const int enemies = static_cast<int>(eng::Visual::CountIn(e, S::Enemy) + eng::Visual::CountIn(e, S::Brute) +
                                              eng::Visual::CountIn(e, S::Boss));
         result_.peakEnemies = std::max(result_.peakEnemies, enemies);
+        if (result_.rssMb5Min == 0.0 && run.Now() + 1e-9 >= kRssEarlySeconds) result_.rssMb5Min = ResidentMb();
     }
 
     void Observe(std::string_view event, std::initializer_list<GameEventField> fields) {
@@ -227,6 +242,8 @@ nlohmann::json SimRunResult::ToJson() const {
     j["step_ms_p50"] = std::round(stepMsP50 * 1e4) / 1e4;
     j["step_ms_p99"] = std::round(stepMsP99 * 1e4) / 1e4;
     j["step_ms_max"] = std::round(stepMsMax * 1e4) / 1e4;
+    j["rss_mb_5min"] = std::round(rssMb5Min * 100.0) / 100.0;
+    j["rss_mb_end"] = std::round(rssMbEnd * 100.0) / 100.0;
     j["hp_per_second"] = hp;
     j["kills_per_wave"] = killsPerWave;
     if (!error.empty()) j["error"] = error;
@@ -264,6 +281,8 @@ SimRunResult SimRunResult::FromJson(const nlohmann::json& j) {
     r.stepMsP50 = j.at("step_ms_p50").get<double>();
     r.stepMsP99 = j.at("step_ms_p99").get<double>();
     r.stepMsMax = j.at("step_ms_max").get<double>();
+    r.rssMb5Min = j.value("rss_mb_5min", 0.0);
+    r.rssMbEnd = j.value("rss_mb_end", 0.0);
     r.hp = j.at("hp_per_second").get<std::vector<float>>();
     r.killsPerWave = j.at("kills_per_wave").get<std::vector<int>>();
     r.error = j.value("error", std::string());
