@@ -13,12 +13,18 @@
 //                       less 100 (goal: within 5). Before each reading the allocator
 //                       hands its free pages back, so what is counted is what the
 //                       process still holds, not what a longer run once needed and
-//                       freed; `heap_*_kib` are the bytes still allocated.
+//                       freed; `heap_*_kib` are the bytes still allocated;
+//   BM_EndlessHour      one endless run of 60 minutes of the run's clock (seed
+//                       TARNWICK_BENCH_SEED, else 1); `rss_mb_5min` and `rss_mb_end`
+//                       are the resident memory at 5 minutes and at the end (the sim's
+//                       fields of the same names), `growth_percent` the second over the
+//                       first less 100 (goal: within 2), `minutes` how long it lasted.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 #include "crowd_floor.h"
@@ -109,5 +115,24 @@ void BM_EndlessMemory(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_EndlessMemory)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_EndlessHour(benchmark::State& state) {
+    eng::Log::SetConsoleEnabled(false);
+    const char* seed = std::getenv("TARNWICK_BENCH_SEED");
+    for (auto _ : state) {
+        sim::SimRunSpec spec;
+        spec.endless = true;
+        spec.seed = seed ? std::atoll(seed) : 1;
+        spec.maxSeconds = 3600.0;
+        sim::SimRunResult r = sim::RunOne(spec);
+        if (r.outcome == "error") state.SkipWithError(r.error.c_str());
+        state.counters["rss_mb_5min"] = r.rssMb5Min;
+        state.counters["rss_mb_end"] = r.rssMbEnd;
+        state.counters["growth_percent"] = r.rssMb5Min > 0 ? (r.rssMbEnd / r.rssMb5Min - 1.0) * 100.0 : 0.0;
+        state.counters["minutes"] = r.gameSeconds / 60.0;
+        state.counters["peak_enemies"] = r.peakEnemies;
+    }
+}
+BENCHMARK(BM_EndlessHour)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
