@@ -1,7 +1,8 @@
 #pragma once
 // The key-value preference store: text, integer and float values by key, kept
 // across launches. Values are cached in memory, so reads never touch the disk; a
-// write returns once it is durable (for the SQLite store: committed and synced).
+// write returns once it is committed (for the SQLite store: in its log, safe from a
+// kill of the game; its own thread syncs the log to the disk right after).
 //
 // Groups: writes between BeginGroup and CommitGroup land all together or not at
 // all (one transaction). Reads inside a group see its pending writes. Groups nest:
@@ -47,7 +48,7 @@ public:
     // Every key in the store, sorted.
     std::vector<std::string> Keys() const;
 
-    // Durable when it returns (outside a group); a failed write throws and leaves
+    // Committed when it returns (outside a group); a failed write throws and leaves
     // the cached value as it was.
     void SetString(std::string_view key, std::string_view value);
     void SetInt(std::string_view key, int value);
