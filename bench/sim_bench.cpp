@@ -13,16 +13,32 @@
 //                       less 100 (goal: within 5). Before each reading the allocator
 //                       hands its free pages back, so what is counted is what the
 //                       process still holds, not what a longer run once needed and
-//                       freed; `heap_*_kib` are the bytes still allocated.
+//                       freed; `heap_*_kib` are the bytes still allocated;
+//   BM_EndlessHour/S    one endless run of 60 minutes of the run's clock (seed
+//                       TARNWICK_BENCH_SEED, else 1); `rss_mb_5min` and `rss_mb_end`
+//                       are the resident memory at 5 minutes and at the end (the sim's
+//                       fields of the same names), `growth_percent` the second over the
+//                       first less 100 (goal: within 2), `minutes` how long it lasted.
+//                       /0 plays the endless level as it is: its waves grow without
+//                       end, and the pools with the largest crowd so far. /1 plays the
+//                       same level with every wave as one of its early ones (45 s, a
+//                       spawn each 1.5 s): the load stays the same, so what grows is
+//                       what the run keeps and should not.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
 #include "crowd_floor.h"
+#include "platform/core/data_folder.h"
 #include "platform/core/log.h"
+#include "platform/core/settings.h"
 #include "sim/sim_run.h"
 #include "sim/stress.h"
 
@@ -109,5 +125,39 @@ void BM_EndlessMemory(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_EndlessMemory)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The endless level of data/levels.json with every wave the same, as a level file.
+std::string SteadyEndlessLevel() {
+    const std::string data = eng::DataFolder::Find(eng::DataFolder::Places(eng::Settings::Global()));
+    std::ifstream in(std::filesystem::path(data) / "levels.json");
+    nlohmann::json level = nlohmann::json::parse(in).at("endlessLevel");
+    nlohmann::json waves = nlohmann::json::array();
+    for (int i = 0; i < 90; ++i) waves.push_back({{"Time", 45}, {"SpawnRate", 1.5}});
+    level["waves"] = waves;
+    const std::string path = (std::filesystem::temp_directory_path() / "tarnwick-steady-endless.json").string();
+    std::ofstream(path) << level.dump();
+    return path;
+}
+
+void BM_EndlessHour(benchmark::State& state) {
+    eng::Log::SetConsoleEnabled(false);
+    const char* seed = std::getenv("TARNWICK_BENCH_SEED");
+    const std::string levelFile = state.range(0) != 0 ? SteadyEndlessLevel() : std::string();
+    for (auto _ : state) {
+        sim::SimRunSpec spec;
+        spec.levelFile = levelFile;
+        spec.endless = true;
+        spec.seed = seed ? std::atoll(seed) : 1;
+        spec.maxSeconds = 3600.0;
+        sim::SimRunResult r = sim::RunOne(spec);
+        if (r.outcome == "error") state.SkipWithError(r.error.c_str());
+        state.counters["rss_mb_5min"] = r.rssMb5Min;
+        state.counters["rss_mb_end"] = r.rssMbEnd;
+        state.counters["growth_percent"] = r.rssMb5Min > 0 ? (r.rssMbEnd / r.rssMb5Min - 1.0) * 100.0 : 0.0;
+        state.counters["minutes"] = r.gameSeconds / 60.0;
+        state.counters["peak_enemies"] = r.peakEnemies;
+    }
+}
+BENCHMARK(BM_EndlessHour)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

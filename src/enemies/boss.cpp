@@ -57,7 +57,7 @@ void Boss::SpawnEnemy() {
     if (!pool) return;
     const std::string& id = enemyRegistry[*pick].poolObjectId;
     eng::Object& minion = pool->GetPoolObject(id, position, eng::Quaternion::identity());
-    if (EnemySpawner* s = spawner.get()) s->Enemies.emplace_back(minion);
+    if (EnemySpawner* s = spawner.get()) s->Track(minion);
     GameEventLog::Emit("enemy_spawned", {{"kind", id}});
 }
 

@@ -58,6 +58,22 @@ eng::Vector3 EnemySpawner::SpawnPosition() const {
     return centre + eng::Vector3(std::cos(theta) * spawnRadius, 0.0f, std::sin(theta) * spawnRadius);
 }
 
+void EnemySpawner::Track(eng::Object& object) {
+    if (auto it = listed_.find(&object);
+        it != listed_.end() && it->second < Enemies.size() && Enemies[it->second].get() == &object)
+        return;
+    if (Enemies.size() >= compactAt_) {
+        // A long run places many thousands; the pool holds a few hundred of them. The
+        // gone ones never come back, and dropping them keeps the others' order.
+        std::erase_if(Enemies, [](const eng::WeakRef<eng::Object>& e) { return !e.get(); });
+        listed_.clear();
+        for (size_t i = 0; i < Enemies.size(); ++i) listed_[Enemies[i].get()] = i;
+        compactAt_ = std::max<size_t>(256, Enemies.size() * 2);
+    }
+    listed_[&object] = Enemies.size();
+    Enemies.emplace_back(object);
+}
+
 void EnemySpawner::SpawnEnemy() {
     auto pick = WeightedPick(std::span<const EnemyReg>(enemyRegistry));
     if (!pick) return;
@@ -66,7 +82,7 @@ void EnemySpawner::SpawnEnemy() {
     const EnemyReg& reg = enemyRegistry[*pick];
     for (const eng::Vector3& at : GroupPositions(reg.group, reg.formation)) {
         eng::Object& spawned = pool->GetPoolObject(reg.poolObjectId, at, eng::Quaternion::identity());
-        Enemies.emplace_back(spawned);
+        Track(spawned);
         if (EnemyDebugMode)
             if (Enemy* e = spawned.GetComponent<Enemy>()) e->DebugMode = true;
         GameEventLog::Emit("enemy_spawned", {{"kind", reg.poolObjectId}});
@@ -104,7 +120,7 @@ void EnemySpawner::SpawnBoss() {
     if (!bossEnemy.build) return;
     eng::Object& boss = engine().Instantiate(bossEnemy, SpawnPosition(), eng::Quaternion::identity());
     if (Boss* b = boss.GetComponent<Boss>()) b->spawner = this;
-    Enemies.emplace_back(boss);
+    Track(boss);
     GameEventLog::Emit("boss_spawned", {{"kind", bossEnemy.name}});
 }
 

@@ -6,6 +6,7 @@
 // boss template has no Boss behaviour, the spawner declares the win once nothing it
 // placed is live.
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "enemies/enemy_reg.h"
@@ -32,9 +33,13 @@ public:
     bool spawning = true;
     bool checkForBossRemoval = false;
     bool EnemyDebugMode = false;
-    // Everything placed, in spawn order; only appended. A pooled enemy appears once per
-    // reuse, and entries may be parked (inactive) or gone.
+    // Everything placed, each object once, in the order of its first placement: a pooled
+    // enemy that comes out again keeps its first place (the order deaths at a wave's end
+    // take). Entries may be parked (inactive) or gone; gone ones are dropped now and
+    // then, so the list is as long as the pool and the live clones, not the run.
     std::vector<eng::WeakRef<eng::Object>> Enemies;
+    // Lists `object` (see Enemies) unless it is listed already.
+    void Track(eng::Object& object);
 
     // Death on each live entry, in list order (the end of a regular wave).
     void KillAllEnemies() override;
@@ -65,5 +70,10 @@ public:
     void Update() override;
 
 private:
+    // Where each listed object is in Enemies (a gone entry's address may come back as
+    // another object: the entry itself says whether it is still that one).
+    std::unordered_map<const eng::Object*, size_t> listed_;
+    // Gone entries are dropped when the list reaches this length.
+    size_t compactAt_ = 256;
     bool stopped_ = false;  // the clear-check won: no more per-frame work
 };

@@ -221,6 +221,7 @@ void StorageSetup::OpenForGame(const std::string& dataDir) {
     eng::SqlitePreferenceStore::Options options;
     options.walLimitPages = settings.GetInt("storage.wal_limit_pages", options.walLimitPages);
     options.busyTimeoutMs = settings.GetInt("storage.busy_timeout_ms", options.busyTimeoutMs);
+    options.syncInBackground = settings.GetBool("storage.sync_in_background", options.syncInBackground);
     std::shared_ptr<eng::SqlitePreferenceStore> store(eng::SqlitePreferenceStore::Open(path, options));
     std::string phrase = EnsurePassPhrase(dataDir, !store->Keys().empty() || !store->DamagedRows().empty());
     VerifyPassPhrase(*store, phrase,

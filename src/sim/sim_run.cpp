@@ -1,10 +1,13 @@
 #include "sim/sim_run.h"
 
 #include <nlohmann/json.hpp>
+#include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
+#include <fstream>
 #include <memory>
 #include <sstream>
 
@@ -41,14 +44,63 @@ T FieldOr(std::initializer_list<GameEventField> fields, const char* key, T fallb
     return fallback;
 }
 
-double Percentile(std::vector<float> v, double q) {
-    if (v.empty()) return 0.0;
-    std::sort(v.begin(), v.end());
-    // Nearest rank: the smallest value with at least q of them at or below it.
-    const double rank = std::ceil(q * static_cast<double>(v.size()));
-    const size_t i = rank < 1.0 ? 0 : std::min(v.size() - 1, static_cast<size_t>(rank) - 1);
-    return v[i];
+// The process's resident memory now, in MiB (0 when /proc cannot tell).
+double ResidentMb() {
+    std::ifstream statm("/proc/self/statm");
+    long long pages = 0, resident = 0;
+    if (!(statm >> pages >> resident)) return 0.0;
+    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
+
+// When a long run's memory is first taken: after its start-up has settled.
+constexpr double kRssEarlySeconds = 300.0;
+
+// The step times of a run as counts per bin: 1 µs wide to 5 ms, 10 µs to 50 ms, 1 ms
+// to 5 s, then one bin beyond. A fixed size however long the run, where a list of every
+// step grows by 4 bytes a frame, nearly a megabyte in an hour's run.
+class StepTimes {
+public:
+    void Add(float ms) {
+        const double us = std::max(0.0, static_cast<double>(ms) * 1000.0);
+        size_t bin = bins_.size() - 1;  // beyond
+        for (size_t band = 0, first = 0; band < kBands.size(); first += kBands[band].bins, ++band) {
+            const Band& b = kBands[band];
+            if (us < b.from + b.width * static_cast<double>(b.bins)) {
+                bin = first + static_cast<size_t>((us - b.from) / b.width);
+                break;
+            }
+        }
+        ++bins_[bin];
+        ++count_;
+        max_ = std::max(max_, static_cast<double>(ms));
+    }
+    // Nearest rank: the smallest bin with at least q of the steps at or below it, as the
+    // lower edge of that bin in ms (a step beyond the bins reads as the largest).
+    double Percentile(double q) const {
+        if (count_ == 0) return 0.0;
+        const double rank = std::max(1.0, std::ceil(q * static_cast<double>(count_)));
+        unsigned long long seen = 0;
+        size_t bin = 0;
+        for (size_t band = 0; band < kBands.size(); ++band)
+            for (size_t i = 0; i < kBands[band].bins; ++i, ++bin) {
+                seen += bins_[bin];
+                if (static_cast<double>(seen) >= rank)
+                    return (kBands[band].from + kBands[band].width * static_cast<double>(i)) / 1000.0;
+            }
+        return max_;
+    }
+    double Max() const { return max_; }
+
+private:
+    struct Band {
+        double from, width;  // µs
+        size_t bins;
+    };
+    static constexpr std::array<Band, 3> kBands{{{0.0, 1.0, 5000}, {5000.0, 10.0, 4500}, {50000.0, 1000.0, 4950}}};
+    std::vector<unsigned> bins_ = std::vector<unsigned>(5000 + 4500 + 4950 + 1, 0u);
+    unsigned long long count_ = 0;
+    double max_ = 0.0;
+};
 
 // Plays the bot and gathers the run's figures.
 class SimDriver : public headless::LevelDriver {
@@ -75,21 +127,22 @@ public:
     }
 
     void AfterFrame(headless::LevelRun&) override {
-        steps_.push_back(std::chrono::duration<float, std::milli>(Clock::now() - stepStart_).count());
+        steps_.Add(std::chrono::duration<float, std::milli>(Clock::now() - stepStart_).count());
     }
 
     bool Finished(headless::LevelRun&) override { return settled_; }
 
     void End(headless::LevelRun& run, int status) override {
+        result_.rssMbEnd = ResidentMb();
         observer_.Reset();
         result_.gameSeconds = std::round(run.Now() * 1e4) / 1e4;
         if (bossSince_ >= 0.0 && !result_.bossKilled) result_.bossSeconds = run.Now() - bossSince_;
         run_ = nullptr;
         if (!settled_) result_.gems = lootGems_ + rewardGems_;
         result_.outcome = run.events().won ? "win" : status == 3 ? "timeout" : status != 0 ? "error" : "lose";
-        result_.stepMsP50 = Percentile(steps_, 0.50);
-        result_.stepMsP99 = Percentile(steps_, 0.99);
-        result_.stepMsMax = steps_.empty() ? 0.0 : *std::max_element(steps_.begin(), steps_.end());
+        result_.stepMsP50 = steps_.Percentile(0.50);
+        result_.stepMsP99 = steps_.Percentile(0.99);
+        result_.stepMsMax = steps_.Max();
     }
 
 private:
@@ -127,6 +180,7 @@ private:
         const int enemies = static_cast<int>(eng::Visual::CountIn(e, S::Enemy) + eng::Visual::CountIn(e, S::Brute) +
                                              eng::Visual::CountIn(e, S::Boss));
         result_.peakEnemies = std::max(result_.peakEnemies, enemies);
+        if (result_.rssMb5Min == 0.0 && run.Now() + 1e-9 >= kRssEarlySeconds) result_.rssMb5Min = ResidentMb();
     }
 
     void Observe(std::string_view event, std::initializer_list<GameEventField> fields) {
@@ -185,7 +239,7 @@ private:
     double nextDecision_ = 0.0, nextSample_ = 0.0;
     eng::Vector2 held_{};
     Clock::time_point stepStart_{};
-    std::vector<float> steps_;
+    StepTimes steps_;
     int wave_ = -1, coins_ = 0, lootGems_ = 0, rewardGems_ = 0;
     bool settled_ = false;
 };
@@ -227,6 +281,8 @@ nlohmann::json SimRunResult::ToJson() const {
     j["step_ms_p50"] = std::round(stepMsP50 * 1e4) / 1e4;
     j["step_ms_p99"] = std::round(stepMsP99 * 1e4) / 1e4;
     j["step_ms_max"] = std::round(stepMsMax * 1e4) / 1e4;
+    j["rss_mb_5min"] = std::round(rssMb5Min * 100.0) / 100.0;
+    j["rss_mb_end"] = std::round(rssMbEnd * 100.0) / 100.0;
     j["hp_per_second"] = hp;
     j["kills_per_wave"] = killsPerWave;
     if (!error.empty()) j["error"] = error;
@@ -264,6 +320,8 @@ SimRunResult SimRunResult::FromJson(const nlohmann::json& j) {
     r.stepMsP50 = j.at("step_ms_p50").get<double>();
     r.stepMsP99 = j.at("step_ms_p99").get<double>();
     r.stepMsMax = j.at("step_ms_max").get<double>();
+    r.rssMb5Min = j.value("rss_mb_5min", 0.0);
+    r.rssMbEnd = j.value("rss_mb_end", 0.0);
     r.hp = j.at("hp_per_second").get<std::vector<float>>();
     r.killsPerWave = j.at("kills_per_wave").get<std::vector<int>>();
     r.error = j.value("error", std::string());

@@ -47,6 +47,9 @@ struct SimRunResult {
     bool bossKilled = false;
     int peakEnemies = 0;             // enemies on the map at once, sampled every second
     double stepMsP50 = 0.0, stepMsP99 = 0.0, stepMsMax = 0.0;  // wall time of one engine step
+    // The run's process's resident memory (MiB) at 5 minutes of the run's clock (0 for
+    // a shorter run) and at its end: a long run's growth is the difference.
+    double rssMb5Min = 0.0, rssMbEnd = 0.0;
     std::vector<float> hp;           // hit points, once a second of the run's clock
     std::vector<int> killsPerWave;
     std::string error;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "enemies/boss.h"
 #include "enemies/simple_spawner.h"
@@ -141,6 +142,36 @@ TEST_F(EnemySpawnerTest, NothingSpawnsWhileTimeStandsStillAndTheRateFollowsTheWa
     const size_t atRate = s.Enemies.size();
     Seconds(2.0);
     EXPECT_NEAR(static_cast<double>(s.Enemies.size() - atRate), 2.0, 1.0) << "one per second";
+}
+
+// A long run places the same pooled enemies again and again: the list keeps each of
+// them once, at its first place (the order of the deaths at a wave's end), and stays
+// as long as the pool, not as the run.
+TEST_F(EnemySpawnerTest, ThePlacedListHoldsEachPooledEnemyOnceAtItsFirstPlace) {
+    OpenEvents();
+    EnemySpawner& s = MakeSpawner();
+    StartRun({{6000, 0.05f}, {0, 0}});  // twenty a second
+    Seconds(0.3);
+    ASSERT_GE(s.Enemies.size(), 2u);
+    const eng::Object* first = s.Enemies[0].get();
+    const eng::Object* second = s.Enemies[1].get();
+    size_t longest = 0;
+    for (int frame = 0; frame < 20 * 60; ++frame) {
+        // Every live one dies at once, so the pool hands the same few out again.
+        for (size_t i = 0; i < s.Enemies.size(); ++i)
+            if (eng::Object* e = s.Enemies[i].get(); e && e->activeInHierarchy()) e->GetComponent<Enemy>()->Death();
+        Frame();
+        longest = std::max(longest, s.Enemies.size());
+    }
+    const int placed = CountEvents(R"("event":"enemy_spawned")");
+    EXPECT_GT(placed, 300) << "the run placed hundreds";
+    EXPECT_LE(longest, pool->Pooled().size()) << "each listed object is a pooled one, listed once";
+    std::vector<const eng::Object*> listed;
+    for (auto& e : s.Enemies) listed.push_back(e.get());
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(std::adjacent_find(listed.begin(), listed.end()), listed.end()) << "an object listed twice";
+    EXPECT_EQ(s.Enemies[0].get(), first);
+    EXPECT_EQ(s.Enemies[1].get(), second);
 }
 
 TEST_F(EnemySpawnerTest, TheBossWaveBringsExactlyOneBossAndNoMoreRegularEnemies) {

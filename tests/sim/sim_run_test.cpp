@@ -38,7 +38,8 @@ sim::SimRunSpec Spec(long long seed) {
 // The run's figures without the ones that measure this machine.
 nlohmann::json Figures(const sim::SimRunResult& r) {
     nlohmann::json j = r.ToJson();
-    for (const char* k : {"wall_seconds", "step_ms_p50", "step_ms_p99", "step_ms_max"}) j.erase(k);
+    for (const char* k : {"wall_seconds", "step_ms_p50", "step_ms_p99", "step_ms_max", "rss_mb_5min", "rss_mb_end"})
+        j.erase(k);
     return j;
 }
 

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -145,7 +146,8 @@ bool Registered() {
 void AtDiskSync() {
     const long long k = KillAt();
     if (k == 0) return;
-    static long long count = 0;
+    // The store's log is synced on a thread of its own: the count is shared.
+    static std::atomic<long long> count{0};
     if (++count == k) ::kill(::getpid(), SIGKILL);
 }
 

@@ -9,7 +9,8 @@
 //                                  has not returned.
 //
 // The syncs counted are those of the preference store (every sync SQLite asks of its
-// database and write-ahead log: commits and checkpoints) and of the pass phrase file.
+// database and write-ahead log at checkpoints, and every sync of the log and its folder
+// by the store's sync thread after commits) and of the pass phrase file.
 // Unset, empty or not a positive whole number: no sync is counted and SQLite uses its
 // own file layer directly.
 namespace eng::kill_point_hook {

@@ -72,6 +72,17 @@ std::vector<std::string> PreferenceStore::Keys() const {
     return out;
 }
 
+namespace {
+
+// Adds the time from `start` to the end of the scope to `total`, however the scope ends.
+struct AddElapsed {
+    std::chrono::nanoseconds& total;
+    std::chrono::steady_clock::time_point start;
+    ~AddElapsed() { total += std::chrono::steady_clock::now() - start; }
+};
+
+}  // namespace
+
 void PreferenceStore::SetString(std::string_view key, std::string_view value) { Apply(key, std::string(value)); }
 void PreferenceStore::SetInt(std::string_view key, int value) { Apply(key, value); }
 void PreferenceStore::SetFloat(std::string_view key, float value) { Apply(key, value); }
@@ -91,7 +102,12 @@ void PreferenceStore::Counted(F&& step) {
 void PreferenceStore::Apply(std::string_view key, Change change) {
     std::string k(key);
     // Persist first: a failed write must leave what readers see unchanged.
-    Counted([&] { StoreValue(k, change); });
+    if (depth_ > 0) {
+        Counted([&] { StoreValue(k, change); });
+    } else {
+        const AddElapsed timed{timeInWrites_, std::chrono::steady_clock::now()};
+        Counted([&] { StoreValue(k, change); });
+    }
     // The row is replaced whole: whatever was wrong with it is gone.
     if (auto d = damaged_.find(k); d != damaged_.end()) damaged_.erase(d);
     std::optional<Value> value;
@@ -116,6 +132,7 @@ void PreferenceStore::LoadDamaged(std::string key, std::string why) { damaged_[s
 
 void PreferenceStore::BeginGroup() {
     if (depth_ == 0) {
+        groupOpened_ = std::chrono::steady_clock::now();
         Counted([&] { BeginTransaction(); });
         pending_.clear();
         rollbackOnly_ = false;
@@ -126,6 +143,7 @@ void PreferenceStore::BeginGroup() {
 void PreferenceStore::CommitGroup() {
     if (depth_ == 0) throw PreferenceStoreError("CommitGroup without BeginGroup: open a group first");
     if (--depth_ > 0) return;
+    const AddElapsed timed{timeInWrites_, groupOpened_};
     if (rollbackOnly_) {
         RollbackTransaction();
         pending_.clear();
@@ -154,6 +172,7 @@ void PreferenceStore::RollbackGroup() {
     pending_.clear();
     rollbackOnly_ = false;
     RollbackTransaction();
+    timeInWrites_ += std::chrono::steady_clock::now() - groupOpened_;
 }
 
 void PreferenceStore::WriteGroup(const std::function<void()>& writes) {

@@ -1,7 +1,8 @@
 #pragma once
 // The key-value preference store: text, integer and float values by key, kept
 // across launches. Values are cached in memory, so reads never touch the disk; a
-// write returns once it is durable (for the SQLite store: committed and synced).
+// write returns once it is committed (for the SQLite store: in its log, safe from a
+// kill of the game; its own thread syncs the log to the disk right after).
 //
 // Groups: writes between BeginGroup and CommitGroup land all together or not at
 // all (one transaction). Reads inside a group see its pending writes. Groups nest:
@@ -9,6 +10,7 @@
 //
 // The game uses one process-wide store (Current()); the executable installs the
 // SQLite store at start-up, tests install their own or get an in-memory one.
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -46,7 +48,7 @@ public:
     // Every key in the store, sorted.
     std::vector<std::string> Keys() const;
 
-    // Durable when it returns (outside a group); a failed write throws and leaves
+    // Committed when it returns (outside a group); a failed write throws and leaves
     // the cached value as it was.
     void SetString(std::string_view key, std::string_view value);
     void SetInt(std::string_view key, int value);
@@ -80,6 +82,10 @@ public:
     // file-size limit), and the message of the last one: the game logs and carries on,
     // a tool run can still tell that something it did was not kept.
     int failedWrites() const { return failedWrites_; }
+    // Time the caller has spent in this store's writes since it was made: each group
+    // from its opening to its commit or rollback, each write outside a group. A frame's
+    // share of saving is the difference across it (the saves benchmark).
+    std::chrono::nanoseconds timeInWrites() const { return timeInWrites_; }
     const std::string& lastWriteFailure() const { return lastWriteFailure_; }
 
     // [SECTION] The process-wide store
@@ -110,6 +116,8 @@ private:
     bool rollbackOnly_ = false;
     int failedWrites_ = 0;
     std::string lastWriteFailure_;
+    std::chrono::nanoseconds timeInWrites_{0};
+    std::chrono::steady_clock::time_point groupOpened_{};
 
     // Runs a back-end step; a refusal is counted and passed on.
     template <class F>

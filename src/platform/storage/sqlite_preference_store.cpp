@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +18,7 @@
 
 #include "platform/core/log.h"
 #include "platform/storage/kill_point_hook.h"
+#include "platform/storage/wal_syncer.h"
 
 namespace eng {
 
@@ -63,6 +65,13 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const std::st
     store->OpenDatabase();
     store->LoadAll();
     store->LoadMeta();
+    if (options.syncInBackground) {
+        std::string folder = std::filesystem::path(path).parent_path().string();
+        store->syncer_ = std::make_unique<WalSyncer>(path + "-wal", folder.empty() ? "." : folder);
+        // The open's own commit (the tables) is durable before anything is made beside
+        // the store: the pass phrase file stands for "progress was stored here".
+        store->Flush();
+    }
     return store;
 }
 
@@ -70,6 +79,9 @@ SqlitePreferenceStore::SqlitePreferenceStore(std::string path, Options options)
     : path_(std::move(path)), options_(options) {}
 
 SqlitePreferenceStore::~SqlitePreferenceStore() {
+    // What the sync thread was asked for lands first; the close below then syncs the
+    // checkpoint itself.
+    syncer_.reset();
     upsert_.reset();
     delete_.reset();
     begin_.reset();
@@ -192,7 +204,8 @@ void SqlitePreferenceStore::OpenOnce() {
                                        "' cannot use a write-ahead log on this file system; choose another data "
                                        "folder with --data-dir.");
     }
-    Exec("PRAGMA synchronous=FULL");
+    // NORMAL: a commit is written into the log, not synced; the sync thread syncs it.
+    Exec(options_.syncInBackground ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL");
     sqlite3_wal_autocheckpoint(db_, 0);
     sqlite3_wal_hook(db_, &SqlitePreferenceStore::OnWalCommit, this);
     Exec("BEGIN EXCLUSIVE");
@@ -291,7 +304,15 @@ void SqlitePreferenceStore::SetMeta(const std::string& name, const std::string& 
     Step(s.get(), "writing a fact of the store");
     meta_[name] = value;
     AfterCommit();
+    Flush();
 }
+
+void SqlitePreferenceStore::Flush() {
+    if (syncer_) syncer_->Flush();
+}
+
+std::uint64_t SqlitePreferenceStore::syncsRequested() const { return syncer_ ? syncer_->requested() : 0; }
+std::uint64_t SqlitePreferenceStore::syncsDone() const { return syncer_ ? syncer_->durable() : 0; }
 
 SqlitePreferenceStore::Stmt SqlitePreferenceStore::Prepare(const char* sql) {
     sqlite3_stmt* s = nullptr;
@@ -378,6 +399,11 @@ void SqlitePreferenceStore::RollbackTransaction() {
 }
 
 void SqlitePreferenceStore::AfterCommit() {
+    if (syncer_) {
+        syncer_->Request();
+        // A sync that failed cannot fail the commit that came before it: say so, once.
+        if (std::string why = syncer_->TakeFailure(); !why.empty()) Log::Warningf("{}", why);
+    }
     if (walPages_ > options_.walLimitPages) {
         Log::Warningf("Preference store '{}': the write-ahead log reached {} pages without a safe point; "
                       "checkpointing now", path_, walPages_);
@@ -394,6 +420,34 @@ void SqlitePreferenceStore::Checkpoint() {
         return;
     }
     walPages_ = 0;
+    StartLog();
+}
+
+void SqlitePreferenceStore::StartLog() {
+    // SQLite syncs a new log's header with the first commit that writes it, even when
+    // commits do not sync. One small commit here puts that sync at the safe point,
+    // not in the first save of the next scene.
+    if (!syncer_) return;
+    Stmt s = Prepare(
+        "INSERT INTO store_meta (name, value) VALUES ('log_started', ?1) "
+        "ON CONFLICT(name) DO UPDATE SET value = excluded.value");
+    // A count of the logs begun, so that the row really changes.
+    long long begun = 0;
+    if (auto it = meta_.find("log_started"); it != meta_.end())
+        std::from_chars(it->second.data(), it->second.data() + it->second.size(), begun);
+    const std::string started = std::to_string(begun + 1);
+    sqlite3_bind_text(s.get(), 1, started.data(), static_cast<int>(started.size()), SQLITE_STATIC);
+    try {
+        Step(s.get(), "starting the write-ahead log");
+    } catch (const PreferenceStoreError& e) {
+        // Only the place of one sync depends on it: the next save starts the log instead.
+        Log::Warningf("{}", e.what());
+        return;
+    }
+    meta_["log_started"] = started;
+    // The log's own start is there after every checkpoint: it counts as empty.
+    walPages_ = 0;
+    syncer_->Request();
 }
 
 }  // namespace eng

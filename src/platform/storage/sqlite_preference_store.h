@@ -1,7 +1,10 @@
 #pragma once
 // The preference store on one SQLite file. Durable and atomic:
-//   - WAL journal with synchronous FULL: a write (or a group) that has returned
-//     survives a crash of the game and of the machine;
+//   - WAL journal; a write (or a group) that has returned is in the log and survives
+//     a crash (or a kill) of the game. With `syncInBackground` (the default) the commit
+//     does not wait for the disk (synchronous NORMAL): a thread of the store syncs the
+//     log right after, so a crash of the machine can lose only the commits of the last
+//     few milliseconds, each wholly; without it every commit syncs (synchronous FULL);
 //   - the automatic checkpoint is off, since a checkpoint can take over 10 ms; the
 //     game calls Checkpoint() at safe points (scene loads, app pause, quit), and
 //     the WAL is checkpointed at once only when it grows past `walLimitPages`;
@@ -12,6 +15,7 @@
 //     that overlap both run, while a running game still refuses the other one;
 //   - a small table of its own holds facts about the store itself (SetMeta), apart
 //     from the values.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -24,6 +28,8 @@ struct sqlite3_stmt;
 
 namespace eng {
 
+class WalSyncer;
+
 class SqlitePreferenceStore final : public PreferenceStore {
 public:
     struct Options {
@@ -32,6 +38,8 @@ public:
         int walLimitPages = 4096;
         // How long an open waits for another connection to let go of the file.
         int busyTimeoutMs = 2000;
+        // Commits leave the disk sync to the store's sync thread (see above).
+        bool syncInBackground = true;
     };
 
     // Opens (or creates) the store. Throws PreferenceStoreError with a message that
@@ -47,8 +55,15 @@ public:
     void Checkpoint() override;
     std::string Describe() const override { return "preference store '" + path_ + "'"; }
     const std::string& path() const { return path_; }
-    // Pages in the WAL after the last commit (0 right after a checkpoint).
+    // Pages in the WAL after the last commit (0 right after a checkpoint: the page that
+    // begins the next log is not counted).
     int walPages() const { return walPages_; }
+    // Returns once everything committed so far is on the disk (a no-op when every
+    // commit syncs). Throws PreferenceStoreError when the disk refused the sync.
+    void Flush();
+    // Syncs of the log the sync thread was asked for, and how many it has finished.
+    std::uint64_t syncsRequested() const;
+    std::uint64_t syncsDone() const;
 
     // [SECTION] Facts about the store (not values: Keys() never lists them)
     std::optional<std::string> GetMeta(const std::string& name) const;
@@ -80,6 +95,8 @@ private:
     // Why an open gave a read-only connection, for the message.
     std::string ReadOnlyCause() const;
     void AfterCommit();
+    // Begins the next log at a safe point (see Checkpoint).
+    void StartLog();
     static int OnWalCommit(void* self, sqlite3* db, const char* name, int pages);
 
     std::string path_;
@@ -89,6 +106,7 @@ private:
     std::map<std::string, std::string> meta_;
     int walPages_ = 0;
     bool inTransaction_ = false;
+    std::unique_ptr<WalSyncer> syncer_;  // null when every commit syncs
 };
 
 }  // namespace eng

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/storage/preference_store.h"
 #include "platform/storage/sqlite_preference_store.h"
@@ -152,9 +154,12 @@ TEST_F(SqliteStore, CheckpointEmptiesTheLogAndTheLimitBoundsIt) {
     for (int i = 0; i < 5; ++i) s->SetString("k" + std::to_string(i), std::string(100, 'x'));
     EXPECT_GT(s->walPages(), 0);
     EXPECT_GT(fs::file_size(wal), 0u);
+    const auto before = fs::file_size(wal);
     s->Checkpoint();
     EXPECT_EQ(s->walPages(), 0);
-    EXPECT_EQ(fs::file_size(wal), 0u);
+    // All that is left is the next log's start, written at the safe point (its header and one page).
+    EXPECT_LT(fs::file_size(wal), before);
+    EXPECT_LE(fs::file_size(wal), 32u + 4096u + 24u);
     // No safe point at all: the log still stays under the limit (plus one commit).
     int most = 0;
     for (int i = 0; i < 200; ++i) {
@@ -165,6 +170,46 @@ TEST_F(SqliteStore, CheckpointEmptiesTheLogAndTheLimitBoundsIt) {
     EXPECT_LE(fs::file_size(wal), static_cast<uintmax_t>(opt.walLimitPages + 4) * 4200u);
     s.reset();
     EXPECT_EQ(SqlitePreferenceStore::Open(Path())->GetString("k49").size(), 3000u);
+}
+
+// Commits return before the disk sync: the store's thread syncs them by itself, and
+// Flush waits for it. The same holds with the thread off (every commit syncs).
+TEST_F(SqliteStore, TheSyncThreadCatchesUpAndFlushWaitsForIt) {
+    for (const bool background : {true, false}) {
+        SCOPED_TRACE(background ? "sync thread" : "every commit syncs");
+        SqlitePreferenceStore::Options opt;
+        opt.syncInBackground = background;
+        {
+            auto s = SqlitePreferenceStore::Open(Path(), opt);
+            for (int i = 0; i < 20; ++i)
+                s->WriteGroup([&] {
+                    s->SetInt("iter", i);
+                    s->SetString("g" + std::to_string(i % 4), std::string(500, static_cast<char>('a' + i % 26)));
+                });
+            if (background) {
+                EXPECT_GE(s->syncsRequested(), 20u) << "every commit asks for its sync";
+                // Without anyone waiting, the thread reaches the last commit.
+                for (int tries = 0; tries < 500 && s->syncsDone() < s->syncsRequested(); ++tries)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                EXPECT_EQ(s->syncsDone(), s->syncsRequested());
+            } else {
+                EXPECT_EQ(s->syncsRequested(), 0u);
+            }
+            s->SetInt("last", 1);
+            s->Flush();
+            if (background) {
+                EXPECT_EQ(s->syncsDone(), s->syncsRequested());
+            }
+            s->Checkpoint();
+            s->SetInt("after", 2);  // a commit into the log begun at the checkpoint
+        }
+        auto s = SqlitePreferenceStore::Open(Path(), opt);
+        EXPECT_EQ(s->GetInt("iter"), 19);
+        EXPECT_EQ(s->GetInt("last"), 1);
+        EXPECT_EQ(s->GetInt("after"), 2);
+        s.reset();
+        fs::remove(Path());
+    }
 }
 
 // A write of a group fails on the disk (here: a file size limit) and the caller goes
