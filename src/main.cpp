@@ -178,7 +178,6 @@ std::string AudioBackendName(bool headless) {
 int RunGame(const Options& o) {
     if (o.quiet) eng::Log::SetConsoleEnabled(false);
     eng::Log::OpenFileFromSettings(eng::Settings::Global());
-    std::shared_future<SoundTable> sounds = app::PrepareSoundTable();
     uint64_t seed = o.seed >= 0 ? static_cast<uint64_t>(o.seed)
                                 : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     eng::Random::InitState(seed);
@@ -195,6 +194,8 @@ int RunGame(const Options& o) {
                             o.frameTimeGiven || !o.screenshot.empty() || !o.script.empty() ? o.frameTime : 0.0f,
                             o.screenshot, o.stress, {}, {}};
     std::unique_ptr<eng::FrontEndOpening> opening = o.headless ? nullptr : app::OpenWindow(engine, wo);
+    // After the opening has started the window system: no worker allocates while it may fork.
+    std::shared_future<SoundTable> sounds = app::PrepareSoundTable();
     // Bad content refuses the start with a message naming file, entry and field.
     {
         eng::StartupClock::Scope t("design data check");

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace eng::render {
@@ -28,6 +29,15 @@ struct ContextFree {
 };
 
 std::string Reason(GError* error) { return error && error->message ? error->message : "unknown error"; }
+
+// librsvg lays out a picture's text through pango and fontconfig, whose shared
+// caches are not safe to use from two threads at once (drawing coin pictures side by
+// side crashed inside the layout). Reading and parsing stay parallel; the drawing
+// takes turns.
+std::mutex& DrawLock() {
+    static std::mutex lock;
+    return lock;
+}
 
 }  // namespace
 
@@ -55,10 +65,12 @@ RgbaPixels RasterizeSvg(const std::string& path, int size) {
     const double scale = static_cast<double>(size) / std::max(w, h);
     const RsvgRectangle viewport{(size - w * scale) / 2.0, (size - h * scale) / 2.0, w * scale, h * scale};
     raw = nullptr;
+    std::unique_lock drawing(DrawLock());
     if (!rsvg_handle_render_document(handle.get(), cr.get(), &viewport, &raw)) {
         error.reset(raw);
         throw SvgError(path + ": cannot draw the picture (" + Reason(error.get()) + ")");
     }
+    drawing.unlock();
     cairo_surface_flush(surface.get());
 
     // cairo keeps premultiplied native-endian ARGB; textures want straight RGBA bytes.

@@ -1,5 +1,6 @@
 #include "platform/window/front_end.h"
 
+#include <SDL.h>
 #include <epoxy/gl.h>
 
 #include <chrono>
@@ -61,6 +62,12 @@ void FrontEnd::InstallMetrics() {
 }
 
 FrontEndOpening::FrontEndOpening(Engine& engine, const WindowOptions& window, const render::FontPaths::Choice& fonts) {
+    // SDL's video start may connect to the session bus, and without one libdbus forks
+    // to launch it; a child forked while another thread holds the allocator's lock
+    // never gets to exec. So video starts here, before any worker of the opening, and
+    // the window's own start on the worker only counts up. A failure is left to the
+    // window to report.
+    videoHeld_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     fonts_ = std::async(std::launch::async, [fonts] {
                  StartupClock::Scope t("font lookup and fonts");
                  return std::shared_ptr<const render::FontLibrary>(LoadFonts(render::FontPaths::Resolve(fonts)));
@@ -95,6 +102,7 @@ FrontEndOpening::~FrontEndOpening() {
         }
     }
     front_.reset();
+    if (videoHeld_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 std::chrono::steady_clock::time_point FrontEndOpening::TickWhileOpening(Engine& engine) {

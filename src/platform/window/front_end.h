@@ -129,6 +129,7 @@ private:
     std::unique_ptr<FrontEnd> front_;
     std::shared_future<std::shared_ptr<const render::FontLibrary>> fonts_;
     bool show_ = true;  // opened hidden, shown when handed over
+    bool videoHeld_ = false;  // SDL's video started on the constructing thread
     int askedWidth_ = 0, askedHeight_ = 0;
     std::exception_ptr error_;
     std::atomic<bool> done_{false};

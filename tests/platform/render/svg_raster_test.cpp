@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/render/svg_raster.h"
 #include "support/temp_dir.h"
@@ -87,5 +88,31 @@ INSTANTIATE_TEST_SUITE_P(
         std::string n = c.param.name;
         return n.substr(0, n.find('.'));
     });
+
+}  // namespace
+
+namespace {
+
+// Text in a picture is laid out by the text library underneath, whose caches are
+// shared: drawn side by side, such pictures still come out whole, each the same as
+// drawn alone. (The crash this guards against came once in some thousand starts; a
+// test cannot call it up at will.)
+TEST_F(SvgRasterTest, PicturesWithTextDrawnSideBySideMatchTheirSerialDrawing) {
+    const std::string svg =
+        "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 64 64'>"
+        "<circle cx='32' cy='32' r='30' fill='#f5c542'/>"
+        "<text x='32' y='44' font-size='34' font-family='sans-serif' text-anchor='middle' fill='#7a4a00'>$</text>"
+        "</svg>";
+    std::vector<std::string> paths;
+    for (int i = 0; i < 48; ++i) paths.push_back(Write("coin" + std::to_string(i) + ".svg", svg));
+    // Side by side first, while the text library is still cold: its first use is the racy one.
+    const std::vector<eng::render::SvgResult> together = eng::render::RasterizeSvgs(paths, 48, 8);
+    const RgbaPixels alone = RasterizeSvg(paths[0], 48);
+    ASSERT_EQ(together.size(), paths.size());
+    for (size_t i = 0; i < together.size(); ++i) {
+        EXPECT_EQ(together[i].error, "") << paths[i];
+        EXPECT_EQ(together[i].pixels.rgba, alone.rgba) << paths[i];
+    }
+}
 
 }  // namespace
