@@ -49,14 +49,19 @@ int ReplayCommand::Run(const CommandContext& context) {
     return RunReplay(File(), {context.frameTime, context.seed, context.quiet, {}}, std::cout, std::cerr);
 }
 
-int RunReplay(const std::string& path, const headless::LevelRunContext& context, std::ostream& out, std::ostream& err) {
-    sim::Replay replay;
+std::optional<sim::Replay> LoadReplayOrTell(const std::string& path, std::ostream& err) {
     try {
-        replay = sim::Replay::Load(path);
+        return sim::Replay::Load(path);
     } catch (const sim::ReplayError& e) {
         err << "tarnwick replay: " << e.what() << "\n";
-        return 2;
+        return std::nullopt;
     }
+}
+
+int RunReplay(const std::string& path, const headless::LevelRunContext& context, std::ostream& out, std::ostream& err) {
+    std::optional<sim::Replay> loaded = LoadReplayOrTell(path, err);
+    if (!loaded) return 2;
+    sim::Replay& replay = *loaded;
     const std::string mismatch = replay.VersionMismatch();
     if (!mismatch.empty()) err << "tarnwick replay: " << path << ": " << mismatch << "\n";
 

@@ -9,6 +9,7 @@
 #include "report/run_report_recorder.h"
 #include "report/svg_chart.h"
 #include "sim/replay.h"
+#include "tools/replay_command.h"
 
 namespace tools {
 
@@ -46,13 +47,9 @@ private:
 
 int RunReplayReport(const std::string& path, const std::string& htmlPath, const headless::LevelRunContext& context,
                     std::ostream& out, std::ostream& err) {
-    sim::Replay replay;
-    try {
-        replay = sim::Replay::Load(path);
-    } catch (const sim::ReplayError& e) {
-        err << "tarnwick replay: " << e.what() << "\n";
-        return 2;
-    }
+    std::optional<sim::Replay> loaded = LoadReplayOrTell(path, err);
+    if (!loaded) return 2;
+    sim::Replay& replay = *loaded;
     // A report of a run that may play differently here would show another run.
     if (const std::string mismatch = replay.VersionMismatch(); !mismatch.empty()) {
         err << "tarnwick replay: " << path << ": " << mismatch << "; no report is written\n";

@@ -6,6 +6,7 @@
 
 #include "platform/core/settings.h"
 #include "sim/replay.h"
+#include "tools/replay_command.h"
 #include "tools/command_line.h"
 #include "watch/replay_watch.h"
 #include "watch/watch_window.h"
@@ -54,13 +55,9 @@ int RunWatch(const std::string& path, const CommandContext& context, std::ostrea
     if (context.headless)
         throw UsageError("tarnwick replay: --watch needs the window; leave out --headless (without --watch the replay "
                          "is checked headless)");
-    sim::Replay replay;
-    try {
-        replay = sim::Replay::Load(path);
-    } catch (const sim::ReplayError& e) {
-        err << "tarnwick replay: " << e.what() << "\n";
-        return kUsageStatus;
-    }
+    std::optional<sim::Replay> loaded = LoadReplayOrTell(path, err);
+    if (!loaded) return kUsageStatus;
+    sim::Replay& replay = *loaded;
     // Played by another build or on other data it would part from its recording
     // somewhere: not shown at all rather than shown wrong.
     if (const std::string mismatch = replay.VersionMismatch(); !mismatch.empty()) {

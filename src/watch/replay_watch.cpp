@@ -106,19 +106,8 @@ ReplayWatch::ReplayWatch(const sim::Replay& replay, std::string path, const head
     : replay_(replay), path_(std::move(path)), context_(context) {
     // As `tarnwick replay` builds it: the level file from the replay's own text, the
     // seed and frame time it was recorded with, its stored values in memory.
-    options_.level = replay.settings.level;
-    options_.endless = replay.settings.endless;
-    options_.menu = replay.settings.menu;
-    options_.maxSeconds = replay.settings.maxSeconds + 60.0;
-    if (!replay.settings.levelFile.empty()) {
-        options_.levelFile = path_ + " (its level file)";
-        options_.levelText = replay.settings.levelFile;
-    }
-    context_.frameTime = replay.settings.frameTime;
-    context_.seed = replay.settings.seed;
-    context_.quiet = true;
-    const sim::Replay* r = &replay_;
-    context_.openStore = [r] { sim::InstallMemoryStore(r->settings.store); };
+    options_ = sim::ReplayRunOptions(replay_, path_);
+    context_ = sim::ReplayRunContext(replay_, context);
     StartRun(/*reading=*/true);
 }
 
