@@ -52,7 +52,8 @@ TEST_F(ControlBarTest, EverythingIsOnScreenApartAndReadableAtEveryWindowSize) {
     const std::vector<std::string> buttons = {"PreviousMark", "PlayPause", "NextMark", "Speed0.5×", "Speed1×",
                                               "Speed2×",      "Speed4×",   "Speed8×"};
     const std::vector<std::string> texts = {"WatchStatus", "WatchLegend", "WatchTime"};
-    for (const auto& [w, h] : std::vector<std::pair<int, int>>{{540, 800}, {540, 960}, {800, 600}, {1280, 720}, {1920, 1080}, {2560, 1440}}) {
+    for (const auto& screen : std::vector<std::pair<int, int>>{{540, 800}, {540, 960}, {800, 600}, {1280, 720}, {1920, 1080}, {2560, 1440}}) {
+        const int w = screen.first, h = screen.second;  // lambdas below capture them
         const std::string size = std::to_string(w) + "x" + std::to_string(h);
         eng::Engine e;
         eng::InstallUI(e);
